@@ -1,0 +1,47 @@
+#include "core/ApplicationModule.h"
+
+#include "core/QSInstanceLock.h"
+#include "core/Toolkit.h"
+#include "core/VersionHistory.h"
+#include "ui/Compose.h"
+
+#include <memory>
+
+namespace ApplicationModule {
+namespace {
+
+std::unique_ptr<QSInstanceLock> g_objInstanceLock;
+
+void ShowAlreadyRunning()
+{
+    const QString strTitle = Toolkit::AppTitle();
+    Toolkit::MsgBox(strTitle + QStringLiteral(" is already running.\r\n\r\nPlease select ") + strTitle +
+                        QStringLiteral(" from the task bar to continue."),
+                    Toolkit::Buttons::OK, Toolkit::Icon::Information, strTitle);
+}
+
+} // namespace
+
+bool Main()
+{
+    auto objLock = std::make_unique<QSInstanceLock>();
+    if (!objLock->TryAcquire()) {
+        ShowAlreadyRunning();
+        return false;
+    }
+    g_objInstanceLock = std::move(objLock);
+
+    VersionHistory::UpdateVersionHistory();
+
+    auto *frmCompose = new Compose;
+    frmCompose->setAttribute(Qt::WA_DeleteOnClose);
+    frmCompose->show();
+    return true;
+}
+
+void Shutdown()
+{
+    g_objInstanceLock.reset();
+}
+
+} // namespace ApplicationModule

@@ -1,0 +1,83 @@
+#include "core/Encodings.h"
+
+#include <QStringDecoder>
+#include <array>
+
+namespace {
+
+// Characters of the bytes 0x80 to 0x9F; the rest of the code page is Latin-1.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+} // namespace
+
+namespace Encodings {
+
+QString FromWindows1252(QByteArrayView bytText)
+{
+    QString strResult(bytText.size(), Qt::Uninitialized);
+    QChar *pOut = strResult.data();
+    for (char chr : bytText) {
+        const auto byt = static_cast<unsigned char>(chr);
+        *pOut++ = (byt >= 0x80 && byt < 0xA0) ? QChar(kHigh[byt - 0x80]) : QChar(byt);
+    }
+    return strResult;
+}
+
+int Windows1252Byte(char32_t chrCode)
+{
+    if (chrCode < 0x80 || (chrCode >= 0xA0 && chrCode <= 0xFF))
+        return static_cast<int>(chrCode);
+    for (std::size_t i = 0; i < kHigh.size(); ++i) {
+        if (kHigh[i] == chrCode)
+            return static_cast<int>(0x80 + i);
+    }
+    return -1;
+}
+
+std::optional<QByteArray> ToWindows1252(QStringView strText)
+{
+    QByteArray bytResult(strText.size(), Qt::Uninitialized);
+    char *pOut = bytResult.data();
+    for (QChar chr : strText) {
+        const char16_t code = chr.unicode();
+        int byt = code < 0x80 ? code : Windows1252Byte(code);
+        if (byt < 0)
+            return std::nullopt;
+        *pOut++ = static_cast<char>(byt);
+    }
+    return bytResult;
+}
+
+bool IsValidUtf8(QByteArrayView bytText)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString strIgnored = decoder.decode(bytText);
+    return !decoder.hasError();
+}
+
+QString DecodeText(QByteArrayView bytText)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString strText = decoder.decode(bytText);
+    if (!decoder.hasError())
+        return strText;
+    return FromWindows1252(bytText);
+}
+
+QByteArray EncodeText(QStringView strText)
+{
+    if (std::optional<QByteArray> bytLegacy = ToWindows1252(strText)) {
+        // A Windows-1252 text whose bytes also happen to be valid UTF-8 (such
+        // as "Ã©") would read back as other characters: write it as UTF-8.
+        const bool blnAscii = std::all_of(bytLegacy->cbegin(), bytLegacy->cend(),
+                                          [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (blnAscii || !IsValidUtf8(*bytLegacy))
+            return *std::move(bytLegacy);
+    }
+    return strText.toUtf8();
+}
+
+} // namespace Encodings

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Text encodings of the program's files and of the gateway protocol.
+//
+// Files are read as UTF-8 when their bytes are valid UTF-8 (a byte order mark
+// is dropped) and as Windows-1252 otherwise; they are written as Windows-1252
+// when every character fits, so old files stay byte-compatible, and as UTF-8
+// otherwise, so no character is ever lost.
+namespace Encodings {
+
+// Windows-1252 by our own table. The five bytes the code page leaves
+// undefined map to the C1 controls of the same value, so every byte round-trips.
+QString FromWindows1252(QByteArrayView bytText);
+// nullopt when some character has no Windows-1252 byte.
+std::optional<QByteArray> ToWindows1252(QStringView strText);
+// The Windows-1252 byte of one character, or -1 when it has none.
+int Windows1252Byte(char32_t chrCode);
+
+bool IsValidUtf8(QByteArrayView bytText);
+
+// The reading and writing rules above.
+QString DecodeText(QByteArrayView bytText);
+QByteArray EncodeText(QStringView strText);
+
+} // namespace Encodings

@@ -1,0 +1,30 @@
+#include "core/QSInstanceLock.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+QSInstanceLock::QSInstanceLock(const QString &strPath) : m_objLock(strPath)
+{
+    // Only a lock whose process has ended is stale, however old it is.
+    m_objLock.setStaleLockTime(0);
+}
+
+bool QSInstanceLock::TryAcquire()
+{
+    if (m_objLock.isLocked())
+        return true;
+    return m_objLock.tryLock(0);
+}
+
+void QSInstanceLock::Release()
+{
+    m_objLock.unlock();
+}
+
+QString QSInstanceLock::DefaultPath()
+{
+    QString strFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (strFolder.isEmpty())
+        strFolder = QDir::tempPath();
+    return strFolder + QStringLiteral("/quillsend.lock");
+}

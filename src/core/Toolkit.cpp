@@ -1,0 +1,84 @@
+#include "core/Toolkit.h"
+
+#include "core/Version.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cmath>
+
+namespace Toolkit {
+namespace {
+
+// Without a user interface a box is written to the error stream and the
+// cautious answer is taken: OK, or No to a question.
+class ConsoleBackend final : public Backend
+{
+public:
+    Answer ShowMessage(const MessageBox &objBox) override
+    {
+        QTextStream(stderr) << objBox.Caption << ": " << QString(objBox.Text).replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                            << Qt::endl;
+        return objBox.MsgButtons == Buttons::YesNo ? Answer::No : Answer::OK;
+    }
+    bool ShowFileDialog(FileDialog &) override { return false; }
+    void SetBusy(bool) override {}
+    void DoEvents() override { QCoreApplication::processEvents(); }
+    bool OpenDocument(const QString &) override { return false; }
+    double LogicalDpi() const override { return 96.0; }
+};
+
+ConsoleBackend g_console;
+Backend *g_backend = nullptr;
+
+} // namespace
+
+Backend *SetBackend(Backend *objBackend)
+{
+    Backend *objPrevious = g_backend;
+    g_backend = objBackend;
+    return objPrevious;
+}
+
+Backend &CurrentBackend()
+{
+    return g_backend ? *g_backend : static_cast<Backend &>(g_console);
+}
+
+Answer MsgBox(const QString &strText, Buttons enmButtons, Icon enmIcon, const QString &strCaption)
+{
+    MessageBox objBox{strText, strCaption.isEmpty() ? AppTitle() : strCaption, enmIcon, enmButtons};
+    return CurrentBackend().ShowMessage(objBox);
+}
+
+bool ShowFileDialog(FileDialog &objDialog) { return CurrentBackend().ShowFileDialog(objDialog); }
+void SetBusy(bool blnBusy) { CurrentBackend().SetBusy(blnBusy); }
+void DoEvents() { CurrentBackend().DoEvents(); }
+bool OpenDocument(const QString &strTarget) { return CurrentBackend().OpenDocument(strTarget); }
+
+QString AppTitle() { return QStringLiteral("Quillsend"); }
+int AppMajor() { return AppVersion::Major; }
+int AppMinor() { return AppVersion::Minor; }
+int AppRevision() { return AppVersion::Revision; }
+
+QString AppVersionText()
+{
+    return QStringLiteral("%1.%2.%3").arg(AppMajor()).arg(AppMinor()).arg(AppRevision());
+}
+
+QString AppPath() { return QCoreApplication::applicationDirPath(); }
+
+QStringList Arguments() { return QCoreApplication::arguments().mid(1); }
+
+QString CommandLine() { return Arguments().join(QLatin1Char(' ')); }
+
+int TwipsToPixels(double dblTwips)
+{
+    return static_cast<int>(std::lround(dblTwips * CurrentBackend().LogicalDpi() / 1440.0));
+}
+
+double PixelsToTwips(int intPixels)
+{
+    return intPixels * 1440.0 / CurrentBackend().LogicalDpi();
+}
+
+} // namespace Toolkit

@@ -1,0 +1,65 @@
+#include "core/VersionHistory.h"
+
+#include "core/QSError.h"
+#include "core/Settings.h"
+#include "core/Toolkit.h"
+
+#include <limits>
+
+namespace VersionHistory {
+namespace {
+
+bool IsPresent(const char *strSection)
+{
+    return !Settings::GetAllSettings(QLatin1String(strSection)).isEmpty();
+}
+
+// A stored version number as a 16-bit integer, as the old versions wrote it.
+bool ReadVersionNumber(const char *strKey, const char *strDefault)
+{
+    bool blnOk = false;
+    const int intValue =
+        Settings::GetSetting(QStringLiteral("Version"), QLatin1String(strKey), QLatin1String(strDefault)).trimmed().toInt(&blnOk);
+    return blnOk && intValue >= std::numeric_limits<qint16>::min() && intValue <= std::numeric_limits<qint16>::max();
+}
+
+void DeleteIgnoringErrors(const char *strSection)
+{
+    try {
+        Settings::DeleteSetting(QLatin1String(strSection));
+    } catch (const QSError &) {
+        // An absent section is the usual case and nothing to report.
+    }
+}
+
+} // namespace
+
+void UpdateVersionHistory()
+{
+    const bool blnSettings = IsPresent("Settings");
+    const bool blnDefaults = IsPresent("Defaults");
+    const bool blnVersion = IsPresent("Version");
+
+    // Versions up to 1.2 kept settings but no "Version" section; an
+    // unreadable version counts as 1.0. Either way the old settings go.
+    bool blnOldSettings = blnSettings || (blnDefaults && !blnVersion);
+    if (!blnOldSettings)
+        blnOldSettings = !ReadVersionNumber("Major", "1") || !ReadVersionNumber("Minor", "0");
+
+    if (blnOldSettings) {
+        DeleteIgnoringErrors("Settings");
+        DeleteIgnoringErrors("History");
+        DeleteIgnoringErrors("PhoneBook");
+    }
+
+    try {
+        Settings::SaveSetting(QStringLiteral("Version"), QStringLiteral("Major"), QString::number(Toolkit::AppMajor()));
+        Settings::SaveSetting(QStringLiteral("Version"), QStringLiteral("Minor"), QString::number(Toolkit::AppMinor()));
+        Settings::SaveSetting(QStringLiteral("Version"), QStringLiteral("Revision"),
+                              QString::number(Toolkit::AppRevision()));
+    } catch (const QSError &) {
+        // A settings store that cannot be written must not stop the start.
+    }
+}
+
+} // namespace VersionHistory

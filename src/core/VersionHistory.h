@@ -1,0 +1,9 @@
+#pragma once
+
+namespace VersionHistory {
+
+// Clears the settings that versions up to 1.2 left behind and records the
+// running version. Runs once at start-up; never reports anything.
+void UpdateVersionHistory();
+
+} // namespace VersionHistory

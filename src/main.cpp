@@ -1,0 +1,52 @@
+#include "core/ApplicationModule.h"
+#include "core/Toolkit.h"
+#include "core/Version.h"
+#include "core/WidgetToolkit.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void PrintUsage()
+{
+    std::printf("Usage: quillsend [options]\n"
+                "Send text messages through the Orvanto gateway and keep a phone book.\n\n"
+                "Options:\n"
+                "  -h, --help       Show this help and exit.\n"
+                "  -v, --version    Show the version and exit.\n"
+                "  usetestcountry   Add the test country (code 99) to the country list.\n");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Answered before any window system is touched, so they work anywhere.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+            std::printf("Quillsend %d.%d.%d\n", AppVersion::Major, AppVersion::Minor, AppVersion::Revision);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            PrintUsage();
+            return 0;
+        }
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(Toolkit::AppTitle());
+    QApplication::setApplicationVersion(Toolkit::AppVersionText());
+    QApplication::setDesktopFileName(QStringLiteral("quillsend"));
+
+    WidgetToolkit objToolkit;
+    Toolkit::SetBackend(&objToolkit);
+
+    int intResult = 0;
+    if (ApplicationModule::Main())
+        intResult = QApplication::exec();
+    ApplicationModule::Shutdown();
+    Toolkit::SetBackend(nullptr);
+    return intResult;
+}

@@ -1,0 +1,10 @@
+#include "ui/Compose.h"
+
+#include "core/Toolkit.h"
+
+Compose::Compose(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Compose"));
+    setWindowTitle(Toolkit::AppTitle());
+    resize(480, 360);
+}

@@ -1,0 +1,38 @@
+#include "TestFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QPair>
+
+namespace {
+const char *const kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"};
+}
+
+TestFolders::TestFolders()
+{
+    for (const char *strName : kVariables)
+        m_saved.append({strName, qgetenv(strName)});
+    const QString strRoot = m_dir.path();
+    QDir(strRoot).mkpath(QStringLiteral("home/Documents"));
+    QDir(strRoot).mkpath(QStringLiteral("config"));
+    QDir(strRoot).mkpath(QStringLiteral("data"));
+    QDir(strRoot).mkpath(QStringLiteral("runtime"));
+    QDir(strRoot).mkpath(QStringLiteral("cache"));
+    QFile::setPermissions(strRoot + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", QFile::encodeName(strRoot + QStringLiteral("/home")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(strRoot + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(strRoot + QStringLiteral("/data")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(strRoot + QStringLiteral("/runtime")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(strRoot + QStringLiteral("/cache")));
+}
+
+TestFolders::~TestFolders()
+{
+    for (const auto &[strName, strValue] : m_saved) {
+        if (strValue.isNull())
+            qunsetenv(strName.constData());
+        else
+            qputenv(strName.constData(), strValue);
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// Points HOME and the XDG folders (configuration, data, runtime, documents)
+// at a fresh temporary folder for as long as the object lives, so a test
+// never reads or writes the real user's settings and phone book.
+class TestFolders
+{
+public:
+    TestFolders();
+    ~TestFolders();
+    TestFolders(const TestFolders &) = delete;
+    TestFolders &operator=(const TestFolders &) = delete;
+
+    QString Root() const { return m_dir.path(); }
+    QString Path(const QString &strRelative) const { return m_dir.filePath(strRelative); }
+
+private:
+    QTemporaryDir m_dir;
+    QList<QPair<QByteArray, QByteArray>> m_saved;
+};
