@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Text encodings of the program's files and of the gateway protocol.
@@ -25,5 +26,14 @@ bool IsValidUtf8(QByteArrayView bytText);
 // The reading and writing rules above.
 QString DecodeText(QByteArrayView bytText);
 QByteArray EncodeText(QStringView strText);
+
+// The fields of one comma-separated line of the phone book file or of
+// imported text (quoted fields, doubled quotes).
+QStringList SplitCsvLine(const QString &strLine);
+
+// The gateway's encodings: the form field is percent-encoded, the request
+// document's texts XML-escaped.
+QString UrlEncode(const QString &strText);
+QString XmlEscape(const QString &strText);
 
 } // namespace Encodings
