@@ -1,0 +1,118 @@
+#include "core/Encodings.h"
+
+#include <QTest>
+
+class TestEncodings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windows1252EveryByteRoundTrips();
+    void windows1252SpecialCharacters_data();
+    void windows1252SpecialCharacters();
+    void toWindows1252RefusesCharactersOutside();
+    void decodeText_data();
+    void decodeText();
+    void encodeText_data();
+    void encodeText();
+    void encodedTextReadsBack_data();
+    void encodedTextReadsBack();
+};
+
+void TestEncodings::windows1252EveryByteRoundTrips()
+{
+    QByteArray bytAll;
+    for (int i = 0; i < 256; ++i)
+        bytAll.append(char(i));
+    const QString strText = Encodings::FromWindows1252(bytAll);
+    QCOMPARE(strText.size(), 256);
+    QCOMPARE(Encodings::ToWindows1252(strText).value_or(QByteArray()), bytAll);
+}
+
+void TestEncodings::windows1252SpecialCharacters_data()
+{
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<int>("codePoint");
+    QTest::newRow("euro") << 0x80 << 0x20AC;
+    QTest::newRow("undefined 0x81 keeps its value") << 0x81 << 0x0081;
+    QTest::newRow("left double quote") << 0x93 << 0x201C;
+    QTest::newRow("trade mark") << 0x99 << 0x2122;
+    QTest::newRow("y diaeresis") << 0x9F << 0x0178;
+    QTest::newRow("non-breaking space") << 0xA0 << 0x00A0;
+    QTest::newRow("pound") << 0xA3 << 0x00A3;
+    QTest::newRow("e acute") << 0xE9 << 0x00E9;
+}
+
+void TestEncodings::windows1252SpecialCharacters()
+{
+    QFETCH(int, byte);
+    QFETCH(int, codePoint);
+    const QString strText = Encodings::FromWindows1252(QByteArray(1, char(byte)));
+    QCOMPARE(int(strText.at(0).unicode()), codePoint);
+    QCOMPARE(Encodings::Windows1252Byte(char32_t(codePoint)), byte);
+}
+
+void TestEncodings::toWindows1252RefusesCharactersOutside()
+{
+    QVERIFY(!Encodings::ToWindows1252(QStringLiteral("Ελένη")).has_value());
+    QVERIFY(!Encodings::ToWindows1252(QString::fromUtf8("emoji \xF0\x9F\x98\x80")).has_value());
+    QCOMPARE(Encodings::Windows1252Byte(0x0100), -1);
+}
+
+void TestEncodings::decodeText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("ascii") << QByteArray("Bob,44") << QStringLiteral("Bob,44");
+    QTest::newRow("utf-8") << QByteArray("Ren\xC3\xA9") << QStringLiteral("René");
+    QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBFRen\xC3\xA9") << QStringLiteral("René");
+    QTest::newRow("windows-1252") << QByteArray("Ren\xE9 \x80") << QStringLiteral("René €");
+    QTest::newRow("one bad byte makes it all windows-1252")
+        << QByteArray("\xC3\xA9 \xE9") << QString::fromUtf8("\xC3\x83\xC2\xA9 \xC3\xA9");
+    QTest::newRow("greek") << QByteArray("\xCE\x95\xCE\xBB") << QStringLiteral("Ελ");
+}
+
+void TestEncodings::decodeText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(Encodings::DecodeText(bytes), text);
+}
+
+void TestEncodings::encodeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("ascii") << QStringLiteral("Bob") << QByteArray("Bob");
+    QTest::newRow("latin stays windows-1252") << QStringLiteral("René €") << QByteArray("Ren\xE9 \x80");
+    QTest::newRow("greek needs utf-8") << QStringLiteral("Ελ é") << QByteArray("\xCE\x95\xCE\xBB \xC3\xA9");
+    // Its Windows-1252 bytes would read back as "é".
+    QTest::newRow("windows-1252 bytes that look like utf-8")
+        << QString::fromUtf8("\xC3\x83\xC2\xA9") << QByteArray("\xC3\x83\xC2\xA9");
+}
+
+void TestEncodings::encodeText()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(Encodings::EncodeText(text), bytes);
+}
+
+void TestEncodings::encodedTextReadsBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("latin") << QStringLiteral("\"Zoë\",44,\"07700 900123\"\r\n");
+    QTest::newRow("cyrillic") << QStringLiteral("\"Вера\",7,\"9001234567\"\r\n");
+    QTest::newRow("mojibake-looking latin") << QString::fromUtf8("\xC3\x83\xC2\xA9t\xC3\xA9");
+    QTest::newRow("c1 control") << QString(QChar(0x81));
+}
+
+void TestEncodings::encodedTextReadsBack()
+{
+    QFETCH(QString, text);
+    QCOMPARE(Encodings::DecodeText(Encodings::EncodeText(text)), text);
+}
+
+QTEST_GUILESS_MAIN(TestEncodings)
+#include "tst_encodings.moc"

@@ -1,0 +1,133 @@
+#include "core/ApplicationModule.h"
+#include "core/QSInstanceLock.h"
+#include "core/Settings.h"
+
+#include "ScriptedToolkit.h"
+#include "TestFolders.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+
+#include <csignal>
+
+// Start-up against a real first copy of the program running in a second process.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void secondCopyShowsMessageAndTouchesNothing();
+    void copyThatCrashedDoesNotBlockTheNext();
+    void firstCopyRecordsTheVersion();
+
+private:
+    void StartFirstCopy();
+    static QByteArray ReadAll(const QString &strPath);
+
+    std::unique_ptr<TestFolders> m_folders;
+    std::unique_ptr<QProcess> m_first;
+};
+
+void TestStartup::init()
+{
+    m_folders = std::make_unique<TestFolders>();
+}
+
+void TestStartup::cleanup()
+{
+    if (m_first) {
+        m_first->kill();
+        m_first->waitForFinished(5000);
+        m_first.reset();
+    }
+    ApplicationModule::Shutdown();
+    qDeleteAll(QApplication::topLevelWidgets());
+    m_folders.reset();
+}
+
+QByteArray TestStartup::ReadAll(const QString &strPath)
+{
+    QFile objFile(strPath);
+    return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray("<missing>");
+}
+
+void TestStartup::StartFirstCopy()
+{
+    m_first = std::make_unique<QProcess>();
+    m_first->setProgram(QStringLiteral(QS_APP_PATH));
+    m_first->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_first->start();
+    QVERIFY(m_first->waitForStarted(5000));
+    // The first copy is up once it holds the lock and has recorded its version.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QSInstanceLock::DefaultPath()) &&
+                                 Settings::GetSetting(QStringLiteral("Version"), QStringLiteral("Revision")) ==
+                                     QStringLiteral("138"),
+                             15000);
+}
+
+void TestStartup::secondCopyShowsMessageAndTouchesNothing()
+{
+    StartFirstCopy();
+    const QString strSettings = Settings::FilePath();
+    const QByteArray bytBefore = ReadAll(strSettings);
+    const QDateTime dtmBefore = QFileInfo(strSettings).lastModified();
+
+    ScriptedToolkit tk;
+    tk.Answer(Toolkit::Answer::OK);
+    QVERIFY(!ApplicationModule::Main());
+
+    QCOMPARE(tk.Boxes().size(), 1);
+    const Toolkit::MessageBox &objBox = tk.Boxes().constFirst();
+    QCOMPARE(objBox.Text, QStringLiteral("Quillsend is already running.\r\n\r\n"
+                                         "Please select Quillsend from the task bar to continue."));
+    QCOMPARE(objBox.Caption, QStringLiteral("Quillsend"));
+    QCOMPARE(objBox.MsgIcon, Toolkit::Icon::Information);
+    QCOMPARE(objBox.MsgButtons, Toolkit::Buttons::OK);
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+
+    QCOMPARE(ReadAll(strSettings), bytBefore);
+    QCOMPARE(QFileInfo(strSettings).lastModified(), dtmBefore);
+    QCOMPARE(m_first->state(), QProcess::Running);
+}
+
+void TestStartup::copyThatCrashedDoesNotBlockTheNext()
+{
+    StartFirstCopy();
+    ::kill(pid_t(m_first->processId()), SIGKILL);
+    QVERIFY(m_first->waitForFinished(5000));
+    QVERIFY(QFileInfo::exists(QSInstanceLock::DefaultPath()));
+
+    ScriptedToolkit tk;
+    QVERIFY(ApplicationModule::Main());
+    QVERIFY(tk.Boxes().isEmpty());
+    // The new copy now holds the lock itself.
+    QSInstanceLock objOther;
+    QVERIFY(!objOther.TryAcquire());
+}
+
+void TestStartup::firstCopyRecordsTheVersion()
+{
+    ScriptedToolkit tk;
+    QVERIFY(ApplicationModule::Main());
+    QCOMPARE(Settings::GetSetting(QStringLiteral("Version"), QStringLiteral("Major")), QStringLiteral("2"));
+    QCOMPARE(Settings::GetSetting(QStringLiteral("Version"), QStringLiteral("Minor")), QStringLiteral("3"));
+    QCOMPARE(Settings::GetSetting(QStringLiteral("Version"), QStringLiteral("Revision")), QStringLiteral("138"));
+    QWidget *frmMain = nullptr;
+    for (QWidget *frm : QApplication::topLevelWidgets()) {
+        if (frm->objectName() == QStringLiteral("Compose"))
+            frmMain = frm;
+    }
+    QVERIFY(frmMain);
+    QVERIFY(frmMain->isVisible());
+    QCOMPARE(frmMain->windowTitle(), QStringLiteral("Quillsend"));
+    QCOMPARE(QFileInfo(Settings::FilePath()).permissions() & 0x0077, QFileDevice::Permissions());
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
