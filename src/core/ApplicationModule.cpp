@@ -3,6 +3,7 @@
 #include "core/QSInstanceLock.h"
 #include "core/Toolkit.h"
 #include "core/VersionHistory.h"
+#include "numbers/QSCountryList.h"
 #include "ui/Compose.h"
 
 #include <memory>
@@ -31,6 +32,7 @@ bool Main()
     }
     g_objInstanceLock = std::move(objLock);
 
+    gCountries.LoadCountries();
     VersionHistory::UpdateVersionHistory();
 
     auto *frmCompose = new Compose;

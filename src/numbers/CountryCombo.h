@@ -1,0 +1,15 @@
+#pragma once
+
+#include "numbers/QSCountryList.h"
+
+class QComboBox;
+
+// The country list shown in a combo box; window code, so it builds into the
+// user-interface library.
+namespace CountryCombo {
+
+// Appends one item per country in list order, text "Name (+code)" and the
+// code as the item's data (Qt::UserRole); the box is not cleared first.
+void FillCountryCombo(QComboBox *cboCountryCode, const QSCountryList &objCountries = gCountries);
+
+} // namespace CountryCombo

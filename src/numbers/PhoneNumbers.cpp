@@ -1,0 +1,160 @@
+#include "numbers/PhoneNumbers.h"
+
+#include "numbers/QSCountryList.h"
+
+namespace PhoneNumbers {
+namespace {
+
+constexpr bool IsDigit(QChar chrText)
+{
+    return chrText.unicode() >= u'0' && chrText.unicode() <= u'9';
+}
+
+bool AllDigits(QStringView strText)
+{
+    for (QChar chrText : strText) {
+        if (!IsDigit(chrText))
+            return false;
+    }
+    return true;
+}
+
+constexpr bool IsSeparator(char16_t chrText)
+{
+    return chrText == u'-' || chrText == u' ' || chrText == u'.' || chrText == u'[' || chrText == u']';
+}
+
+} // namespace
+
+QString CleanMobile(const QString &strMobile)
+{
+    const qsizetype lngLength = strMobile.size();
+    qsizetype i = 0;
+    // Most stored numbers are already clean: hand them back without a copy.
+    while (i < lngLength) {
+        const char16_t chrText = strMobile.at(i).unicode();
+        if (IsSeparator(chrText) || chrText == u'(' || chrText == u')')
+            break;
+        ++i;
+    }
+    if (i == lngLength && !strMobile.startsWith(QLatin1String("00")))
+        return strMobile;
+
+    QString strResult(lngLength, Qt::Uninitialized);
+    QChar *pchrOut = strResult.data();
+    qsizetype lngOut = 0;
+    for (QChar chrText : strMobile) {
+        if (!IsSeparator(chrText.unicode()))
+            pchrOut[lngOut++] = chrText;
+    }
+    // "(0)" goes as a whole before the single brackets, and only after the
+    // separators, so "( 0 )" goes too. One left-to-right pass, in place.
+    qsizetype lngKept = 0;
+    for (qsizetype j = 0; j < lngOut;) {
+        const char16_t chrText = pchrOut[j].unicode();
+        if (chrText == u'(' && j + 2 < lngOut && pchrOut[j + 1] == u'0' && pchrOut[j + 2] == u')') {
+            j += 3;
+        } else if (chrText == u'(' || chrText == u')') {
+            ++j;
+        } else {
+            pchrOut[lngKept++] = pchrOut[j++];
+        }
+    }
+    strResult.truncate(lngKept);
+    if (strResult.startsWith(QLatin1String("00")))
+        strResult.replace(0, 2, QLatin1Char('+'));
+    return strResult;
+}
+
+bool IsInternationalMobile(const QString &strMobile)
+{
+    return strMobile.size() >= 2 && strMobile.at(0) == u'+' && strMobile.at(1) != u'0' &&
+           AllDigits(QStringView(strMobile).sliced(1));
+}
+
+bool IsMobileNumber(const QString &strMobile)
+{
+    QStringView strRest(strMobile);
+    if (strRest.startsWith(u'+'))
+        strRest = strRest.sliced(1);
+    return strRest.size() >= 4 && AllDigits(strRest);
+}
+
+bool IsShortNumber(const QString &strText)
+{
+    return strText.size() < 4 && IsAllDigits(strText);
+}
+
+bool IsLocalNumber(const QString &strMobile)
+{
+    return IsAllDigits(strMobile) && strMobile.at(0) != u'0';
+}
+
+bool IsAllDigits(const QString &strText)
+{
+    return !strText.isEmpty() && AllDigits(strText);
+}
+
+QString StripLeadingZero(const QString &strMobile)
+{
+    return strMobile.startsWith(u'0') ? strMobile.sliced(1) : strMobile;
+}
+
+QString StripPlus(const QString &strMobile)
+{
+    return strMobile.startsWith(u'+') ? strMobile.sliced(1) : strMobile;
+}
+
+QString MakeInternationalMobile(qint16 intCountryCode, const QString &strLocalMobile)
+{
+    const QString strCode = QString::number(intCountryCode);
+    QString strResult;
+    strResult.reserve(1 + strCode.size() + strLocalMobile.size());
+    strResult.append(QLatin1Char('+')).append(strCode).append(strLocalMobile);
+    return strResult;
+}
+
+bool FindCountryCode(const QString &strMobile, qint16 &intCountryCode, QString &strLocalMobile)
+{
+    // The countries whose "+code" prefixes the number are exactly those whose
+    // code's decimal text is a prefix of the rest, at most 6 characters
+    // ("-32768"). Looking those few prefixes up finds the same countries as
+    // walking the whole list, and the one latest in the list wins.
+    if (!strMobile.startsWith(u'+'))
+        return false;
+    const QStringView strRest = QStringView(strMobile).sliced(1);
+    const bool blnNegative = strRest.startsWith(u'-');
+    const qsizetype lngFirstDigit = blnNegative ? 1 : 0;
+
+    qsizetype lngBest = -1;
+    qsizetype lngBestLength = 0;
+    qint32 lngValue = 0;
+    for (qsizetype i = lngFirstDigit; i < strRest.size() && i < lngFirstDigit + 5; ++i) {
+        if (!IsDigit(strRest.at(i)))
+            break;
+        lngValue = lngValue * 10 + (strRest.at(i).unicode() - u'0');
+        if (blnNegative && lngValue == 0)
+            break; // no code is written "-0"
+        const qint32 lngCode = blnNegative ? -lngValue : lngValue;
+        if (lngCode < -32768 || lngCode > 32767)
+            break;
+        const qsizetype lngIndex = gCountries.IndexOf(static_cast<qint16>(lngCode));
+        if (lngIndex > lngBest) {
+            lngBest = lngIndex;
+            lngBestLength = i + 1;
+        }
+        // A decimal code never starts with "0" unless it is 0 itself.
+        if (lngValue == 0)
+            break;
+    }
+    if (lngBest < 0)
+        return false;
+    const qint16 intFound = gCountries.Countries().at(lngBest).CountryCode;
+    if (intFound == 0)
+        return false;
+    intCountryCode = intFound;
+    strLocalMobile = strMobile.sliced(1 + lngBestLength);
+    return true;
+}
+
+} // namespace PhoneNumbers

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// The rules that clean, classify and internationalise mobile numbers. Digits
+// are the ten ASCII characters "0" to "9" only. Called for every contact of
+// large phone books, so they avoid needless copies.
+namespace PhoneNumbers {
+
+// Removes "-", " ", ".", "[", "]", "(0)", "(" and ")" (in that order) and
+// turns a leading "00" into "+".
+QString CleanMobile(const QString &strMobile);
+// "+" and digits only, the first digit not "0".
+bool IsInternationalMobile(const QString &strMobile);
+// At least 4 digits after one optional leading "+".
+bool IsMobileNumber(const QString &strMobile);
+// 1 to 3 digits: a dialling code.
+bool IsShortNumber(const QString &strText);
+// Digits only, not beginning with "0".
+bool IsLocalNumber(const QString &strMobile);
+// Not empty and digits only.
+bool IsAllDigits(const QString &strText);
+QString StripLeadingZero(const QString &strMobile);
+QString StripPlus(const QString &strMobile);
+// "+" + code + number, unchecked.
+QString MakeInternationalMobile(qint16 intCountryCode, const QString &strLocalMobile);
+// true when strMobile begins with "+" and the dialling code of a country in
+// gCountries (the last such country in list order wins, and code 0 never
+// does); only then are the out-arguments set.
+bool FindCountryCode(const QString &strMobile, qint16 &intCountryCode, QString &strLocalMobile);
+
+} // namespace PhoneNumbers
