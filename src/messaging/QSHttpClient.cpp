@@ -1,0 +1,199 @@
+#include "messaging/QSHttpClient.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+QSHttpClient::QSHttpClient(QObject *objParent) : QObject(objParent), m_objManager(new QNetworkAccessManager(this))
+{
+    m_tmrDeadline.setSingleShot(true);
+    connect(&m_tmrDeadline, &QTimer::timeout, this, &QSHttpClient::OnDeadline);
+}
+
+QSHttpClient::~QSHttpClient()
+{
+    Disconnect();
+}
+
+void QSHttpClient::SetProxy(const QString &strHost, qint32 lngPort)
+{
+    m_strProxyHost = strHost;
+    m_lngProxyPort = lngPort;
+}
+
+void QSHttpClient::SetRemote(const QString &strScheme, const QString &strHost, qint32 lngPort)
+{
+    m_strScheme = strScheme.toLower();
+    m_strHost = strHost;
+    m_lngPort = lngPort;
+}
+
+void QSHttpClient::Post(const QString &strPath, const QByteArray &bytBody)
+{
+    Disconnect();
+    m_lngReceived = 0;
+    m_blnConnectedSent = false;
+
+    // Going direct is explicit: no application-wide or system proxy applies
+    // behind the user's back.
+    if (m_strProxyHost.isEmpty())
+        m_objManager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    else
+        m_objManager->setProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, m_strProxyHost, static_cast<quint16>(m_lngProxyPort)));
+
+    QUrl objUrl;
+    objUrl.setScheme(m_strScheme);
+    objUrl.setHost(m_strHost);
+    objUrl.setPort(m_lngPort);
+    // The path is sent as the caller wrote it, query included.
+    const qsizetype intQuery = strPath.indexOf(QLatin1Char('?'));
+    objUrl.setPath(intQuery < 0 ? strPath : strPath.left(intQuery), QUrl::TolerantMode);
+    if (intQuery >= 0)
+        objUrl.setQuery(strPath.mid(intQuery + 1), QUrl::TolerantMode);
+
+    QNetworkRequest objRequest(objUrl);
+    objRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    objRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    objRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    objRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    objRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+
+    QNetworkReply *objReply = m_objManager->post(objRequest, bytBody);
+    m_objReply = objReply;
+    connect(objReply, &QNetworkReply::uploadProgress, this, &QSHttpClient::OnUploadProgress);
+    connect(objReply, &QNetworkReply::downloadProgress, this, &QSHttpClient::OnDownloadProgress);
+    connect(objReply, &QNetworkReply::readyRead, this, &QSHttpClient::OnReadyRead);
+    connect(objReply, &QNetworkReply::finished, this, &QSHttpClient::OnFinished);
+    m_tmrDeadline.start(m_intTimeoutMs);
+}
+
+QByteArray QSHttpClient::Read(qint64 intMaxLength)
+{
+    if (m_objReply.isNull())
+        return QByteArray();
+    return m_objReply->read(intMaxLength);
+}
+
+bool QSHttpClient::DataPending() const
+{
+    return !m_objReply.isNull() && m_objReply->bytesAvailable() > 0;
+}
+
+void QSHttpClient::Disconnect()
+{
+    m_tmrDeadline.stop();
+    if (m_objReply.isNull())
+        return;
+    QNetworkReply *objReply = m_objReply;
+    m_objReply.clear();
+    objReply->disconnect(this);
+    objReply->abort();
+    objReply->deleteLater();
+}
+
+void QSHttpClient::EmitConnectedOnce()
+{
+    if (m_blnConnectedSent)
+        return;
+    m_blnConnectedSent = true;
+    emit Connected();
+}
+
+void QSHttpClient::OnUploadProgress(qint64 lngSent, qint64 lngTotal)
+{
+    if (lngTotal > 0 && lngSent >= lngTotal)
+        EmitConnectedOnce();
+}
+
+bool QSHttpClient::StatusFailed(QString &strReason) const
+{
+    const QVariant varStatus = m_objReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!varStatus.isValid())
+        return false;
+    const int intStatus = varStatus.toInt();
+    if (intStatus >= 200 && intStatus <= 299)
+        return false;
+    const QString strPhrase =
+        QString::fromLatin1(m_objReply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    strReason = QStringLiteral("HTTP error %1 %2").arg(intStatus).arg(strPhrase).trimmed();
+    return true;
+}
+
+void QSHttpClient::Fail(const QString &strDescription)
+{
+    Disconnect();
+    emit Error(strDescription);
+}
+
+void QSHttpClient::OnReadyRead()
+{
+    if (m_objReply.isNull())
+        return;
+    EmitConnectedOnce();
+    QString strReason;
+    if (StatusFailed(strReason)) {
+        Fail(strReason);
+        return;
+    }
+    const qint64 lngLength = m_objReply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (lngLength > m_lngMaxBytes || m_lngReceived > m_lngMaxBytes) {
+        FailTooLarge();
+        return;
+    }
+    emit DataAvailable();
+}
+
+void QSHttpClient::OnDownloadProgress(qint64 lngReceived, qint64 /*lngTotal*/)
+{
+    m_lngReceived = lngReceived;
+    if (!m_objReply.isNull() && m_lngReceived > m_lngMaxBytes)
+        FailTooLarge();
+}
+
+void QSHttpClient::FailTooLarge()
+{
+    Fail(QStringLiteral("The answer is larger than %1 bytes").arg(m_lngMaxBytes));
+}
+
+void QSHttpClient::OnFinished()
+{
+    if (m_objReply.isNull())
+        return;
+    QString strReason;
+    if (StatusFailed(strReason)) {
+        Fail(strReason);
+        return;
+    }
+    // A server that closes the connection without answering has given an
+    // empty answer; the caller reports that as such.
+    const bool blnNoAnswer = m_objReply->error() == QNetworkReply::RemoteHostClosedError &&
+                             !m_objReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (m_objReply->error() != QNetworkReply::NoError && !blnNoAnswer) {
+        Fail(m_objReply->errorString());
+        return;
+    }
+    EmitConnectedOnce();
+    if (blnNoAnswer) {
+        Disconnect();
+        emit Disconnected();
+        return;
+    }
+    // Whatever the handlers have not read yet is still theirs to read.
+    if (m_objReply->bytesAvailable() > 0)
+        OnReadyRead();
+    if (m_objReply.isNull())
+        return;
+    Disconnect();
+    emit Disconnected();
+}
+
+void QSHttpClient::OnDeadline()
+{
+    if (m_objReply.isNull())
+        return;
+    Disconnect();
+    emit TimedOut();
+}

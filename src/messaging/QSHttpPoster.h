@@ -1,0 +1,24 @@
+#pragma once
+
+#include "messaging/QSHttpPostResult.h"
+
+#include <QString>
+
+// How model code performs one HTTP POST without knowing about windows. The
+// UI installs the HTTP post window at start-up; until then, and in the
+// model's own tests, a window-less poster does the same work.
+class QSHttpPoster
+{
+public:
+    virtual ~QSHttpPoster() = default;
+
+    // Posts strParameters to strURL and returns once the exchange has ended.
+    // An invalid URL raises QSError.
+    virtual QSHttpPostResult Post(const QString &strURL, const QString &strParameters, const QString &strWindowTitle,
+                                  const QString &strDescription) = 0;
+
+    // Installs a poster (not owned) and returns the one it replaces; nullptr
+    // goes back to the window-less poster.
+    static QSHttpPoster *Install(QSHttpPoster *objPoster);
+    static QSHttpPoster &Current();
+};

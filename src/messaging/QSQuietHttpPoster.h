@@ -1,0 +1,19 @@
+#pragma once
+
+#include "messaging/QSHttpClient.h"
+#include "messaging/QSHttpPoster.h"
+
+// Posts without a window, waiting in a local event loop.
+class QSQuietHttpPoster final : public QSHttpPoster
+{
+public:
+    void SetTimeoutMs(int intTimeoutMs) { m_intTimeoutMs = intTimeoutMs; }
+    void SetMaxResponseBytes(qint64 lngMax) { m_lngMaxBytes = lngMax; }
+
+    QSHttpPostResult Post(const QString &strURL, const QString &strParameters, const QString &strWindowTitle,
+                          const QString &strDescription) override;
+
+private:
+    int m_intTimeoutMs = QSHttpClient::DefaultTimeoutMs;
+    qint64 m_lngMaxBytes = QSHttpClient::DefaultMaxResponseBytes;
+};

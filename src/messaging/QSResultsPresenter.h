@@ -1,0 +1,18 @@
+#pragma once
+
+#include "messaging/QSMessageRequest.h"
+
+// How model code shows the results of a send with failures. The UI installs
+// the send results window at start-up; without one nothing is shown.
+class QSResultsPresenter
+{
+public:
+    virtual ~QSResultsPresenter() = default;
+
+    // Shows the requests modally and returns once the user has closed them.
+    virtual void ShowResults(const QSMessageRequests &aRequests) = 0;
+
+    // Installs a presenter (not owned) and returns the one it replaces.
+    static QSResultsPresenter *Install(QSResultsPresenter *objPresenter);
+    static QSResultsPresenter *Current();
+};

@@ -1,0 +1,235 @@
+#include "messaging/SendingSMS.h"
+
+#include "core/Encodings.h"
+#include "core/Toolkit.h"
+#include "messaging/QSHttpPoster.h"
+#include "messaging/QSResultsPresenter.h"
+#include "messaging/ServerAddress.h"
+#include "numbers/PhoneNumbers.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace SendingSMS {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Plain decimal with an optional sign and point, spaces around allowed.
+std::optional<double> ReadNumber(const QString &strText)
+{
+    static const QRegularExpression rxNumber(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
+    if (!rxNumber.match(strText).hasMatch())
+        return std::nullopt;
+    bool blnOK = false;
+    const double dblValue = strText.trimmed().toDouble(&blnOK);
+    if (!blnOK)
+        return std::nullopt;
+    return std::floor(dblValue);
+}
+
+template <typename T> std::optional<T> ReadInteger(const QString &strText)
+{
+    const std::optional<double> dblValue = ReadNumber(strText);
+    if (!dblValue || *dblValue < double(std::numeric_limits<T>::min()) ||
+        *dblValue > double(std::numeric_limits<T>::max()))
+        return std::nullopt;
+    return static_cast<T>(*dblValue);
+}
+
+// The text between the first strOpen and the first strClose of the whole
+// text, when that close does not begin before the open ends.
+std::optional<QString> TagText(const QString &strText, const QString &strOpen, const QString &strClose)
+{
+    const qsizetype intOpen = strText.indexOf(strOpen);
+    if (intOpen < 0)
+        return std::nullopt;
+    const qsizetype intStart = intOpen + strOpen.size();
+    const qsizetype intClose = strText.indexOf(strClose);
+    if (intClose < intStart)
+        return std::nullopt;
+    return strText.mid(intStart, intClose - intStart);
+}
+
+QString HeaderLines(const QString &strUsername, const QString &strPassword)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>") + kCrLf + QStringLiteral("<SESSION>") + kCrLf +
+           QStringLiteral("   <CLIENT>") + strUsername + QStringLiteral("</CLIENT> ") + kCrLf +
+           QStringLiteral("   <PW>") + strPassword + QStringLiteral("</PW>") + kCrLf;
+}
+
+} // namespace
+
+void ShowProblem(const QString &strText)
+{
+    Toolkit::MsgBox(strText, Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
+}
+
+QString BuildRequestXml(const QSMessageRequests &aRequests, const QString &strReplyEmail, const QString &strUsername,
+                        const QString &strPassword)
+{
+    QString strXml = HeaderLines(strUsername, strPassword);
+    if (!strReplyEmail.isEmpty())
+        strXml += QStringLiteral("   <REPLY>") + strReplyEmail + QStringLiteral("</REPLY>") + kCrLf;
+    strXml += QStringLiteral("   <VERSION>") + QString::number(VersionNumber()) + QStringLiteral("</VERSION>") + kCrLf;
+    strXml += QStringLiteral("   <MSGLST>") + kCrLf;
+    for (const QSMessageRequest &objRequest : aRequests) {
+        strXml += QStringLiteral("       <MSG> ") + kCrLf;
+        strXml += QStringLiteral("           <OP>1</OP>") + kCrLf;
+        strXml += QStringLiteral("           <TEXT>") + Encodings::XmlEscape(objRequest.Message) +
+                  QStringLiteral("</TEXT>") + kCrLf;
+        strXml += QStringLiteral("           <RCV>") + PhoneNumbers::StripPlus(objRequest.InternationalMobile) +
+                  QStringLiteral("</RCV>") + kCrLf;
+        strXml += QStringLiteral("           <NAME>") + Encodings::XmlEscape(PhoneNumbers::StripPlus(objRequest.Name)) +
+                  QStringLiteral("</NAME>") + kCrLf;
+        strXml += QStringLiteral("       </MSG>") + kCrLf;
+    }
+    strXml += QStringLiteral("   </MSGLST>") + kCrLf + QStringLiteral("</SESSION>") + kCrLf;
+    return strXml;
+}
+
+QString BuildBalanceXml(const QString &strUsername, const QString &strPassword)
+{
+    return HeaderLines(strUsername, strPassword) + QStringLiteral("</SESSION>") + kCrLf;
+}
+
+QString FormParameters(const QString &strDocument)
+{
+    return QStringLiteral("XML=") + Encodings::UrlEncode(strDocument);
+}
+
+bool SendRequests(const QString &strUsername, const QString &strPassword, const QString &strReplyEmail,
+                  QSMessageRequests &aRequests, const QString &strDescription, qint16 &intMessagesRemaining)
+{
+    intMessagesRemaining = -1;
+    const QString strParameters = FormParameters(BuildRequestXml(aRequests, strReplyEmail, strUsername, strPassword));
+    const QSHttpPostResult objPost = QSHttpPoster::Current().Post(ServerAddress::GatewayURL(), strParameters,
+                                                                  QStringLiteral("Sending Message"), strDescription);
+    if (!objPost.Succeeded()) {
+        if (!objPost.Canceled)
+            ShowProblem(QStringLiteral("Could not connect over the internet to Orvanto. Message was not sent.") +
+                        kCrLf + kCrLf + QStringLiteral("Please check you are connected to the internet."));
+        return false;
+    }
+    QString strError;
+    const qint32 lngCode = CheckGatewayResponse(objPost.Response, strError, intMessagesRemaining, aRequests);
+    if (lngCode == CodeSomeFailed)
+        ShowSendResults(aRequests);
+    else if (lngCode != CodeSuccess)
+        ShowProblem(QStringLiteral("Your message could not be sent:") + kCrLf + kCrLf + strError);
+    return lngCode == CodeSuccess;
+}
+
+qint32 GetBalance(const QString &strUsername, const QString &strPassword, qint16 &intBalance, QString &strError)
+{
+    const QString strParameters = FormParameters(BuildBalanceXml(strUsername, strPassword));
+    const QSHttpPostResult objPost =
+        QSHttpPoster::Current().Post(ServerAddress::GatewayURL(), strParameters, QStringLiteral("Getting Balance"),
+                                     QStringLiteral("Username: ") + strUsername);
+    if (objPost.Succeeded()) {
+        QSMessageRequests aNone;
+        return CheckGatewayResponse(objPost.Response, strError, intBalance, aNone);
+    }
+    intBalance = -1;
+    if (objPost.Canceled) {
+        strError = QStringLiteral("Canceled by user");
+        return CodeCanceled;
+    }
+    strError = objPost.WhyFailed;
+    return CodeTransferFailed;
+}
+
+void ShowSendResults(const QSMessageRequests &aRequests)
+{
+    if (QSResultsPresenter *objPresenter = QSResultsPresenter::Current())
+        objPresenter->ShowResults(aRequests);
+}
+
+qint32 CheckGatewayResponse(const QString &strResponse, QString &strError, qint16 &intBalance,
+                            QSMessageRequests &aRequests)
+{
+    qint16 intResultCount = 0;
+    const qint32 lngCode = ParseGatewayResponse(strResponse, strError, aRequests, intResultCount, intBalance);
+    if (lngCode != CodeSuccess)
+        return lngCode;
+    int intFailed = 0;
+    for (qsizetype i = 0; i < intResultCount; ++i) {
+        if (!aRequests[i].Response || !aRequests[i].Response->IsOK)
+            ++intFailed;
+    }
+    if (intFailed == 0) {
+        strError = QStringLiteral("No error!");
+        return CodeSuccess;
+    }
+    strError =
+        QString::number(intFailed) +
+        (intFailed == 1 ? QStringLiteral(" message failed out of ") : QStringLiteral(" messages failed out of ")) +
+        QString::number(intResultCount);
+    return CodeSomeFailed;
+}
+
+qint32 ParseGatewayResponse(const QString &strResponse, QString &strError, QSMessageRequests &aRequests,
+                            qint16 &intResultCount, qint16 &intBalance)
+{
+    intResultCount = 0;
+    intBalance = -1;
+    if (strResponse.isEmpty()) {
+        strError = QStringLiteral("Response is empty");
+        return CodeEmptyResponse;
+    }
+    if (!strResponse.contains(QStringLiteral("<LOGON>OK</LOGON>"))) {
+        const std::optional<QString> strCode = TagText(strResponse, QStringLiteral("<ERR>"), QStringLiteral("</ERR>"));
+        const std::optional<qint32> lngCode = strCode ? ReadInteger<qint32>(*strCode) : std::nullopt;
+        strError = TagText(strResponse, QStringLiteral("<REASON>"), QStringLiteral("</REASON>")).value_or(QString());
+        return lngCode.value_or(CodeLogonRefused);
+    }
+    strError = QStringLiteral("No error!");
+
+    const QString strOpen = QStringLiteral("<MSG>");
+    const QString strClose = QStringLiteral("</MSG>");
+    qsizetype intScan = 0;
+    for (;;) {
+        const qsizetype intOpen = strResponse.indexOf(strOpen, intScan);
+        if (intOpen < 0)
+            break;
+        const qsizetype intClose = strResponse.indexOf(strClose, intScan);
+        if (intClose < 0)
+            break;
+        if (intClose >= intOpen + strOpen.size() && intResultCount < aRequests.size()) {
+            const qsizetype intStart = intOpen + strOpen.size();
+            aRequests[intResultCount].Response = ParseMessageResult(strResponse.mid(intStart, intClose - intStart));
+            ++intResultCount;
+        }
+        intScan = intClose + strClose.size();
+    }
+
+    if (const std::optional<QString> strBalance =
+            TagText(strResponse, QStringLiteral("<BAL>"), QStringLiteral("</BAL>")))
+        intBalance = ReadInteger<qint16>(*strBalance).value_or(-1);
+    return CodeSuccess;
+}
+
+QSMessageResponse ParseMessageResult(const QString &strText)
+{
+    QSMessageResponse objResponse;
+    if (const std::optional<QString> strID = TagText(strText, QStringLiteral("<ID>"), QStringLiteral("</ID>")))
+        objResponse.ID = ReadInteger<qint16>(*strID).value_or(0);
+    objResponse.IsOK = strText.contains(QStringLiteral("<STATUS>OK</STATUS>"));
+    objResponse.Info = TagText(strText, QStringLiteral("<INFO>"), QStringLiteral("</INFO>")).value_or(QString());
+    return objResponse;
+}
+
+qint32 VersionNumber(int intMajor, int intMinor, int intRevision)
+{
+    const QString strText = QString::number(intMajor) + (QString::number(intMinor) + QStringLiteral("000")).left(3) +
+                            (QStringLiteral("0000") + QString::number(intRevision)).right(4);
+    return strText.toInt();
+}
+
+qint32 VersionNumber()
+{
+    return VersionNumber(Toolkit::AppMajor(), Toolkit::AppMinor(), Toolkit::AppRevision());
+}
+
+} // namespace SendingSMS

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "messaging/QSMessage.h"
+#include "messaging/QSMessageRequest.h"
+
+#include <QString>
+
+class QSContactList;
+
+// The gateway protocol: one XML document posted as the form field "XML=",
+// answered by a short text of tags. A send carries every part for every
+// recipient; a balance request carries the credentials only.
+namespace SendingSMS {
+
+// Result codes of an exchange; the gateway's own error codes share the range.
+constexpr qint32 CodeCanceled = -1;
+constexpr qint32 CodeSuccess = 0;
+constexpr qint32 CodeTransferFailed = 1;
+constexpr qint32 CodeEmptyResponse = 2;
+constexpr qint32 CodeLogonRefused = 5;
+constexpr qint32 CodeSomeFailed = 6;
+
+// Sends every part of objMessage to every contact and reports the outcome in
+// message boxes (or the send results window when some messages failed).
+// true only for a complete success; intMessagesRemaining is the reported
+// balance, -1 when none.
+bool SendMessage(const QString &strUsername, const QString &strPassword, const QString &strReplyEmail,
+                 const QSContactList &objRecipients, const QSMessage &objMessage, qint16 &intMessagesRemaining);
+// The same for requests already made; strDescription names the recipients.
+bool SendRequests(const QString &strUsername, const QString &strPassword, const QString &strReplyEmail,
+                  QSMessageRequests &aRequests, const QString &strDescription, qint16 &intMessagesRemaining);
+
+// The result code; shows nothing.
+qint32 GetBalance(const QString &strUsername, const QString &strPassword, qint16 &intBalance, QString &strError);
+
+void ShowSendResults(const QSMessageRequests &aRequests);
+
+// Contact by contact in list order, part by part for each.
+QSMessageRequests BuildRequests(const QSContactList &objRecipients, const QSMessage &objMessage);
+QString BuildRequestXml(const QSMessageRequests &aRequests, const QString &strReplyEmail, const QString &strUsername,
+                        const QString &strPassword);
+QString BuildBalanceXml(const QString &strUsername, const QString &strPassword);
+// "XML=" + the percent-encoded document.
+QString FormParameters(const QString &strDocument);
+
+qint32 CheckGatewayResponse(const QString &strResponse, QString &strError, qint16 &intBalance,
+                            QSMessageRequests &aRequests);
+qint32 ParseGatewayResponse(const QString &strResponse, QString &strError, QSMessageRequests &aRequests,
+                            qint16 &intResultCount, qint16 &intBalance);
+QSMessageResponse ParseMessageResult(const QString &strText);
+
+// Major, first three digits of minor + "000", last four of "0000" + revision:
+// 2.3.138 gives 23000138.
+qint32 VersionNumber();
+// An exclamation box with an OK button, the way the send reports a problem.
+void ShowProblem(const QString &strText);
+qint32 VersionNumber(int intMajor, int intMinor, int intRevision);
+
+} // namespace SendingSMS

@@ -1,0 +1,41 @@
+#include "messaging/ServerAddress.h"
+
+#include "core/Settings.h"
+#include "core/Toolkit.h"
+
+namespace ServerAddress {
+namespace {
+
+QString CommandLineServer()
+{
+    const QStringList aArgs = Toolkit::Arguments();
+    const QString strOption = QStringLiteral("--server");
+    for (qsizetype i = 0; i < aArgs.size(); ++i) {
+        if (aArgs[i] == strOption && i + 1 < aArgs.size())
+            return aArgs[i + 1];
+        if (aArgs[i].startsWith(strOption + QLatin1Char('=')))
+            return aArgs[i].mid(strOption.size() + 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+QString BaseURL()
+{
+    QString strBase = CommandLineServer().trimmed();
+    if (strBase.isEmpty())
+        strBase = Settings::GetSetting(QStringLiteral("Server"), QStringLiteral("BaseURL")).trimmed();
+    if (strBase.isEmpty())
+        strBase = QStringLiteral("http://www.orvanto.example");
+    while (strBase.endsWith(QLatin1Char('/')))
+        strBase.chop(1);
+    return strBase;
+}
+
+QString GatewayURL()
+{
+    return BaseURL() + QStringLiteral("/quillsend/gateway/gateway.php");
+}
+
+} // namespace ServerAddress
