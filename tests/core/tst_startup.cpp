@@ -1,6 +1,7 @@
 #include "core/ApplicationModule.h"
 #include "core/QSInstanceLock.h"
 #include "core/Settings.h"
+#include "numbers/QSCountryList.h"
 
 #include "ScriptedToolkit.h"
 #include "TestFolders.h"
@@ -47,6 +48,8 @@ void TestStartup::cleanup()
         m_first.reset();
     }
     ApplicationModule::Shutdown();
+    // Each start loads the country table into the one list afresh.
+    gCountries.Clear();
     qDeleteAll(QApplication::topLevelWidgets());
     m_folders.reset();
 }
