@@ -1,0 +1,278 @@
+#include "QSTestGateway.h"
+
+#include "core/Encodings.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QXmlStreamReader>
+
+#include <memory>
+#include <sys/socket.h>
+
+namespace {
+
+struct Message
+{
+    QString Text;
+    QString Receiver;
+    QString Name;
+};
+
+struct Session
+{
+    QString Client;
+    QString Password;
+    QList<Message> Messages;
+    QString Error;
+};
+
+Session ReadSession(const QString &strDocument)
+{
+    Session objSession;
+    QXmlStreamReader objReader(strDocument);
+    Message objMessage;
+    QString strElement;
+    while (!objReader.atEnd()) {
+        const QXmlStreamReader::TokenType enmToken = objReader.readNext();
+        if (enmToken == QXmlStreamReader::StartElement) {
+            strElement = objReader.name().toString();
+            if (strElement == QLatin1String("MSG"))
+                objMessage = Message();
+            else if (strElement == QLatin1String("CLIENT"))
+                objSession.Client = objReader.readElementText();
+            else if (strElement == QLatin1String("PW"))
+                objSession.Password = objReader.readElementText();
+            else if (strElement == QLatin1String("TEXT"))
+                objMessage.Text = objReader.readElementText();
+            else if (strElement == QLatin1String("RCV"))
+                objMessage.Receiver = objReader.readElementText();
+            else if (strElement == QLatin1String("NAME"))
+                objMessage.Name = objReader.readElementText();
+        } else if (enmToken == QXmlStreamReader::EndElement && objReader.name() == QLatin1String("MSG")) {
+            objSession.Messages.append(objMessage);
+        }
+    }
+    if (objReader.hasError())
+        objSession.Error = objReader.errorString();
+    return objSession;
+}
+
+int HexValue(char chr)
+{
+    if (chr >= '0' && chr <= '9')
+        return chr - '0';
+    if (chr >= 'A' && chr <= 'F')
+        return chr - 'A' + 10;
+    if (chr >= 'a' && chr <= 'f')
+        return chr - 'a' + 10;
+    return -1;
+}
+
+QByteArray PercentDecode(QByteArrayView bytText)
+{
+    QByteArray bytOut;
+    bytOut.reserve(bytText.size());
+    for (qsizetype i = 0; i < bytText.size(); ++i) {
+        const char chr = bytText[i];
+        if (chr == '+') {
+            bytOut.append(' ');
+        } else if (chr == '%' && i + 2 < bytText.size() && HexValue(bytText[i + 1]) >= 0 &&
+                   HexValue(bytText[i + 2]) >= 0) {
+            bytOut.append(char(HexValue(bytText[i + 1]) * 16 + HexValue(bytText[i + 2])));
+            i += 2;
+        } else {
+            bytOut.append(chr);
+        }
+    }
+    return bytOut;
+}
+
+} // namespace
+
+QSTestGateway::QSTestGateway(QObject *objParent) : QObject(objParent)
+{
+    connect(&m_objServer, &QTcpServer::newConnection, this, &QSTestGateway::OnNewConnection);
+}
+
+QSTestGateway::~QSTestGateway()
+{
+    const QList<QTcpSocket *> aSockets = m_buffers.keys();
+    for (QTcpSocket *objSocket : aSockets) {
+        objSocket->disconnect(this);
+        objSocket->abort();
+        delete objSocket;
+    }
+}
+
+bool QSTestGateway::Listen(quint16 intPort)
+{
+    return m_objServer.listen(QHostAddress::LocalHost, intPort);
+}
+
+QString QSTestGateway::BaseURL() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(Port());
+}
+
+void QSTestGateway::AddAccount(const QString &strUsername, const QString &strPassword, int intBalance)
+{
+    m_accounts.insert(strUsername, Account{strPassword, intBalance});
+}
+
+bool QSTestGateway::ParseMode(const QString &strName, Mode &enmMode)
+{
+    static const QHash<QString, Mode> kModes = {
+        {QStringLiteral("normal"), Mode::Normal},     {QStringLiteral("empty"), Mode::Empty},
+        {QStringLiteral("garbage"), Mode::Garbage},   {QStringLiteral("trickle"), Mode::Trickle},
+        {QStringLiteral("noanswer"), Mode::NoAnswer}, {QStringLiteral("reset"), Mode::Reset},
+        {QStringLiteral("huge"), Mode::Huge},         {QStringLiteral("http500"), Mode::Http500}};
+    const auto it = kModes.constFind(strName.toLower());
+    if (it == kModes.constEnd())
+        return false;
+    enmMode = *it;
+    return true;
+}
+
+QString QSTestGateway::DecodeForm(const QByteArray &bytBody)
+{
+    const QList<QByteArray> aFields = bytBody.split('&');
+    for (const QByteArray &bytField : aFields) {
+        if (bytField.startsWith("XML="))
+            return Encodings::FromWindows1252(PercentDecode(QByteArrayView(bytField).sliced(4)));
+    }
+    return QString();
+}
+
+QString QSTestGateway::Answer(const QString &strDocument)
+{
+    const Session objSession = ReadSession(strDocument);
+    if (!objSession.Error.isEmpty())
+        return QStringLiteral("<LOGON>FAIL</LOGON><ERR>10</ERR><REASON>Malformed request: %1</REASON>")
+            .arg(objSession.Error.toHtmlEscaped());
+    const auto it = m_accounts.find(objSession.Client);
+    if (it == m_accounts.end() || it->Password != objSession.Password)
+        return QStringLiteral("<LOGON>FAIL</LOGON><ERR>3</ERR><REASON>Invalid username or password</REASON>");
+
+    QString strAnswer = QStringLiteral("<LOGON>OK</LOGON>");
+    for (const Message &objMessage : objSession.Messages) {
+        const bool blnOK = !m_failing.contains(objMessage.Receiver) && it->Balance > 0;
+        if (blnOK)
+            --it->Balance;
+        strAnswer += QStringLiteral("<MSG><ID>%1</ID><STATUS>%2</STATUS><INFO>%3</INFO></MSG>")
+                         .arg(m_intNextID++)
+                         .arg(blnOK ? QStringLiteral("OK") : QStringLiteral("FAIL"))
+                         .arg(blnOK ? QStringLiteral("Queued") : QStringLiteral("Number refused"));
+    }
+    strAnswer += QStringLiteral("<BAL>%1</BAL>").arg(it->Balance);
+    return strAnswer;
+}
+
+void QSTestGateway::OnNewConnection()
+{
+    while (QTcpSocket *objSocket = m_objServer.nextPendingConnection()) {
+        objSocket->setParent(nullptr);
+        m_buffers.insert(objSocket, QByteArray());
+        connect(objSocket, &QTcpSocket::readyRead, this, [this, objSocket] { OnReadyRead(objSocket); });
+        connect(objSocket, &QTcpSocket::disconnected, this, [this, objSocket] {
+            if (m_buffers.remove(objSocket))
+                objSocket->deleteLater();
+        });
+    }
+}
+
+void QSTestGateway::OnReadyRead(QTcpSocket *objSocket)
+{
+    QByteArray &bytBuffer = m_buffers[objSocket];
+    bytBuffer.append(objSocket->readAll());
+    const qsizetype intHeaderEnd = bytBuffer.indexOf("\r\n\r\n");
+    if (intHeaderEnd < 0)
+        return;
+    const QList<QByteArray> aLines = bytBuffer.left(intHeaderEnd).split('\n');
+    qint64 lngLength = 0;
+    for (const QByteArray &bytLine : aLines) {
+        const QByteArray bytTrimmed = bytLine.trimmed();
+        if (bytTrimmed.toLower().startsWith("content-length:"))
+            lngLength = bytTrimmed.mid(15).trimmed().toLongLong();
+    }
+    if (bytBuffer.size() < intHeaderEnd + 4 + lngLength)
+        return;
+    const QList<QByteArray> aRequestLine = aLines.value(0).trimmed().split(' ');
+    const QByteArray bytBody = bytBuffer.mid(intHeaderEnd + 4, lngLength);
+    bytBuffer.clear();
+    m_targets.append(QString::fromLatin1(aRequestLine.value(1)));
+    m_bodies.append(bytBody);
+    Respond(objSocket, bytBody);
+    emit RequestReceived();
+}
+
+void QSTestGateway::Log(const QString &strDocument)
+{
+    if (m_strLogFile.isEmpty())
+        return;
+    QFile objFile(m_strLogFile);
+    if (objFile.open(QIODevice::Append)) {
+        objFile.write(strDocument.toUtf8());
+        objFile.write("\r\n");
+    }
+}
+
+void QSTestGateway::Respond(QTcpSocket *objSocket, const QByteArray &bytBody)
+{
+    const QString strDocument = DecodeForm(bytBody);
+    m_documents.append(strDocument);
+    Log(strDocument);
+    const QByteArray bytOK = QByteArrayLiteral("200 OK");
+    switch (m_enmMode) {
+    case Mode::Normal: Reply(objSocket, bytOK, Encodings::EncodeText(Answer(strDocument)), true); break;
+    case Mode::Empty: Reply(objSocket, bytOK, QByteArray(), true); break;
+    case Mode::Garbage:
+        Reply(objSocket, bytOK, QByteArrayLiteral("\x01\x02 <<<not a gateway answer>>> #%&"), true);
+        break;
+    case Mode::Trickle: Trickle(objSocket, Encodings::EncodeText(Answer(strDocument))); break;
+    case Mode::NoAnswer: break;
+    case Mode::Reset: {
+        // Linger 0 makes the close a reset rather than an orderly end.
+        const linger objLinger{1, 0};
+        ::setsockopt(int(objSocket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &objLinger, sizeof(objLinger));
+        m_buffers.remove(objSocket);
+        objSocket->abort();
+        objSocket->deleteLater();
+        break;
+    }
+    case Mode::Huge: Reply(objSocket, bytOK, QByteArray(m_lngHugeBytes, 'X'), false); break;
+    case Mode::Http500:
+        Reply(objSocket, QByteArrayLiteral("500 Internal Server Error"), QByteArrayLiteral("Server trouble"), true);
+        break;
+    }
+}
+
+void QSTestGateway::Reply(QTcpSocket *objSocket, const QByteArray &bytStatus, const QByteArray &bytBody, bool blnLength)
+{
+    QByteArray bytHead = "HTTP/1.1 " + bytStatus + "\r\nContent-Type: text/plain\r\nConnection: close\r\n";
+    if (blnLength)
+        bytHead += "Content-Length: " + QByteArray::number(bytBody.size()) + "\r\n";
+    objSocket->write(bytHead + "\r\n" + bytBody);
+    objSocket->disconnectFromHost();
+}
+
+void QSTestGateway::Trickle(QTcpSocket *objSocket, const QByteArray &bytBody)
+{
+    objSocket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
+    auto *tmrTrickle = new QTimer(this);
+    QPointer<QTcpSocket> objGuard(objSocket);
+    auto intSent = std::make_shared<qsizetype>(0);
+    connect(tmrTrickle, &QTimer::timeout, this, [tmrTrickle, objGuard, bytBody, intSent] {
+        if (objGuard.isNull() || *intSent >= bytBody.size()) {
+            if (!objGuard.isNull())
+                objGuard->disconnectFromHost();
+            tmrTrickle->deleteLater();
+            tmrTrickle->stop();
+            return;
+        }
+        objGuard->write(bytBody.mid(*intSent, 4));
+        *intSent += 4;
+    });
+    tmrTrickle->start(m_intTrickleMs);
+}

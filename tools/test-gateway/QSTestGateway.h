@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+// A local stand-in for the Orvanto gateway, on loopback only. It decodes the
+// form field, reads the request document with a real XML parser, checks the
+// credentials against its accounts and answers as the gateway does; on
+// request it misbehaves in the ways a real network can. It also answers
+// requests sent to it as an HTTP proxy (absolute request targets), so a test
+// can check that a client went through its proxy.
+class QSTestGateway : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Mode { Normal, Empty, Garbage, Trickle, NoAnswer, Reset, Huge, Http500 };
+
+    struct Account
+    {
+        QString Password;
+        int Balance = 100;
+    };
+
+    explicit QSTestGateway(QObject *objParent = nullptr);
+    ~QSTestGateway() override;
+
+    // Listens on 127.0.0.1; port 0 picks a free one.
+    bool Listen(quint16 intPort = 0);
+    quint16 Port() const { return m_objServer.serverPort(); }
+    QString BaseURL() const;
+
+    void AddAccount(const QString &strUsername, const QString &strPassword, int intBalance);
+    int Balance(const QString &strUsername) const { return m_accounts.value(strUsername).Balance; }
+    // Messages to these numbers (as in RCV) are refused.
+    void AddFailingNumber(const QString &strNumber) { m_failing.insert(strNumber); }
+    void SetMode(Mode enmMode) { m_enmMode = enmMode; }
+    void SetTrickleDelayMs(int intMs) { m_intTrickleMs = intMs; }
+    void SetHugeBytes(qint64 lngBytes) { m_lngHugeBytes = lngBytes; }
+    // Appends every document received to this file.
+    void SetLogFile(const QString &strPath) { m_strLogFile = strPath; }
+
+    static bool ParseMode(const QString &strName, Mode &enmMode);
+
+    // What arrived, in order: the request targets, raw bodies and decoded documents.
+    const QStringList &Targets() const { return m_targets; }
+    const QList<QByteArray> &Bodies() const { return m_bodies; }
+    const QStringList &Documents() const { return m_documents; }
+
+    // The answer the gateway gives to one decoded document.
+    QString Answer(const QString &strDocument);
+    // The document inside a form body ("XML=" + percent-encoded Windows-1252).
+    static QString DecodeForm(const QByteArray &bytBody);
+
+signals:
+    void RequestReceived();
+
+private:
+    struct Connection;
+
+    void OnNewConnection();
+    void OnReadyRead(QTcpSocket *objSocket);
+    void Respond(QTcpSocket *objSocket, const QByteArray &bytBody);
+    void Reply(QTcpSocket *objSocket, const QByteArray &bytStatus, const QByteArray &bytBody, bool blnLength);
+    void Trickle(QTcpSocket *objSocket, const QByteArray &bytBody);
+    void Log(const QString &strDocument);
+
+    QTcpServer m_objServer;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QString, Account> m_accounts;
+    QSet<QString> m_failing;
+    Mode m_enmMode = Mode::Normal;
+    int m_intTrickleMs = 50;
+    qint64 m_lngHugeBytes = 2 * 1024 * 1024;
+    QString m_strLogFile;
+    QStringList m_targets;
+    QList<QByteArray> m_bodies;
+    QStringList m_documents;
+    int m_intNextID = 1;
+};

@@ -1,0 +1,68 @@
+#include "QSTestGateway.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quillsend-test-gateway"));
+
+    QCommandLineParser objParser;
+    objParser.setApplicationDescription(QStringLiteral("A local stand-in for the Orvanto gateway, on 127.0.0.1."));
+    objParser.addHelpOption();
+    const QCommandLineOption optPort(QStringLiteral("port"), QStringLiteral("Port to listen on (default: a free one)."),
+                                     QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption optAccount(QStringLiteral("account"),
+                                        QStringLiteral("An account user:password[:balance] (default test:secret:100)."),
+                                        QStringLiteral("account"));
+    const QCommandLineOption optFail(QStringLiteral("fail-number"),
+                                     QStringLiteral("Refuse messages to this number (digits as sent)."),
+                                     QStringLiteral("number"));
+    const QCommandLineOption optMode(
+        QStringLiteral("mode"),
+        QStringLiteral("normal, empty, garbage, trickle, noanswer, reset, huge or http500 (default normal)."),
+        QStringLiteral("mode"), QStringLiteral("normal"));
+    const QCommandLineOption optTrickle(QStringLiteral("trickle-ms"),
+                                        QStringLiteral("Delay between pieces in trickle mode (default 50)."),
+                                        QStringLiteral("ms"), QStringLiteral("50"));
+    const QCommandLineOption optLog(
+        QStringLiteral("log"), QStringLiteral("Append every document received to this file."), QStringLiteral("file"));
+    objParser.addOptions({optPort, optAccount, optFail, optMode, optTrickle, optLog});
+    objParser.process(app);
+
+    QSTestGateway objGateway;
+    QStringList aAccounts = objParser.values(optAccount);
+    if (aAccounts.isEmpty())
+        aAccounts.append(QStringLiteral("test:secret:100"));
+    for (const QString &strAccount : aAccounts) {
+        const QStringList aPieces = strAccount.split(QLatin1Char(':'));
+        if (aPieces.size() < 2) {
+            std::fprintf(stderr, "Invalid account: %s\n", qPrintable(strAccount));
+            return 2;
+        }
+        objGateway.AddAccount(aPieces[0], aPieces[1], aPieces.size() > 2 ? aPieces[2].toInt() : 100);
+    }
+    for (const QString &strNumber : objParser.values(optFail))
+        objGateway.AddFailingNumber(strNumber);
+    QSTestGateway::Mode enmMode = QSTestGateway::Mode::Normal;
+    if (!QSTestGateway::ParseMode(objParser.value(optMode), enmMode)) {
+        std::fprintf(stderr, "Unknown mode: %s\n", qPrintable(objParser.value(optMode)));
+        return 2;
+    }
+    objGateway.SetMode(enmMode);
+    objGateway.SetTrickleDelayMs(objParser.value(optTrickle).toInt());
+    objGateway.SetLogFile(objParser.value(optLog));
+
+    bool blnPortOK = false;
+    const uint intPort = objParser.value(optPort).toUInt(&blnPortOK);
+    if (!blnPortOK || intPort > 65535 || !objGateway.Listen(quint16(intPort))) {
+        std::fprintf(stderr, "Cannot listen on 127.0.0.1 port %s\n", qPrintable(objParser.value(optPort)));
+        return 1;
+    }
+    std::printf("Listening on port %u\n", unsigned(objGateway.Port()));
+    std::printf("Gateway: %s/quillsend/gateway/gateway.php\n", qPrintable(objGateway.BaseURL()));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
