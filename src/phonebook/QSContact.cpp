@@ -1,0 +1,215 @@
+#include "phonebook/QSContact.h"
+
+#include "core/QSError.h"
+#include "numbers/PhoneNumbers.h"
+#include "numbers/QSCountryList.h"
+#include "phonebook/Identities.h"
+#include "phonebook/QSGroup.h"
+#include "phonebook/QSPhoneBook.h"
+
+namespace {
+
+const QString kSource = QStringLiteral("Orvanto.Contact");
+
+[[noreturn]] void RaiseContactError(const QString &strDescription)
+{
+    throw QSError(QSError::ApplicationError, kSource, strDescription);
+}
+
+// Spaces only: a tab in a search text is kept.
+QStringView TrimSpaces(QStringView strText)
+{
+    qsizetype lngStart = 0;
+    qsizetype lngEnd = strText.size();
+    while (lngStart < lngEnd && strText[lngStart] == u' ')
+        ++lngStart;
+    while (lngEnd > lngStart && strText[lngEnd - 1] == u' ')
+        --lngEnd;
+    return strText.sliced(lngStart, lngEnd - lngStart);
+}
+
+// Whether "+" + code + local starts with (or, exact, equals) strSearch, without
+// building the international number.
+bool InternationalMatches(qint16 intCountryCode, bool blnNoNumber, QStringView strLocal, QStringView strSearch,
+                          bool blnExact)
+{
+    if (blnNoNumber || intCountryCode == 0 || !strSearch.startsWith(u'+'))
+        return false;
+    char16_t arrCode[8];
+    qsizetype lngCodeLength = 0;
+    {
+        char16_t arrReversed[8];
+        qint32 lngValue = intCountryCode < 0 ? -qint32(intCountryCode) : intCountryCode;
+        qsizetype lngDigits = 0;
+        do {
+            arrReversed[lngDigits++] = char16_t(u'0' + lngValue % 10);
+            lngValue /= 10;
+        } while (lngValue > 0);
+        if (intCountryCode < 0)
+            arrCode[lngCodeLength++] = u'-';
+        while (lngDigits > 0)
+            arrCode[lngCodeLength++] = arrReversed[--lngDigits];
+    }
+    const QStringView strCode(arrCode, lngCodeLength);
+    QStringView strRest = strSearch.sliced(1);
+    const qsizetype lngTotal = lngCodeLength + strLocal.size();
+    if (blnExact ? strRest.size() != lngTotal : strRest.size() > lngTotal)
+        return false;
+    // Digits, "+" and "-" have no letter case, so a plain compare is the
+    // case-blind one.
+    const qsizetype lngInCode = std::min(strRest.size(), lngCodeLength);
+    if (strRest.first(lngInCode) != strCode.first(lngInCode))
+        return false;
+    strRest = strRest.sliced(lngInCode);
+    return strRest == strLocal.first(strRest.size());
+}
+
+} // namespace
+
+QSContact::QSContact() : m_lngContactID(Identities::Acquire(this)) {}
+
+QSContact::~QSContact()
+{
+    Identities::Release(m_lngContactID);
+}
+
+void QSContact::AddToGroup(QSGroup &objGroup)
+{
+    objGroup.Add(*this);
+}
+
+void QSContact::RemoveFromGroups(const QSGroup *objExceptGroup)
+{
+    // The last group may hold the last reference; walk a copy, since every
+    // removal shortens the membership.
+    const QSContactPtr objKeep(this);
+    const QSGroupList colGroups(m_objGroupMembership);
+    for (QSGroup *objGroup : colGroups) {
+        if (objGroup != objExceptGroup)
+            objGroup->Remove(*this);
+    }
+}
+
+void QSContact::Destroy()
+{
+    RemoveFromGroups(nullptr);
+}
+
+QSContactPtr QSContact::Clone() const
+{
+    QSContactPtr objClone = Create();
+    objClone->SetName(m_strName);
+    objClone->SetCountryCode(m_intCountryCode);
+    objClone->SetUserMobile(m_strUserMobile);
+    return objClone;
+}
+
+void QSContact::SetUserMobile(const QString &strMobile)
+{
+    if (!PhoneNumbers::IsLocalNumber(PhoneNumbers::StripLeadingZero(PhoneNumbers::CleanMobile(strMobile))))
+        RaiseContactError(QStringLiteral("User mobile was passed a non-local mobile"));
+    m_strUserMobile = strMobile;
+    NotifyChanged();
+}
+
+void QSContact::SetMobile(const QString &strMobile)
+{
+    QString strClean = PhoneNumbers::CleanMobile(strMobile);
+    if (strClean.startsWith(u'0')) {
+        SetUserMobile(strMobile);
+        return;
+    }
+    if (!PhoneNumbers::IsInternationalMobile(strClean))
+        strClean.prepend(u'+');
+    qint16 intCode = 0;
+    QString strLocal;
+    if (!PhoneNumbers::FindCountryCode(strClean, intCode, strLocal))
+        RaiseContactError(QStringLiteral("Unrecognised country code in mobile"));
+    m_intCountryCode = intCode;
+    m_strUserMobile = strLocal;
+    NotifyChanged();
+}
+
+QStringView QSContact::LocalMobileView(QString &strScratch) const
+{
+    // CleanMobile hands a clean number back without copying it.
+    strScratch = PhoneNumbers::CleanMobile(m_strUserMobile);
+    QStringView strLocal(strScratch);
+    if (strLocal.startsWith(u'0'))
+        strLocal = strLocal.sliced(1);
+    return strLocal;
+}
+
+QString QSContact::LocalMobile() const
+{
+    return PhoneNumbers::StripLeadingZero(PhoneNumbers::CleanMobile(m_strUserMobile));
+}
+
+QString QSContact::InternationalMobile() const
+{
+    if (m_strUserMobile.isEmpty() || m_intCountryCode == 0)
+        return QString();
+    return PhoneNumbers::MakeInternationalMobile(m_intCountryCode, LocalMobile());
+}
+
+void QSContact::SetCountryCode(qint16 intCountryCode)
+{
+    if (!gCountries.CountryExists(intCountryCode))
+        RaiseContactError(QStringLiteral("Invalid country ") + QString::number(intCountryCode));
+    m_intCountryCode = intCountryCode;
+    NotifyChanged();
+}
+
+void QSContact::SetName(const QString &strName)
+{
+    if (strName.size() > kNameMaxLength)
+        m_strName = strName.first(kNameMaxLength);
+    else
+        m_strName = strName;
+    NotifyChanged();
+}
+
+bool QSContact::Match(const QString &strSearch, bool blnExact) const
+{
+    QStringView strText = TrimSpaces(strSearch);
+    if (strText.isEmpty() || strText == u"0")
+        return !blnExact;
+
+    bool blnInternational = false;
+    bool blnLocal = false;
+    const char16_t chrFirst = strText.front().unicode();
+    if (chrFirst == u'+') {
+        blnInternational = true;
+    } else if (chrFirst == u'0') {
+        strText = strText.sliced(1);
+        blnLocal = true;
+    } else if (chrFirst >= u'1' && chrFirst <= u'9') {
+        blnInternational = true;
+        blnLocal = true;
+    }
+
+    if (blnInternational || blnLocal) {
+        QString strScratch;
+        const QStringView strLocal = LocalMobileView(strScratch);
+        if (blnInternational &&
+            InternationalMatches(m_intCountryCode, m_strUserMobile.isEmpty(), strLocal, strText, blnExact))
+            return true;
+        if (blnLocal) {
+            if (blnExact ? strLocal == strText : strLocal.startsWith(strText, Qt::CaseInsensitive))
+                return true;
+        }
+    }
+    if (blnExact)
+        return QStringView(m_strName).compare(strText, Qt::CaseInsensitive) == 0;
+    return QStringView(m_strName).contains(strText, Qt::CaseInsensitive);
+}
+
+void QSContact::NotifyChanged()
+{
+    for (QSGroup *objGroup : m_objGroupMembership) {
+        if (objGroup->m_objBook) {
+            objGroup->m_objBook->ContactChanged(*objGroup, *this);
+            return;
+        }
+    }
+}

@@ -1,0 +1,122 @@
+#include "phonebook/QSGroup.h"
+
+#include "core/QSError.h"
+#include "phonebook/Identities.h"
+#include "phonebook/QSPhoneBook.h"
+
+#include <algorithm>
+
+QSGroup::QSGroup() : m_lngGroupID(Identities::Acquire(this)) {}
+
+QSGroup::~QSGroup()
+{
+    for (const QSContactPtr &objContact : m_contacts)
+        objContact->m_objGroupMembership.Remove(*this);
+    Identities::Release(m_lngGroupID);
+}
+
+bool QSGroup::IsMember(const QSContact &objContact) const
+{
+    return objContact.m_objGroupMembership.Contains(this);
+}
+
+qsizetype QSGroup::IndexOf(const QSContact &objContact) const
+{
+    if (!IsMember(objContact))
+        return -1;
+    const auto it = std::find_if(m_contacts.cbegin(), m_contacts.cend(),
+                                 [&](const QSContactPtr &objItem) { return objItem.data() == &objContact; });
+    return it - m_contacts.cbegin();
+}
+
+void QSGroup::Add(QSContact &objContact)
+{
+    if (IsMember(objContact))
+        return;
+    const qint32 lngRow = Count();
+    if (m_objBook)
+        m_objBook->MemberAboutToBeAdded(*this, lngRow);
+    m_contacts.emplace_back(&objContact);
+    objContact.m_objGroupMembership.Add(*this);
+    if (m_objBook)
+        m_objBook->MemberAdded(*this, objContact, lngRow);
+}
+
+void QSGroup::Remove(QSContact &objContact)
+{
+    const qsizetype lngIndex = IndexOf(objContact);
+    if (lngIndex < 0)
+        return;
+    // This group may hold the contact's last reference.
+    const QSContactPtr objKeep(&objContact);
+    const qint32 lngRow = static_cast<qint32>(lngIndex);
+    if (m_objBook)
+        m_objBook->MemberAboutToBeRemoved(*this, objContact, lngRow);
+    objContact.m_objGroupMembership.Remove(*this);
+    m_contacts.erase(m_contacts.begin() + lngIndex);
+    if (m_objBook)
+        m_objBook->MemberRemoved(*this, objContact, lngRow);
+}
+
+void QSGroup::RemoveAllContacts()
+{
+    if (m_contacts.empty())
+        return;
+    if (m_objBook)
+        m_objBook->MembersAboutToBeCleared(*this);
+    for (const QSContactPtr &objContact : m_contacts)
+        objContact->m_objGroupMembership.Remove(*this);
+    std::vector<QSContactPtr> colGone;
+    colGone.swap(m_contacts);
+    if (m_objBook)
+        m_objBook->MembersCleared(*this, colGone);
+}
+
+QSContactPtr QSGroup::GetContact(qint32 lngContactID) const
+{
+    QSContact *objContact = Identities::FindContact(lngContactID);
+    if (objContact && IsMember(*objContact))
+        return QSContactPtr(objContact);
+    throw QSError(QSError::InvalidProcedureCall, QStringLiteral("Orvanto.PhoneBook"),
+                  QStringLiteral("Invalid procedure call or argument"));
+}
+
+void QSGroup::SetName(const QString &strName)
+{
+    QString strClean = strName;
+    strClean.remove(QLatin1Char(';'));
+    strClean.truncate(kNameMaxLength);
+    if (strClean == m_strName)
+        return;
+    m_strName = strClean;
+    if (m_objBook)
+        m_objBook->GroupRenamed(*this);
+}
+
+QSGroupPtr QSGroup::Clone() const
+{
+    QSGroupPtr objClone = Create();
+    objClone->SetName(m_strName);
+    objClone->m_contacts.reserve(m_contacts.size());
+    for (const QSContactPtr &objContact : m_contacts)
+        objClone->Add(*objContact);
+    return objClone;
+}
+
+QSContactPtr QSGroup::FindContactByMobile(const QString &strInternationalMobile) const
+{
+    for (const QSContactPtr &objContact : m_contacts) {
+        if (objContact->InternationalMobile() == strInternationalMobile)
+            return objContact;
+    }
+    return QSContactPtr();
+}
+
+QSContactList QSGroup::ContactList() const
+{
+    QSContactList objList;
+    objList.SetName(m_strName);
+    for (const QSContactPtr &objContact : m_contacts)
+        objList.Add(*objContact);
+    return objList;
+}

@@ -1,0 +1,340 @@
+#include "phonebook/QSPhoneBook.h"
+
+#include "core/Encodings.h"
+#include "core/QSError.h"
+#include "core/Utils.h"
+#include "phonebook/SafeFiles.h"
+
+#include <QFileInfo>
+#include <QLockFile>
+
+namespace {
+
+const QString kSource = QStringLiteral("Orvanto.PhoneBook");
+const QString kAllContactsName = QStringLiteral("Everyone");
+
+void AppendTextField(QString &strOut, QStringView strText)
+{
+    strOut += u'"';
+    if (strText.contains(u'"')) {
+        for (QChar chrText : strText) {
+            if (chrText == u'"')
+                strOut += u'"';
+            strOut += chrText;
+        }
+    } else {
+        strOut += strText;
+    }
+    strOut += u'"';
+}
+
+} // namespace
+
+QSPhoneBook::QSPhoneBook(QObject *objParent) : QObject(objParent)
+{
+    m_objGroups.m_objBook = this;
+    ClearAll();
+}
+
+QSPhoneBook::~QSPhoneBook()
+{
+    ClosePhoneBook();
+    // The groups may outlive the phone book in callers' hands: no more news.
+    m_intBulk = 1;
+    m_objGroups.Clear();
+}
+
+void QSPhoneBook::ClearAll()
+{
+    BulkChange objBulk(*this);
+    m_objGroups.Clear();
+    m_objAllContacts = QSGroup::Create();
+    m_objAllContacts->SetName(kAllContactsName);
+    m_objGroups.Add(*m_objAllContacts);
+}
+
+QString QSPhoneBook::DefaultFileName()
+{
+    QString strFolder = Utils::GetAppDataFolder();
+    if (!strFolder.endsWith(u'/'))
+        strFolder += u'/';
+    return strFolder + QStringLiteral("Orvanto/Quillsend/") +
+           Utils::DefaultIfEmpty(Utils::GetLoginName(), QStringLiteral("orvanto")) + QStringLiteral(".qpb");
+}
+
+QSGroupList QSPhoneBook::GroupsExcludingAllContacts() const
+{
+    QSGroupList colGroups;
+    for (QSGroup *objGroup : m_objGroups) {
+        if (objGroup != m_objAllContacts.data())
+            colGroups.Add(*objGroup);
+    }
+    return colGroups;
+}
+
+void QSPhoneBook::AcquireLock()
+{
+    if (m_objLock)
+        return;
+    auto objLock = std::make_unique<QLockFile>(m_strFileName + QStringLiteral(".lock"));
+    // A lock is stale only when the program that took it is gone, however old.
+    objLock->setStaleLockTime(0);
+    if (objLock->tryLock(0)) {
+        m_objLock = std::move(objLock);
+        return;
+    }
+    if (objLock->error() == QLockFile::LockFailedError) {
+        throw QSError(QSError::PermissionDenied, kSource,
+                      QStringLiteral("The phone book %1 is in use by another program").arg(m_strFileName));
+    }
+    // A folder we may not write keeps the lock out but not a reader; a save
+    // there fails on its own.
+}
+
+void QSPhoneBook::ReleaseLock()
+{
+    m_objLock.reset();
+}
+
+void QSPhoneBook::OpenPhoneBook(const QString &strFileName)
+{
+    ClosePhoneBook();
+    m_strFileName = strFileName;
+    try {
+        if (Utils::FileExists(m_strFileName)) {
+            m_blnUnread = true;
+            AcquireLock();
+            const QString strText = Encodings::DecodeText(SafeFiles::ReadAll(m_strFileName, kSource, kMaxFileBytes));
+            BulkChange objBulk(*this);
+            ClearAll();
+            ReadContacts(strText);
+            m_blnUnread = false;
+        } else {
+            Utils::CreateFolderPath(m_strFileName);
+            SavePhoneBook();
+        }
+    } catch (const QSError &) {
+        ReleaseLock();
+        throw;
+    }
+}
+
+void QSPhoneBook::RevertToSaved()
+{
+    OpenPhoneBook(m_strFileName);
+}
+
+void QSPhoneBook::SavePhoneBook()
+{
+    try {
+        if (m_blnUnread && Utils::FileExists(m_strFileName)) {
+            throw QSError(
+                QSError::PathFileAccessError, kSource,
+                QStringLiteral("The phone book %1 could not be read, so it was not overwritten").arg(m_strFileName));
+        }
+        AcquireLock();
+        SafeFiles::WriteAll(m_strFileName, Encodings::EncodeText(WriteContacts()), kSource, true);
+    } catch (const QSError &) {
+        ReleaseLock();
+        throw;
+    }
+}
+
+void QSPhoneBook::ClosePhoneBook()
+{
+    if (m_strFileName.isEmpty())
+        return;
+    ReleaseLock();
+    m_strFileName.clear();
+    m_blnUnread = false;
+}
+
+void QSPhoneBook::Backup(const QString &strFileName)
+{
+    SafeFiles::WriteAll(strFileName, Encodings::EncodeText(WriteContacts()), kSource, true);
+}
+
+void QSPhoneBook::Restore(const QString &strFileName)
+{
+    // Read first: a file that cannot be read leaves the phone book as it was.
+    const QString strText = Encodings::DecodeText(SafeFiles::ReadAll(strFileName, kSource, kMaxFileBytes));
+    {
+        BulkChange objBulk(*this);
+        ClearAll();
+        ReadContacts(strText);
+    }
+    SavePhoneBook();
+}
+
+void QSPhoneBook::ReadContacts(const QString &strText)
+{
+    // A line ends at CR LF or at a lone CR; a lone LF belongs to the line.
+    const qsizetype lngLength = strText.size();
+    qsizetype lngStart = 0;
+    while (lngStart < lngLength) {
+        qsizetype lngEnd = strText.indexOf(u'\r', lngStart);
+        qsizetype lngNext;
+        if (lngEnd < 0) {
+            lngEnd = lngLength;
+            lngNext = lngLength;
+        } else {
+            lngNext = lngEnd + 1;
+            if (lngNext < lngLength && strText.at(lngNext) == u'\n')
+                ++lngNext;
+        }
+        try {
+            ParseContactRecord(strText.sliced(lngStart, lngEnd - lngStart));
+        } catch (const QSError &) {
+            // A line that gives no contact is dropped; the next save omits it.
+        }
+        lngStart = lngNext;
+    }
+}
+
+void QSPhoneBook::ParseContactRecord(const QString &strLine)
+{
+    const QStringList colFields = Encodings::SplitCsvLine(strLine);
+    if (colFields.size() != 3 && colFields.size() != 4)
+        return;
+    bool blnNumber = false;
+    const qint16 intCountryCode = colFields.at(1).toShort(&blnNumber);
+    if (!blnNumber)
+        return;
+    const QSContactPtr objContact = QSContact::Create();
+    objContact->SetName(colFields.at(0));
+    objContact->SetCountryCode(intCountryCode);
+    objContact->SetUserMobile(colFields.at(2));
+    m_objAllContacts->Add(*objContact);
+    if (colFields.size() == 4)
+        AddToNamedGroups(*objContact, colFields.at(3));
+}
+
+void QSPhoneBook::AddToNamedGroups(QSContact &objContact, QStringView strGroupNames)
+{
+    if (strGroupNames.isEmpty())
+        return;
+    for (QStringView strName : strGroupNames.tokenize(u';')) {
+        QSGroup *objGroup = nullptr;
+        for (QSGroup *objItem : m_objGroups) {
+            if (objItem->Name() == strName) {
+                objGroup = objItem;
+                break;
+            }
+        }
+        if (objGroup)
+            objGroup->Add(objContact);
+        else
+            m_objGroups.CreateGroup(strName.toString())->Add(objContact);
+    }
+}
+
+QString QSPhoneBook::WriteContacts() const
+{
+    QString strOut;
+    strOut.reserve(static_cast<qsizetype>(m_objAllContacts->Count()) * 48);
+    const QSGroup *objAll = m_objAllContacts.data();
+    QString strGroups;
+    for (const QSContactPtr &objContact : *m_objAllContacts) {
+        AppendTextField(strOut, objContact->Name());
+        strOut += u',';
+        strOut += QString::number(objContact->CountryCode());
+        strOut += u',';
+        AppendTextField(strOut, objContact->UserMobile());
+        const QSGroupList &colGroups = objContact->GroupMembership();
+        if (colGroups.Count() >= 2) {
+            strOut += u',';
+            AppendTextField(strOut, colGroups.AsString(QStringLiteral(";"), objAll));
+        }
+        strOut += u"\r\n";
+    }
+    return strOut;
+}
+
+void QSPhoneBook::MemberAboutToBeAdded(QSGroup &objGroup, qint32 lngRow)
+{
+    if (m_intBulk == 0 && &objGroup == m_objAllContacts.data())
+        emit contactAboutToBeAdded(lngRow);
+}
+
+void QSPhoneBook::MemberAdded(QSGroup &objGroup, QSContact &objContact, qint32 lngRow)
+{
+    if (m_intBulk != 0)
+        return;
+    if (&objGroup == m_objAllContacts.data())
+        emit contactAdded(objContact.ContactID(), lngRow);
+    else
+        emit membershipChanged(objContact.ContactID(), objGroup.GroupID());
+}
+
+void QSPhoneBook::MemberAboutToBeRemoved(QSGroup &objGroup, QSContact &objContact, qint32 lngRow)
+{
+    if (m_intBulk == 0 && &objGroup == m_objAllContacts.data())
+        emit contactAboutToBeRemoved(objContact.ContactID(), lngRow);
+}
+
+void QSPhoneBook::MemberRemoved(QSGroup &objGroup, QSContact &objContact, qint32 lngRow)
+{
+    if (m_intBulk != 0)
+        return;
+    if (&objGroup == m_objAllContacts.data())
+        emit contactRemoved(objContact.ContactID(), lngRow);
+    else
+        emit membershipChanged(objContact.ContactID(), objGroup.GroupID());
+}
+
+void QSPhoneBook::MembersAboutToBeCleared(QSGroup &objGroup)
+{
+    // Emptying AllContacts empties the phone book: one reset, as for ClearAll.
+    if (&objGroup == m_objAllContacts.data() && m_intBulk++ == 0)
+        emit aboutToBeReset();
+}
+
+void QSPhoneBook::MembersCleared(QSGroup &objGroup, const std::vector<QSContactPtr> &colGone)
+{
+    if (&objGroup == m_objAllContacts.data()) {
+        if (--m_intBulk == 0)
+            emit reset();
+        return;
+    }
+    if (m_intBulk != 0)
+        return;
+    for (const QSContactPtr &objContact : colGone)
+        emit membershipChanged(objContact->ContactID(), objGroup.GroupID());
+}
+
+void QSPhoneBook::GroupAboutToBeAdded(qint32 lngRow)
+{
+    if (m_intBulk == 0)
+        emit groupAboutToBeAdded(lngRow);
+}
+
+void QSPhoneBook::GroupAdded(QSGroup &objGroup, qint32 lngRow)
+{
+    if (m_intBulk == 0)
+        emit groupAdded(objGroup.GroupID(), lngRow);
+}
+
+void QSPhoneBook::GroupAboutToBeRemoved(QSGroup &objGroup, qint32 lngRow)
+{
+    if (m_intBulk == 0)
+        emit groupAboutToBeRemoved(objGroup.GroupID(), lngRow);
+}
+
+void QSPhoneBook::GroupRemoved(QSGroup &objGroup, qint32 lngRow)
+{
+    if (m_intBulk == 0)
+        emit groupRemoved(objGroup.GroupID(), lngRow);
+}
+
+void QSPhoneBook::GroupRenamed(QSGroup &objGroup)
+{
+    if (m_intBulk == 0)
+        emit groupRenamed(objGroup.GroupID(), static_cast<qint32>(m_objGroups.IndexOf(&objGroup)));
+}
+
+void QSPhoneBook::ContactChanged(QSGroup &, QSContact &objContact)
+{
+    if (m_intBulk != 0 || !objContact.GroupMembership().Contains(m_objAllContacts.data()))
+        return;
+    emit contactChanged(objContact.ContactID(), static_cast<qint32>(m_objAllContacts->IndexOf(objContact)));
+}

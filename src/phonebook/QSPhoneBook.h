@@ -1,0 +1,140 @@
+#pragma once
+
+#include "phonebook/QSContact.h"
+#include "phonebook/QSGroup.h"
+#include "phonebook/QSGroupList.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+
+// The phone book: every contact (the members of AllContacts), every group
+// (Groups, AllContacts first) and the file they are kept in.
+//
+// Every change is announced, so item models can follow without rebuilding:
+// rows are 0-based positions in AllContacts (contacts) or Groups (groups),
+// given before and after the change as beginInsertRows/beginRemoveRows need.
+// Operations that replace or add many contacts at once (ClearAll, opening,
+// reverting, restoring, ParseContacts, Import, emptying AllContacts) announce
+// only aboutToBeReset and reset around the whole change.
+//
+// While a file is open a lock file beside it ("<file>.lock") keeps a second
+// cooperating writer out; Linux has no mandatory locks to keep other
+// programs from writing the file itself.
+class QSPhoneBook : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QSPhoneBook(QObject *objParent = nullptr);
+    ~QSPhoneBook() override;
+
+    QSGroup &AllContacts() const { return *m_objAllContacts; }
+    QSGroupList &Groups() { return m_objGroups; }
+    const QSGroupList &Groups() const { return m_objGroups; }
+
+    // The file's contents replace the phone book's, or the file is created
+    // from it when missing.
+    void OpenPhoneBook(const QString &strFileName);
+    void RevertToSaved();
+    void SavePhoneBook();
+    // Forgets the file; the contents stay.
+    void ClosePhoneBook();
+    void Backup(const QString &strFileName);
+    // The file's contents replace the phone book's, which is then saved.
+    void Restore(const QString &strFileName);
+    void ClearAll();
+
+    const QString &FileName() const { return m_strFileName; }
+    static QString DefaultFileName();
+    QSGroupList GroupsExcludingAllContacts() const;
+
+    // Adds the contacts found in comma- or tab-separated text; lines that
+    // give no contact are skipped.
+    void ParseContacts(const QString &strContactData);
+    // Adds a copy of every contact of objPhoneBook, also to objGroup if given.
+    void Import(const QSPhoneBook &objPhoneBook, QSGroup *objGroup);
+    void Export(const QString &strFileName) const;
+
+    // Files larger than this are refused rather than read into memory.
+    static constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
+
+signals:
+    void contactAboutToBeAdded(qint32 lngRow);
+    void contactAdded(qint32 lngContactID, qint32 lngRow);
+    void contactChanged(qint32 lngContactID, qint32 lngRow);
+    void contactAboutToBeRemoved(qint32 lngContactID, qint32 lngRow);
+    void contactRemoved(qint32 lngContactID, qint32 lngRow);
+    void groupAboutToBeAdded(qint32 lngRow);
+    void groupAdded(qint32 lngGroupID, qint32 lngRow);
+    void groupRenamed(qint32 lngGroupID, qint32 lngRow);
+    void groupAboutToBeRemoved(qint32 lngGroupID, qint32 lngRow);
+    void groupRemoved(qint32 lngGroupID, qint32 lngRow);
+    // A contact joined or left a group other than AllContacts.
+    void membershipChanged(qint32 lngContactID, qint32 lngGroupID);
+    void aboutToBeReset();
+    void reset();
+
+private:
+    friend class QSContact;
+    friend class QSGroup;
+    friend class QSGroupList;
+    // Announces one reset around a change of many contacts instead of a
+    // signal for each.
+    class BulkChange
+    {
+    public:
+        explicit BulkChange(QSPhoneBook &objBook) : m_objBook(objBook)
+        {
+            if (m_objBook.m_intBulk++ == 0)
+                emit m_objBook.aboutToBeReset();
+        }
+        ~BulkChange()
+        {
+            if (--m_objBook.m_intBulk == 0)
+                emit m_objBook.reset();
+        }
+        BulkChange(const BulkChange &) = delete;
+        BulkChange &operator=(const BulkChange &) = delete;
+
+    private:
+        QSPhoneBook &m_objBook;
+    };
+
+    void ReadContacts(const QString &strText);
+    QString WriteContacts() const;
+    void ParseContactRecord(const QString &strLine);
+    void AddToNamedGroups(QSContact &objContact, QStringView strGroupNames);
+    void ParseContactLine(QStringView strLine);
+    QString WriteExportHeader(qint32 lngCount) const;
+    QString WriteExportContacts() const;
+
+    void AcquireLock();
+    void ReleaseLock();
+
+    // Called by the groups and lists of this phone book.
+    void MemberAboutToBeAdded(QSGroup &objGroup, qint32 lngRow);
+    void MemberAdded(QSGroup &objGroup, QSContact &objContact, qint32 lngRow);
+    void MemberAboutToBeRemoved(QSGroup &objGroup, QSContact &objContact, qint32 lngRow);
+    void MemberRemoved(QSGroup &objGroup, QSContact &objContact, qint32 lngRow);
+    void MembersAboutToBeCleared(QSGroup &objGroup);
+    void MembersCleared(QSGroup &objGroup, const std::vector<QSContactPtr> &colGone);
+    void GroupAboutToBeAdded(qint32 lngRow);
+    void GroupAdded(QSGroup &objGroup, qint32 lngRow);
+    void GroupAboutToBeRemoved(QSGroup &objGroup, qint32 lngRow);
+    void GroupRemoved(QSGroup &objGroup, qint32 lngRow);
+    void GroupRenamed(QSGroup &objGroup);
+    void ContactChanged(QSGroup &objGroup, QSContact &objContact);
+
+    QSGroupList m_objGroups;
+    QSGroupPtr m_objAllContacts;
+    QString m_strFileName;
+    std::unique_ptr<QLockFile> m_objLock;
+    // The file exists but its contents were never read (a failed open):
+    // saving would destroy them.
+    bool m_blnUnread = false;
+    int m_intBulk = 0;
+};

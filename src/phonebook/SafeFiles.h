@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Whole-file reads and atomic writes for the phone book's files. Failures
+// raise QSError as the platform describes them, after the file is closed.
+namespace SafeFiles {
+
+// The whole file; refuses a file larger than lngMaxBytes.
+QByteArray ReadAll(const QString &strFileName, const QString &strSource, qint64 lngMaxBytes);
+
+// Writes through a temporary file that replaces strFileName only once all of
+// bytText is on the disk, so a failed write leaves the old file whole. A
+// private file is readable and writable by its owner only.
+void WriteAll(const QString &strFileName, const QByteArray &bytText, const QString &strSource, bool blnPrivate);
+
+} // namespace SafeFiles

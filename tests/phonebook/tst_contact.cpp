@@ -1,0 +1,333 @@
+#include "core/QSError.h"
+#include "numbers/QSCountryList.h"
+#include "phonebook/Identities.h"
+#include "phonebook/QSContact.h"
+#include "phonebook/QSGroup.h"
+
+#include <QTest>
+
+#include <limits>
+
+namespace {
+
+// Runs fnAction and checks it raised exactly this error.
+template <typename Action> void ExpectContactError(Action fnAction, const QString &strDescription)
+{
+    try {
+        fnAction();
+    } catch (const QSError &objError) {
+        QCOMPARE(objError.Number(), QSError::ApplicationError);
+        QCOMPARE(objError.Number(), qint32(0x80040001u));
+        QCOMPARE(objError.Source(), QStringLiteral("Orvanto.Contact"));
+        QCOMPARE(objError.Description(), strDescription);
+        return;
+    }
+    QFAIL("no error was raised");
+}
+
+} // namespace
+
+class TestContact : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        gCountries.Clear();
+        gCountries.Add(QStringLiteral("Utopia"), 44, true);
+        gCountries.Add(QStringLiteral("Arcadia"), 33, false);
+        gCountries.Add(QStringLiteral("Borduria"), 7, false);
+    }
+    void cleanupTestCase() { gCountries.Clear(); }
+
+    void newContactIsEmpty()
+    {
+        const QSContactPtr objContact = QSContact::Create();
+        QCOMPARE(objContact->Name(), QString());
+        QCOMPARE(objContact->CountryCode(), qint16(44));
+        QCOMPARE(objContact->UserMobile(), QString());
+        QCOMPARE(objContact->LocalMobile(), QString());
+        QCOMPARE(objContact->InternationalMobile(), QString());
+        QCOMPARE(objContact->GroupMembership().Count(), 0);
+        QVERIFY(objContact->ContactID() > 0);
+        QCOMPARE(QSContact::NameMaxLength(), qint16(50));
+    }
+
+    void nameIsCutToFiftyCharacters_data()
+    {
+        QTest::addColumn<QString>("strName");
+        QTest::addColumn<QString>("strStored");
+        QTest::newRow("sixty") << QString(60, u'x') << QString(50, u'x');
+        QTest::newRow("fifty") << QString(50, u'y') << QString(50, u'y');
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("greek") << QStringLiteral("Αλέξανδρος") << QStringLiteral("Αλέξανδρος");
+    }
+    void nameIsCutToFiftyCharacters()
+    {
+        QFETCH(QString, strName);
+        QFETCH(QString, strStored);
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetName(QStringLiteral("old"));
+        objContact->SetName(strName);
+        QCOMPARE(objContact->Name(), strStored);
+    }
+
+    void userMobileKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("strMobile");
+        QTest::addColumn<QString>("strLocal");
+        QTest::addColumn<QString>("strInternational");
+        QTest::newRow("separators") << "07700 900-123"
+                                    << "7700900123"
+                                    << "+447700900123";
+        QTest::newRow("bracketed zero") << "(0)7700 900123"
+                                        << "7700900123"
+                                        << "+447700900123";
+        QTest::newRow("no trunk zero") << "7700900123"
+                                       << "7700900123"
+                                       << "+447700900123";
+        QTest::newRow("dots and brackets") << "0(7700) 900.123"
+                                           << "7700900123"
+                                           << "+447700900123";
+    }
+    void userMobileKeepsWhatWasTyped()
+    {
+        QFETCH(QString, strMobile);
+        QFETCH(QString, strLocal);
+        QFETCH(QString, strInternational);
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetUserMobile(strMobile);
+        QCOMPARE(objContact->UserMobile(), strMobile);
+        QCOMPARE(objContact->LocalMobile(), strLocal);
+        QCOMPARE(objContact->InternationalMobile(), strInternational);
+        QCOMPARE(objContact->CountryCode(), qint16(44));
+    }
+
+    void userMobileRefusesNonLocalNumbers_data()
+    {
+        QTest::addColumn<QString>("strMobile");
+        QTest::newRow("international") << "+447700900123";
+        QTest::newRow("double zero prefix") << "0044 7700 900123";
+        QTest::newRow("empty") << "";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("two zeros") << "00";
+        QTest::newRow("letters") << "07700 CALLME";
+    }
+    void userMobileRefusesNonLocalNumbers()
+    {
+        QFETCH(QString, strMobile);
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetUserMobile(QStringLiteral("07700900123"));
+        ExpectContactError([&] { objContact->SetUserMobile(strMobile); },
+                           QStringLiteral("User mobile was passed a non-local mobile"));
+        QCOMPARE(objContact->UserMobile(), QStringLiteral("07700900123"));
+    }
+
+    void mobileAcceptsLocalAndInternational_data()
+    {
+        QTest::addColumn<QString>("strMobile");
+        QTest::addColumn<qint16>("intCode");
+        QTest::addColumn<QString>("strUserMobile");
+        // The contact starts with country code 33.
+        QTest::newRow("plus") << "+447700900123" << qint16(44) << "7700900123";
+        QTest::newRow("no plus") << "447700900123" << qint16(44) << "7700900123";
+        QTest::newRow("double zero") << "0044 7700 900123" << qint16(44) << "7700900123";
+        QTest::newRow("local keeps code") << "07700 900123" << qint16(33) << "07700 900123";
+        QTest::newRow("bare national is international") << "7700900123" << qint16(7) << "700900123";
+    }
+    void mobileAcceptsLocalAndInternational()
+    {
+        QFETCH(QString, strMobile);
+        QFETCH(qint16, intCode);
+        QFETCH(QString, strUserMobile);
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetCountryCode(33);
+        objContact->SetMobile(strMobile);
+        QCOMPARE(objContact->CountryCode(), intCode);
+        QCOMPARE(objContact->UserMobile(), strUserMobile);
+    }
+
+    void mobileRefusesUnknownCountry()
+    {
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetUserMobile(QStringLiteral("07700900123"));
+        ExpectContactError([&] { objContact->SetMobile(QStringLiteral("+999123456")); },
+                           QStringLiteral("Unrecognised country code in mobile"));
+        QCOMPARE(objContact->CountryCode(), qint16(44));
+        QCOMPARE(objContact->UserMobile(), QStringLiteral("07700900123"));
+        // A local number refused by the local check reports that check.
+        ExpectContactError([&] { objContact->SetMobile(QStringLiteral("0")); },
+                           QStringLiteral("User mobile was passed a non-local mobile"));
+    }
+
+    void countryCodeMustBeInTheList()
+    {
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetCountryCode(33);
+        ExpectContactError([&] { objContact->SetCountryCode(999); }, QStringLiteral("Invalid country 999"));
+        ExpectContactError([&] { objContact->SetCountryCode(-5); }, QStringLiteral("Invalid country -5"));
+        QCOMPARE(objContact->CountryCode(), qint16(33));
+    }
+
+    void internationalIsEmptyWithoutCodeOrNumber()
+    {
+        gCountries.Add(QStringLiteral("Nowhere"), 0, false);
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetUserMobile(QStringLiteral("07700900123"));
+        objContact->SetCountryCode(0);
+        QCOMPARE(objContact->InternationalMobile(), QString());
+        QVERIFY(!objContact->Match(QStringLiteral("+0"), false));
+        QVERIFY(objContact->Match(QStringLiteral("0770"), false)); // the local number still matches
+    }
+
+    void match_data()
+    {
+        QTest::addColumn<QString>("strSearch");
+        QTest::addColumn<bool>("blnExact");
+        QTest::addColumn<bool>("blnResult");
+        QTest::newRow("international prefix") << "+4477" << false << true;
+        QTest::newRow("international exact") << "+447700900123" << true << true;
+        QTest::newRow("international exact, too short") << "+4477" << true << false;
+        QTest::newRow("international longer than number") << "+4477009001234" << false << false;
+        QTest::newRow("international wrong code") << "+3377" << false << false;
+        QTest::newRow("local with trunk zero") << "07700" << false << true;
+        QTest::newRow("local without zero") << "7700" << false << true;
+        QTest::newRow("local exact") << "07700900123" << true << true;
+        QTest::newRow("local exact, prefix only") << "07700" << true << false;
+        QTest::newRow("search is not cleaned") << "07700 9" << false << false;
+        QTest::newRow("name part") << "smith" << false << true;
+        QTest::newRow("name exact, case ignored") << "bob smith" << true << true;
+        QTest::newRow("name exact, part only") << "Bob" << true << false;
+        QTest::newRow("name with spaces around") << "  Smith  " << false << true;
+        QTest::newRow("tab is kept") << "\tSmith" << false << false;
+        QTest::newRow("empty filter") << "" << false << true;
+        QTest::newRow("spaces filter") << "  " << false << true;
+        QTest::newRow("empty exact") << "" << true << false;
+        QTest::newRow("zero exact") << "0" << true << false;
+        QTest::newRow("zero filter") << "0" << false << true;
+        QTest::newRow("other name") << "jones" << false << false;
+    }
+    void match()
+    {
+        QFETCH(QString, strSearch);
+        QFETCH(bool, blnExact);
+        QFETCH(bool, blnResult);
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetName(QStringLiteral("Bob Smith"));
+        objContact->SetUserMobile(QStringLiteral("07700900123"));
+        QCOMPARE(objContact->Match(strSearch, blnExact), blnResult);
+    }
+
+    void matchComparesTheCleanedNumber()
+    {
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetName(QStringLiteral("Ånn Öberg"));
+        objContact->SetUserMobile(QStringLiteral("07700 900-123"));
+        QVERIFY(objContact->Match(QStringLiteral("077009001"), false));
+        QVERIFY(objContact->Match(QStringLiteral("+447700900123"), true));
+        QVERIFY(objContact->Match(QStringLiteral("ÖBERG"), false)); // case ignored beyond A to Z
+        QVERIFY(!objContact->Match(QStringLiteral("07700 900"), false));
+    }
+
+    void cloneCopiesValuesButNotIdentityOrGroups()
+    {
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetName(QStringLiteral("Bob"));
+        objContact->SetCountryCode(33);
+        objContact->SetUserMobile(QStringLiteral("0612 345678"));
+        const QSGroupPtr objGroup = QSGroup::Create();
+        objGroup->Add(*objContact);
+
+        const QSContactPtr objClone = objContact->Clone();
+        QCOMPARE(objClone->Name(), QStringLiteral("Bob"));
+        QCOMPARE(objClone->CountryCode(), qint16(33));
+        QCOMPARE(objClone->UserMobile(), QStringLiteral("0612 345678"));
+        QVERIFY(objClone->ContactID() != objContact->ContactID());
+        QCOMPARE(objClone->GroupMembership().Count(), 0);
+        QVERIFY(!objGroup->IsMember(*objClone));
+
+        // A contact that never had a number cannot be cloned.
+        const QSContactPtr objEmpty = QSContact::Create();
+        ExpectContactError([&] { objEmpty->Clone(); }, QStringLiteral("User mobile was passed a non-local mobile"));
+    }
+
+    void destroyAndRemoveFromGroups()
+    {
+        const QSGroupPtr objAll = QSGroup::Create();
+        const QSGroupPtr objFriends = QSGroup::Create();
+        const QSGroupPtr objWork = QSGroup::Create();
+        const QSContactPtr objContact = QSContact::Create();
+        for (const QSGroupPtr &objGroup : {objAll, objFriends, objWork})
+            objContact->AddToGroup(*objGroup);
+        objContact->AddToGroup(*objFriends); // already a member: nothing
+        QCOMPARE(objContact->GroupMembership().Count(), 3);
+
+        objContact->RemoveFromGroups(objAll.data());
+        QCOMPARE(objContact->GroupMembership().Count(), 1);
+        QVERIFY(objAll->IsMember(*objContact));
+        QCOMPARE(objFriends->Count(), 0);
+        QCOMPARE(objWork->Count(), 0);
+
+        objFriends->Add(*objContact);
+        objContact->Destroy();
+        QCOMPARE(objContact->GroupMembership().Count(), 0);
+        QCOMPARE(objAll->Count(), 0);
+        QCOMPARE(objFriends->Count(), 0);
+    }
+
+    void destroyOfAContactOnlyGroupsHold()
+    {
+        // The groups hold the only reference: Destroy must not use the
+        // contact after the last group let it go (the sanitizer build sees it).
+        const QSGroupPtr objGroup = QSGroup::Create();
+        const QSGroupPtr objOther = QSGroup::Create();
+        QSContact *objContact = new QSContact;
+        objGroup->Add(*objContact);
+        objOther->Add(*objContact);
+        objContact->Destroy();
+        QCOMPARE(objGroup->Count(), 0);
+        QCOMPARE(objOther->Count(), 0);
+    }
+
+    void identitiesAreUniqueAmongLiveObjects()
+    {
+        QSet<qint32> colSeen;
+        std::vector<QSContactPtr> colContacts;
+        std::vector<QSGroupPtr> colGroups;
+        for (int i = 0; i < 50; ++i) {
+            colContacts.push_back(QSContact::Create());
+            colGroups.push_back(QSGroup::Create());
+            QVERIFY(colContacts.back()->ContactID() > 0);
+            QVERIFY(!colSeen.contains(colContacts.back()->ContactID()));
+            colSeen.insert(colContacts.back()->ContactID());
+            QVERIFY(!colSeen.contains(colGroups.back()->GroupID()));
+            colSeen.insert(colGroups.back()->GroupID());
+        }
+        QCOMPARE(Identities::FindContact(colContacts[3]->ContactID()), colContacts[3].data());
+        QCOMPARE(Identities::FindGroup(colGroups[3]->GroupID()), colGroups[3].data());
+        QCOMPARE(Identities::FindGroup(colContacts[3]->ContactID()), nullptr);
+    }
+
+    void identitiesWrapAndSkipLiveValues()
+    {
+        const QSContactPtr objHeld = QSContact::Create();
+        // The counter coming round to a value still in use passes it by.
+        Identities::SetNextForTesting(objHeld->ContactID());
+        const QSContactPtr objNext = QSContact::Create();
+        QVERIFY(objNext->ContactID() != objHeld->ContactID());
+        QVERIFY(objNext->ContactID() > 0);
+
+        Identities::SetNextForTesting(std::numeric_limits<qint32>::max());
+        const QSGroupPtr objLast = QSGroup::Create();
+        QCOMPARE(objLast->GroupID(), std::numeric_limits<qint32>::max());
+        const QSContactPtr objWrapped = QSContact::Create();
+        QVERIFY(objWrapped->ContactID() > 0);
+        QVERIFY(objWrapped->ContactID() != objLast->GroupID());
+        QVERIFY(objWrapped->ContactID() != objHeld->ContactID());
+        QVERIFY(objWrapped->ContactID() != objNext->ContactID());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestContact)
+#include "tst_contact.moc"

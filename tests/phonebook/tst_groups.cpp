@@ -1,0 +1,444 @@
+#include "core/QSError.h"
+#include "numbers/QSCountryList.h"
+#include "phonebook/QSContact.h"
+#include "phonebook/QSContactList.h"
+#include "phonebook/QSGroup.h"
+#include "phonebook/QSGroupList.h"
+#include "phonebook/QSPhoneBook.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+template <typename Action> void ExpectError(Action fnAction, qint32 lngNumber)
+{
+    try {
+        fnAction();
+    } catch (const QSError &objError) {
+        QCOMPARE(objError.Number(), lngNumber);
+        return;
+    }
+    QFAIL("no error was raised");
+}
+
+QSContactPtr MakeContact(const QString &strName, const QString &strMobile = QStringLiteral("07700900123"))
+{
+    QSContactPtr objContact = QSContact::Create();
+    objContact->SetName(strName);
+    objContact->SetUserMobile(strMobile);
+    return objContact;
+}
+
+// Every announcement of a phone book, in order, as text.
+class Recorder
+{
+public:
+    explicit Recorder(QSPhoneBook &objBook)
+    {
+        const auto fnOne = [this](const char *strName) {
+            return [this, strName](qint32 lngValue) { m_colLog << QStringLiteral("%1 %2").arg(strName).arg(lngValue); };
+        };
+        const auto fnTwo = [this](const char *strName) {
+            return [this, strName](qint32 lngA, qint32 lngB) {
+                m_colLog << QStringLiteral("%1 %2 %3").arg(strName).arg(lngA).arg(lngB);
+            };
+        };
+        QObject::connect(&objBook, &QSPhoneBook::contactAboutToBeAdded, &objBook, fnOne("contactAboutToBeAdded"));
+        QObject::connect(&objBook, &QSPhoneBook::contactAdded, &objBook, fnTwo("contactAdded"));
+        QObject::connect(&objBook, &QSPhoneBook::contactChanged, &objBook, fnTwo("contactChanged"));
+        QObject::connect(&objBook, &QSPhoneBook::contactAboutToBeRemoved, &objBook, fnTwo("contactAboutToBeRemoved"));
+        QObject::connect(&objBook, &QSPhoneBook::contactRemoved, &objBook, fnTwo("contactRemoved"));
+        QObject::connect(&objBook, &QSPhoneBook::groupAboutToBeAdded, &objBook, fnOne("groupAboutToBeAdded"));
+        QObject::connect(&objBook, &QSPhoneBook::groupAdded, &objBook, fnTwo("groupAdded"));
+        QObject::connect(&objBook, &QSPhoneBook::groupRenamed, &objBook, fnTwo("groupRenamed"));
+        QObject::connect(&objBook, &QSPhoneBook::groupAboutToBeRemoved, &objBook, fnTwo("groupAboutToBeRemoved"));
+        QObject::connect(&objBook, &QSPhoneBook::groupRemoved, &objBook, fnTwo("groupRemoved"));
+        QObject::connect(&objBook, &QSPhoneBook::membershipChanged, &objBook, fnTwo("membershipChanged"));
+        QObject::connect(&objBook, &QSPhoneBook::aboutToBeReset, &objBook, [this] { m_colLog << "aboutToBeReset"; });
+        QObject::connect(&objBook, &QSPhoneBook::reset, &objBook, [this] { m_colLog << "reset"; });
+    }
+    QStringList Take() { return std::exchange(m_colLog, {}); }
+
+private:
+    QStringList m_colLog;
+};
+
+QString Line(const char *strName, qint32 lngA, qint32 lngB)
+{
+    return QStringLiteral("%1 %2 %3").arg(strName).arg(lngA).arg(lngB);
+}
+
+} // namespace
+
+class TestGroups : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        gCountries.Clear();
+        gCountries.Add(QStringLiteral("Utopia"), 44, true);
+    }
+    void cleanupTestCase() { gCountries.Clear(); }
+
+    void membershipIsSymmetric()
+    {
+        const QSGroupPtr objGroup = QSGroup::Create();
+        const QSContactPtr objContact = MakeContact(QStringLiteral("Bob"));
+        objGroup->Add(*objContact);
+        objGroup->Add(*objContact);
+        QCOMPARE(objGroup->Count(), 1);
+        QCOMPARE(objContact->GroupMembership().Count(), 1);
+        QVERIFY(objGroup->IsMember(*objContact));
+        QVERIFY(objContact->GroupMembership().ExistsID(objGroup->GroupID()));
+        QCOMPARE(objGroup->GetContact(objContact->ContactID()).data(), objContact.data());
+
+        const QSContactPtr objStranger = MakeContact(QStringLiteral("Eve"));
+        objGroup->Remove(*objStranger); // not a member: nothing
+        QCOMPARE(objGroup->Count(), 1);
+        ExpectError([&] { objGroup->GetContact(objStranger->ContactID()); }, 5);
+        ExpectError([&] { objGroup->GetContact(objGroup->GroupID()); }, 5); // a group's identity
+
+        objGroup->Remove(*objContact);
+        QCOMPARE(objGroup->Count(), 0);
+        QCOMPARE(objContact->GroupMembership().Count(), 0);
+        QVERIFY(!objGroup->IsMember(*objContact));
+    }
+
+    void orderIsKeptAcrossRemovals()
+    {
+        const QSGroupPtr objGroup = QSGroup::Create();
+        std::vector<QSContactPtr> colContacts;
+        for (int i = 0; i < 5; ++i) {
+            colContacts.push_back(MakeContact(QString::number(i)));
+            objGroup->Add(*colContacts.back());
+        }
+        objGroup->Remove(*colContacts[1]);
+        objGroup->Remove(*colContacts[3]);
+        QStringList colNames;
+        for (const QSContactPtr &objContact : *objGroup)
+            colNames << objContact->Name();
+        QCOMPARE(colNames, QStringList({"0", "2", "4"}));
+        QCOMPARE(objGroup->IndexOf(*colContacts[4]), 2);
+        QCOMPARE(objGroup->IndexOf(*colContacts[1]), -1);
+    }
+
+    void manyGroupsPerContact()
+    {
+        // Past the size where a membership list starts hashing its keys.
+        const QSContactPtr objContact = MakeContact(QStringLiteral("Bob"));
+        std::vector<QSGroupPtr> colGroups;
+        for (int i = 0; i < 30; ++i) {
+            colGroups.push_back(QSGroup::Create());
+            colGroups.back()->SetName(QStringLiteral("G%1").arg(i));
+            colGroups.back()->Add(*objContact);
+        }
+        for (int i = 0; i < 30; i += 2)
+            colGroups[i]->Remove(*objContact);
+        QCOMPARE(objContact->GroupMembership().Count(), 15);
+        for (int i = 0; i < 30; ++i) {
+            QCOMPARE(colGroups[i]->IsMember(*objContact), i % 2 == 1);
+            QCOMPARE(objContact->GroupMembership().ExistsID(colGroups[i]->GroupID()), i % 2 == 1);
+        }
+        QCOMPARE(objContact->GroupMembership().GetFirstGroup().data(), colGroups[1].data());
+        colGroups.resize(10); // the groups 10 to 29 end
+        QCOMPARE(objContact->GroupMembership().Count(), 5);
+        QCOMPARE(objContact->GroupMembership().AsString(QStringLiteral(";")), QStringLiteral("G1;G3;G5;G7;G9"));
+    }
+
+    void destroyGroupEmptiesIt()
+    {
+        QSGroupList colGroups;
+        const QSGroupPtr objGroup = colGroups.CreateGroup(QStringLiteral("Friends"));
+        std::vector<QSContactPtr> colContacts;
+        for (int i = 0; i < 3; ++i) {
+            colContacts.push_back(MakeContact(QString::number(i)));
+            objGroup->Add(*colContacts.back());
+        }
+        colGroups.DestroyGroup(*objGroup);
+        QCOMPARE(colGroups.Count(), 0);
+        QCOMPARE(objGroup->Count(), 0);
+        for (const QSContactPtr &objContact : colContacts)
+            QCOMPARE(objContact->GroupMembership().Count(), 0);
+    }
+
+    void createGroupAndLookup()
+    {
+        QSGroupList colGroups;
+        const QSGroupPtr objFriends = colGroups.CreateGroup(QStringLiteral("Friends"));
+        QCOMPARE(colGroups.CreateGroup(QStringLiteral("Friends")).data(), objFriends.data());
+        QVERIFY(colGroups.CreateGroup(QStringLiteral("friends")).data() != objFriends.data());
+        QCOMPARE(colGroups.Count(), 2);
+
+        // A name the setter changes is not found again under the text given.
+        const QSGroupPtr objSemi = colGroups.CreateGroup(QStringLiteral("A;B"));
+        QCOMPARE(objSemi->Name(), QStringLiteral("AB"));
+        QVERIFY(colGroups.CreateGroup(QStringLiteral("A;B")).data() != objSemi.data());
+        const QString strLong(60, u'n');
+        const QSGroupPtr objLong = colGroups.CreateGroup(strLong);
+        QCOMPARE(objLong->Name(), QString(50, u'n'));
+        QVERIFY(colGroups.CreateGroup(strLong).data() != objLong.data());
+
+        // Two groups of one name: the earlier is found.
+        QSGroupPtr objTwin = QSGroup::Create();
+        objTwin->SetName(QStringLiteral("Friends"));
+        colGroups.Add(*objTwin);
+        QCOMPARE(colGroups.Lookup(QStringLiteral("Friends")).data(), objFriends.data());
+        QVERIFY(colGroups.Exists(QStringLiteral("friends")));
+        QVERIFY(!colGroups.Exists(QStringLiteral("Nobody")));
+        QVERIFY(!colGroups.Lookup(QStringLiteral("Nobody")));
+
+        QCOMPARE(colGroups.GetGroup(objTwin->GroupID()).data(), objTwin.data());
+        ExpectError([&] { colGroups.GetGroup(-1); }, 5);
+        QVERIFY(!colGroups.ExistsID(-1));
+        QCOMPARE(colGroups.GetFirstGroup().data(), objFriends.data());
+        QVERIFY(!QSGroupList().GetFirstGroup());
+    }
+
+    void asString_data()
+    {
+        QTest::addColumn<QStringList>("colNames");
+        QTest::addColumn<QString>("strSep");
+        QTest::addColumn<QString>("strResult");
+        QTest::newRow("file") << QStringList{"Everyone", "Friends", "Work"} << ";"
+                              << "Friends;Work";
+        QTest::newRow("column") << QStringList{"Everyone", "Friends", "Work"} << ", "
+                                << "Friends, Work";
+        QTest::newRow("separator removed") << QStringList{"Everyone", "Smith, J", "Work"} << ", "
+                                           << "SmithJ, Work";
+        QTest::newRow("only the excluded") << QStringList{"Everyone"} << ";"
+                                           << "";
+        QTest::newRow("empty name") << QStringList{"Everyone", "", "Work"} << ";"
+                                    << ";Work";
+    }
+    void asString()
+    {
+        QFETCH(QStringList, colNames);
+        QFETCH(QString, strSep);
+        QFETCH(QString, strResult);
+        QSGroupList colGroups;
+        QSGroupPtr objExcluded;
+        for (const QString &strName : colNames) {
+            QSGroupPtr objGroup = QSGroup::Create();
+            objGroup->SetName(strName);
+            colGroups.Add(*objGroup);
+            if (!objExcluded)
+                objExcluded = objGroup;
+        }
+        QCOMPARE(colGroups.AsString(strSep, objExcluded.data()), strResult);
+    }
+
+    void cloneAndContactList()
+    {
+        const QSGroupPtr objGroup = QSGroup::Create();
+        objGroup->SetName(QStringLiteral("Friends"));
+        const QSContactList objEmpty = objGroup->ContactList();
+        QCOMPARE(objEmpty.Count(), 0);
+        QCOMPARE(objEmpty.Name(), QStringLiteral("Friends"));
+
+        const QSContactPtr objBob = MakeContact(QStringLiteral("Bob"), QStringLiteral("07700900123"));
+        const QSContactPtr objJo = MakeContact(QStringLiteral("Jo"), QStringLiteral("07700900456"));
+        objGroup->Add(*objBob);
+        objGroup->Add(*objJo);
+        const QSGroupPtr objClone = objGroup->Clone();
+        QVERIFY(objClone->GroupID() != objGroup->GroupID());
+        QCOMPARE(objClone->Name(), QStringLiteral("Friends"));
+        QCOMPARE(objClone->Count(), 2);
+        QCOMPARE(objBob->GroupMembership().Count(), 2);
+        QCOMPARE(objGroup->FindContactByMobile(QStringLiteral("+447700900456")).data(), objJo.data());
+        QVERIFY(!objGroup->FindContactByMobile(QStringLiteral("07700900456")));
+
+        const QSContactList objList = objGroup->ContactList();
+        QCOMPARE(objList.Item(1).data(), objBob.data());
+        QCOMPARE(objList.Item(2).data(), objJo.data());
+    }
+
+    void contactList()
+    {
+        QSContactList objList;
+        objList.SetName(QStringLiteral("To"));
+        std::vector<QSContactPtr> colContacts;
+        for (int i = 0; i < 40; ++i) {
+            colContacts.push_back(MakeContact(QString::number(i)));
+            objList.Add(*colContacts.back());
+            objList.Add(*colContacts.back());
+        }
+        QCOMPARE(objList.Count(), 40);
+        QCOMPARE(colContacts[0]->GroupMembership().Count(), 0);
+        objList.Remove(*colContacts[0]);
+        objList.Remove(*colContacts[0]);
+        objList.Remove(*colContacts[20]);
+        QCOMPARE(objList.Count(), 38);
+        QVERIFY(!objList.Contains(*colContacts[20]));
+        QVERIFY(objList.Contains(*colContacts[21]));
+        QCOMPARE(objList.Item(1).data(), colContacts[1].data());
+        QCOMPARE(objList.Item(38).data(), colContacts[39].data());
+        QCOMPARE(objList.GetContact(colContacts[21]->ContactID()).data(), colContacts[21].data());
+        ExpectError([&] { objList.GetContact(colContacts[20]->ContactID()); }, 5);
+        ExpectError([&] { objList.Item(0); }, 9);
+        ExpectError([&] { objList.Item(39); }, 9);
+
+        QSContactList objCopy = objList;
+        objList.ClearAll();
+        QCOMPARE(objList.Count(), 0);
+        QCOMPARE(objList.Name(), QStringLiteral("To"));
+        QCOMPARE(objCopy.Count(), 38);
+        QVERIFY(objCopy.Contains(*colContacts[39]));
+    }
+
+    void recipientsOutliveThePhoneBook()
+    {
+        QSContactList objRecipients;
+        QSContactPtr objHeld;
+        {
+            QSPhoneBook objBook;
+            const QSGroupPtr objFriends = objBook.Groups().CreateGroup(QStringLiteral("Friends"));
+            for (int i = 0; i < 3; ++i) {
+                const QSContactPtr objContact = MakeContact(QString::number(i));
+                objBook.AllContacts().Add(*objContact);
+                objFriends->Add(*objContact);
+            }
+            objRecipients = objFriends->ContactList();
+            objHeld = objBook.AllContacts().Contacts().front();
+            objBook.ClearAll();
+            QCOMPARE(objBook.AllContacts().Count(), 0);
+        }
+        QCOMPARE(objRecipients.Count(), 3);
+        QCOMPARE(objRecipients.Item(3)->Name(), QStringLiteral("2"));
+        QCOMPARE(objRecipients.Item(1)->InternationalMobile(), QStringLiteral("+447700900123"));
+        // Its groups ended with the phone book and took themselves out.
+        QCOMPARE(objHeld->GroupMembership().Count(), 0);
+    }
+
+    void aGroupKeptByACallerOutlivesThePhoneBook()
+    {
+        QSGroupPtr objFriends;
+        {
+            QSPhoneBook objBook;
+            objFriends = objBook.Groups().CreateGroup(QStringLiteral("Friends"));
+            const QSContactPtr objContact = MakeContact(QStringLiteral("Bob"));
+            objBook.AllContacts().Add(*objContact);
+            objFriends->Add(*objContact);
+        }
+        // The phone book is gone: changing the group must not tell it.
+        objFriends->SetName(QStringLiteral("Old friends"));
+        objFriends->Add(*MakeContact(QStringLiteral("Jo")));
+        QCOMPARE(objFriends->Count(), 2);
+        QCOMPARE(objFriends->Contacts().front()->GroupMembership().Count(), 1);
+    }
+
+    void newPhoneBook()
+    {
+        QSPhoneBook objBook;
+        QCOMPARE(objBook.Groups().Count(), 1);
+        QCOMPARE(objBook.Groups().GetFirstGroup().data(), &objBook.AllContacts());
+        QCOMPARE(objBook.AllContacts().Name(), QStringLiteral("Everyone"));
+        QCOMPARE(objBook.AllContacts().Count(), 0);
+        QCOMPARE(objBook.GroupsExcludingAllContacts().Count(), 0);
+        QCOMPARE(objBook.FileName(), QString());
+
+        const QSGroupPtr objWork = objBook.Groups().CreateGroup(QStringLiteral("Work"));
+        const QSGroupList colOthers = objBook.GroupsExcludingAllContacts();
+        QCOMPARE(colOthers.Count(), 1);
+        QCOMPARE(colOthers.GetFirstGroup().data(), objWork.data());
+        objBook.ClosePhoneBook(); // no file: nothing
+        QCOMPARE(objBook.Groups().Count(), 2);
+    }
+
+    void contactSignalsCarryRowsBeforeAndAfter()
+    {
+        QSPhoneBook objBook;
+        Recorder objRecorder(objBook);
+        const QSContactPtr objBob = MakeContact(QStringLiteral("Bob"));
+        const QSContactPtr objJo = MakeContact(QStringLiteral("Jo"));
+        QSGroup &objAll = objBook.AllContacts();
+
+        // While "about to be removed" runs the contact is still at its row.
+        qint32 lngRowSeen = -2;
+        connect(&objBook, &QSPhoneBook::contactAboutToBeRemoved, this,
+                [&](qint32 lngID, qint32) { lngRowSeen = objAll.IndexOf(*objAll.GetContact(lngID)); });
+        QSignalSpy objAdded(&objBook, &QSPhoneBook::contactAdded);
+
+        objAll.Add(*objBob);
+        objAll.Add(*objJo);
+        objAll.Add(*objJo);
+        QCOMPARE(objAdded.count(), 2);
+        QCOMPARE(objAdded.at(1).at(0).value<qint32>(), objJo->ContactID());
+        QCOMPARE(objAdded.at(1).at(1).value<qint32>(), 1);
+
+        objJo->SetName(QStringLiteral("Joanna"));
+        objBob->Destroy();
+        QCOMPARE(lngRowSeen, 0);
+        QCOMPARE(objRecorder.Take(), QStringList({
+                                         "contactAboutToBeAdded 0",
+                                         Line("contactAdded", objBob->ContactID(), 0),
+                                         "contactAboutToBeAdded 1",
+                                         Line("contactAdded", objJo->ContactID(), 1),
+                                         Line("contactChanged", objJo->ContactID(), 1),
+                                         Line("contactAboutToBeRemoved", objBob->ContactID(), 0),
+                                         Line("contactRemoved", objBob->ContactID(), 0),
+                                     }));
+
+        // A contact outside the phone book changes without news.
+        objBob->SetName(QStringLiteral("Robert"));
+        QCOMPARE(objRecorder.Take(), QStringList());
+    }
+
+    void groupAndMembershipSignals()
+    {
+        QSPhoneBook objBook;
+        const QSContactPtr objBob = MakeContact(QStringLiteral("Bob"));
+        objBook.AllContacts().Add(*objBob);
+        Recorder objRecorder(objBook);
+
+        const QSGroupPtr objFriends = objBook.Groups().CreateGroup(QStringLiteral("Friends"));
+        objFriends->Add(*objBob);
+        objFriends->SetName(QStringLiteral("Pals"));
+        objFriends->SetName(QStringLiteral("Pals")); // unchanged: no news
+        objBob->RemoveFromGroups(&objBook.AllContacts());
+        objFriends->Add(*objBob);
+        objBook.Groups().DestroyGroup(*objFriends);
+        const qint32 lngBob = objBob->ContactID();
+        const qint32 lngGroup = objFriends->GroupID();
+        QCOMPARE(objRecorder.Take(), QStringList({
+                                         "groupAboutToBeAdded 1",
+                                         Line("groupAdded", lngGroup, 1),
+                                         Line("membershipChanged", lngBob, lngGroup),
+                                         Line("groupRenamed", lngGroup, 1),
+                                         Line("membershipChanged", lngBob, lngGroup),
+                                         Line("membershipChanged", lngBob, lngGroup),
+                                         Line("membershipChanged", lngBob, lngGroup),
+                                         Line("groupAboutToBeRemoved", lngGroup, 1),
+                                         Line("groupRemoved", lngGroup, 1),
+                                     }));
+        // Out of the phone book the group is silent.
+        objFriends->SetName(QStringLiteral("Gone"));
+        QCOMPARE(objRecorder.Take(), QStringList());
+    }
+
+    void bulkChangesAnnounceOneReset()
+    {
+        QSPhoneBook objBook;
+        objBook.AllContacts().Add(*MakeContact(QStringLiteral("Bob")));
+        Recorder objRecorder(objBook);
+        objBook.ClearAll();
+        QCOMPARE(objRecorder.Take(), QStringList({"aboutToBeReset", "reset"}));
+
+        objBook.ParseContacts(QStringLiteral("Bob,07700900123,Friends\r\nJo,07700900456\r\n"));
+        QCOMPARE(objRecorder.Take(), QStringList({"aboutToBeReset", "reset"}));
+        QCOMPARE(objBook.AllContacts().Count(), 2);
+
+        objBook.AllContacts().RemoveAllContacts();
+        QCOMPARE(objRecorder.Take(), QStringList({"aboutToBeReset", "reset"}));
+        QCOMPARE(objBook.AllContacts().Count(), 0);
+
+        // Signals resume afterwards.
+        objBook.AllContacts().Add(*MakeContact(QStringLiteral("Al")));
+        QCOMPARE(objRecorder.Take().size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGroups)
+#include "tst_groups.moc"
