@@ -81,3 +81,67 @@ QByteArray EncodeText(QStringView strText)
 }
 
 } // namespace Encodings
+
+namespace Encodings {
+
+QStringList SplitCsvLine(const QString &strLine)
+{
+    enum class State { BeforeString, InQuoted, InUnquoted, AfterString };
+    QStringList colFields;
+    QString strBuffer;
+    State enmState = State::BeforeString;
+    const qsizetype lngLength = strLine.size();
+    const auto fnEmit = [&] {
+        colFields.append(strBuffer);
+        strBuffer.clear();
+    };
+    // One step past the last character: the end of the line is a token too.
+    for (qsizetype i = 0; i <= lngLength;) {
+        const bool blnEnd = i == lngLength;
+        const QChar chrToken = blnEnd ? QChar() : strLine.at(i);
+        const bool blnQuote = !blnEnd && chrToken == u'"';
+        const bool blnComma = !blnEnd && chrToken == u',';
+        switch (enmState) {
+        case State::BeforeString:
+            if (blnQuote) {
+                enmState = State::InQuoted;
+            } else if (blnComma || blnEnd) {
+                fnEmit();
+            } else {
+                strBuffer += chrToken;
+                enmState = State::InUnquoted;
+            }
+            break;
+        case State::InQuoted:
+            if (blnQuote && i + 1 < lngLength && strLine.at(i + 1) == u'"') {
+                strBuffer += u'"';
+                ++i; // the pair is one token
+            } else if (blnQuote || blnEnd) {
+                fnEmit();
+                enmState = State::AfterString;
+            } else {
+                strBuffer += chrToken;
+            }
+            break;
+        case State::InUnquoted:
+            if (blnComma || blnEnd) {
+                fnEmit();
+                enmState = State::BeforeString;
+            } else if (blnQuote) {
+                fnEmit();
+                enmState = State::AfterString;
+            } else {
+                strBuffer += chrToken;
+            }
+            break;
+        case State::AfterString:
+            if (blnComma)
+                enmState = State::BeforeString;
+            break;
+        }
+        ++i;
+    }
+    return colFields;
+}
+
+} // namespace Encodings
