@@ -1,0 +1,54 @@
+#pragma once
+
+#include "messaging/QSMessageRequest.h"
+#include "messaging/QSResultsPresenter.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+// Lists every message of a send that the gateway partly refused, as "Sent"
+// or "Not sent", and saves the list as a CSV file. Installed at start-up as
+// the program's presenter of send results (QSResultsPresenter::Install).
+class SendResults final : public QDialog, public QSResultsPresenter
+{
+    Q_OBJECT
+
+public:
+    explicit SendResults(QWidget *objParent = nullptr);
+
+    // Replaces the rows: one per request, in order.
+    void Results(const QSMessageRequests &aMessages);
+    // Writes the list as CSV, replacing the file; raises QSError on failure.
+    void SaveResultsToFile(const QString &strFileName);
+
+    // Fills the window and shows it modally.
+    void ShowResults(const QSMessageRequests &aRequests) override;
+
+    // The list as CSV text: the header line when headers show, then each row
+    // in display order, every field quoted, columns by their position, CR LF
+    // after every line.
+    static QString WriteListViewCsv(const QTreeWidget *lvw);
+    static QString CsvQuote(const QString &strText);
+
+public slots:
+    void done(int intResult) override;
+
+protected:
+    void showEvent(QShowEvent *objEvent) override;
+    void resizeEvent(QResizeEvent *objEvent) override;
+
+private:
+    void SaveResults();
+    QString AskSaveResultsFileName();
+    void LayoutControls();
+
+    QLabel *m_Image1;
+    QLabel *m_lblWhatHappened;
+    QTreeWidget *m_lvwSendResults;
+    QPushButton *m_cmdSave;
+    QPushButton *m_cmdClose;
+    bool m_blnLayoutLoaded = false;
+};

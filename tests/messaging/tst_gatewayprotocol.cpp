@@ -1,0 +1,311 @@
+#include "core/Encodings.h"
+#include "messaging/SendingSMS.h"
+#include "messaging/ServerAddress.h"
+
+#include "TestFolders.h"
+#include "core/Settings.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace SendingSMS;
+
+Q_DECLARE_METATYPE(QList<bool>)
+
+namespace {
+
+QSMessageRequests Requests(int intCount)
+{
+    QSMessageRequests aRequests;
+    for (int i = 1; i <= intCount; ++i)
+        aRequests.append(QSMessageRequest{QStringLiteral("+4477009000%1").arg(i), QStringLiteral("Name %1").arg(i),
+                                          QStringLiteral("Text %1").arg(i), std::nullopt});
+    return aRequests;
+}
+
+QByteArray Fixture(const QString &strName)
+{
+    QFile objFile(QStringLiteral(QS_TEST_DATA_DIR "/messaging/") + strName);
+    if (!objFile.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(strName));
+    return objFile.readAll();
+}
+
+} // namespace
+
+class TestGatewayProtocol : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void urlEncode_data();
+    void urlEncode();
+    void xmlEscape_data();
+    void xmlEscape();
+    void requestDocumentIsExact();
+    void requestWithoutReplyLeavesTheLineOut();
+    void balanceDocument();
+    void parseGatewayResponse_data();
+    void parseGatewayResponse();
+    void resultsAttachByPosition();
+    void checkGatewayResponse_data();
+    void checkGatewayResponse();
+    void parseMessageResult_data();
+    void parseMessageResult();
+    void versionNumber_data();
+    void versionNumber();
+    void serverAddress();
+};
+
+void TestGatewayProtocol::urlEncode_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("encoded");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("letters and digits stay") << QStringLiteral("Az09") << QStringLiteral("Az09");
+    QTest::newRow("space") << QStringLiteral(" ") << QStringLiteral("%20");
+    QTest::newRow("unreserved marks are encoded too") << QStringLiteral("-._~") << QStringLiteral("%2D%2E%5F%7E");
+    QTest::newRow("line break") << QStringLiteral("\r\n") << QStringLiteral("%0D%0A");
+    QTest::newRow("control below 16") << QStringLiteral("\x01") << QStringLiteral("%01");
+    QTest::newRow("entity") << QStringLiteral("&#163;") << QStringLiteral("%26%23163%3B");
+    QTest::newRow("latin-1 by its byte") << QStringLiteral("\u00E9\u00A3\u00FF") << QStringLiteral("%E9%A3%FF");
+    QTest::newRow("windows-1252 euro") << QStringLiteral("\u20AC") << QStringLiteral("%80");
+    QTest::newRow("outside windows-1252 as a reference")
+        << QStringLiteral("a\u0141b") << QStringLiteral("a%26%23321%3Bb");
+    QTest::newRow("outside the BMP as one reference")
+        << QString::fromUcs4(U"\U0001F600") << QStringLiteral("%26%23128512%3B");
+}
+
+void TestGatewayProtocol::urlEncode()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, encoded);
+    QCOMPARE(Encodings::UrlEncode(text), encoded);
+}
+
+void TestGatewayProtocol::xmlEscape_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escaped");
+    QTest::newRow("plain") << QStringLiteral("abc") << QStringLiteral("abc");
+    QTest::newRow("all six") << QStringLiteral("&\"'<>\u00A3") << QStringLiteral("&amp;&quot;&apos;&lt;&gt;&#163;");
+    QTest::newRow("ampersand of an entity is escaped once") << QStringLiteral("&amp;") << QStringLiteral("&amp;amp;");
+    QTest::newRow("other non-ASCII stays") << QStringLiteral("\u00E9\u00DF") << QStringLiteral("\u00E9\u00DF");
+}
+
+void TestGatewayProtocol::xmlEscape()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, escaped);
+    QCOMPARE(Encodings::XmlEscape(text), escaped);
+}
+
+void TestGatewayProtocol::requestDocumentIsExact()
+{
+    const QString strText = Encodings::FromWindows1252(Fixture(QStringLiteral("message_200.txt")));
+    QSMessage objMessage;
+    objMessage.SetText(strText);
+    const QStringList aParts = objMessage.MessageParts();
+    QCOMPARE(aParts.size(), 2);
+    const QList<QPair<QString, QString>> aContacts = {
+        {QStringLiteral("Ann Smith"), QStringLiteral("+447700900001")},
+        {QStringLiteral("Bob & Co <UK>"), QStringLiteral("+447700900002")},
+        {QStringLiteral("+447700900003"), QStringLiteral("+447700900003")}};
+    QSMessageRequests aRequests;
+    for (const auto &objContact : aContacts) {
+        for (const QString &strPart : aParts)
+            aRequests.append(QSMessageRequest{objContact.second, objContact.first, strPart, std::nullopt});
+    }
+    const QString strXml =
+        BuildRequestXml(aRequests, QStringLiteral("me@example.org"), QStringLiteral("test"), QStringLiteral("secret"));
+    QCOMPARE(Encodings::ToWindows1252(strXml).value_or(QByteArray()),
+             Fixture(QStringLiteral("send_two_parts_three_contacts.xml")));
+    QCOMPARE(FormParameters(strXml).toLatin1(), Fixture(QStringLiteral("send_two_parts_three_contacts.form")));
+}
+
+void TestGatewayProtocol::requestWithoutReplyLeavesTheLineOut()
+{
+    const QString strXml = BuildRequestXml(Requests(1), QString(), QStringLiteral("u"), QStringLiteral("p"));
+    QVERIFY(!strXml.contains(QStringLiteral("REPLY")));
+    QVERIFY(strXml.contains(QStringLiteral("   <PW>p</PW>\r\n   <VERSION>")));
+    QVERIFY(strXml.contains(QStringLiteral("<RCV>44770090001</RCV>")));
+    QVERIFY(strXml.endsWith(QStringLiteral("   </MSGLST>\r\n</SESSION>\r\n")));
+}
+
+void TestGatewayProtocol::balanceDocument()
+{
+    QCOMPARE(BuildBalanceXml(QStringLiteral("user"), QStringLiteral("pw")),
+             QStringLiteral("<?xml version=\"1.0\"?>\r\n<SESSION>\r\n   <CLIENT>user</CLIENT> \r\n   <PW>pw</PW>\r\n"
+                            "</SESSION>\r\n"));
+}
+
+void TestGatewayProtocol::parseGatewayResponse_data()
+{
+    QTest::addColumn<QString>("response");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("results");
+    QTest::addColumn<int>("balance");
+    QTest::newRow("empty") << QString() << 2 << QStringLiteral("Response is empty") << 0 << -1;
+    QTest::newRow("logon only") << QStringLiteral("<LOGON>OK</LOGON>") << 0 << QStringLiteral("No error!") << 0 << -1;
+    QTest::newRow("refused without ERR") << QStringLiteral("<LOGON>FAIL</LOGON>") << 5 << QString() << 0 << -1;
+    QTest::newRow("refused with code and reason")
+        << QStringLiteral("<LOGON>NO</LOGON><ERR>3</ERR><REASON>Bad password.</REASON><BAL>9</BAL>") << 3
+        << QStringLiteral("Bad password.") << 0 << -1;
+    QTest::newRow("code rounds down") << QStringLiteral("<ERR> 7.9 </ERR>") << 7 << QString() << 0 << -1;
+    QTest::newRow("negative code") << QStringLiteral("<ERR>-3</ERR>") << -3 << QString() << 0 << -1;
+    QTest::newRow("code that is not a number")
+        << QStringLiteral("<ERR>x1</ERR><REASON>r</REASON>") << 5 << QStringLiteral("r") << 0 << -1;
+    QTest::newRow("code beyond 32 bits") << QStringLiteral("<ERR>99999999999</ERR>") << 5 << QString() << 0 << -1;
+    QTest::newRow("close before open") << QStringLiteral("</ERR><ERR>4") << 5 << QString() << 0 << -1;
+    QTest::newRow("logon is case-sensitive") << QStringLiteral("<logon>OK</logon>") << 5 << QString() << 0 << -1;
+    QTest::newRow("balance") << QStringLiteral("<LOGON>OK</LOGON><BAL>42</BAL>") << 0 << QStringLiteral("No error!")
+                             << 0 << 42;
+    QTest::newRow("balance in letters") << QStringLiteral("<LOGON>OK</LOGON><BAL>lots</BAL>") << 0
+                                        << QStringLiteral("No error!") << 0 << -1;
+    QTest::newRow("balance beyond 16 bits")
+        << QStringLiteral("<LOGON>OK</LOGON><BAL>40000</BAL>") << 0 << QStringLiteral("No error!") << 0 << -1;
+    QTest::newRow("balance close before open")
+        << QStringLiteral("<LOGON>OK</LOGON></BAL><BAL>5") << 0 << QStringLiteral("No error!") << 0 << -1;
+    QTest::newRow("MSG without close ends the blocks")
+        << QStringLiteral("<LOGON>OK</LOGON><MSG><STATUS>OK</STATUS></MSG><MSG><STATUS>OK</STATUS>") << 0
+        << QStringLiteral("No error!") << 1 << -1;
+    QTest::newRow("stray close before a block is skipped")
+        << QStringLiteral("<LOGON>OK</LOGON></MSG><MSG>a</MSG><MSG>b</MSG>") << 0 << QStringLiteral("No error!") << 2
+        << -1;
+    QTest::newRow("blocks beyond the requests are ignored")
+        << QStringLiteral("<LOGON>OK</LOGON><MSG>1</MSG><MSG>2</MSG><MSG>3</MSG><MSG>4</MSG><BAL>3</BAL>") << 0
+        << QStringLiteral("No error!") << 3 << 3;
+}
+
+void TestGatewayProtocol::parseGatewayResponse()
+{
+    QFETCH(QString, response);
+    QFETCH(int, code);
+    QFETCH(QString, error);
+    QFETCH(int, results);
+    QFETCH(int, balance);
+    QSMessageRequests aRequests = Requests(3);
+    QString strError = QStringLiteral("stale");
+    qint16 intResults = 99;
+    qint16 intBalance = 99;
+    QCOMPARE(ParseGatewayResponse(response, strError, aRequests, intResults, intBalance), code);
+    QCOMPARE(strError, error);
+    QCOMPARE(int(intResults), results);
+    QCOMPARE(int(intBalance), balance);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(aRequests[i].Response.has_value(), i < results);
+}
+
+void TestGatewayProtocol::resultsAttachByPosition()
+{
+    QSMessageRequests aRequests = Requests(3);
+    QString strError;
+    qint16 intResults = 0;
+    qint16 intBalance = 0;
+    ParseGatewayResponse(QStringLiteral("<LOGON>OK</LOGON><MSG><ID>30</ID><STATUS>OK</STATUS></MSG>"
+                                        "<MSG><ID>10</ID><STATUS>FAIL</STATUS><INFO>bad</INFO></MSG>"
+                                        "<MSG><ID>20</ID><STATUS>OK</STATUS></MSG>"),
+                         strError, aRequests, intResults, intBalance);
+    QCOMPARE(aRequests[0].Response->ID, qint16(30));
+    QCOMPARE(aRequests[1].Response->ID, qint16(10));
+    QCOMPARE(aRequests[1].Response->IsOK, false);
+    QCOMPARE(aRequests[1].Response->Info, QStringLiteral("bad"));
+    QCOMPARE(aRequests[2].Response->ID, qint16(20));
+}
+
+void TestGatewayProtocol::checkGatewayResponse_data()
+{
+    QTest::addColumn<QString>("response");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("error");
+    const QString strOK = QStringLiteral("<MSG><STATUS>OK</STATUS></MSG>");
+    const QString strBad = QStringLiteral("<MSG><STATUS>FAIL</STATUS></MSG>");
+    const QString strLower = QStringLiteral("<MSG><STATUS>ok</STATUS></MSG>");
+    const QString strLogon = QStringLiteral("<LOGON>OK</LOGON>");
+    QTest::newRow("all accepted") << strLogon + strOK + strOK + strOK << 0 << QStringLiteral("No error!");
+    QTest::newRow("one failed") << strLogon + strOK + strBad + strOK << 6
+                                << QStringLiteral("1 message failed out of 3");
+    QTest::newRow("two failed") << strLogon + strBad + strOK + strBad << 6
+                                << QStringLiteral("2 messages failed out of 3");
+    QTest::newRow("lower-case status is not accepted")
+        << strLogon + strOK + strLower << 6 << QStringLiteral("1 message failed out of 2");
+    QTest::newRow("fewer blocks than requests count only those")
+        << strLogon + strOK + strOK << 0 << QStringLiteral("No error!");
+    QTest::newRow("no blocks is a success") << strLogon << 0 << QStringLiteral("No error!");
+    QTest::newRow("refusal passes through")
+        << QStringLiteral("<ERR>6</ERR><REASON>Some refused</REASON>") << 6 << QStringLiteral("Some refused");
+}
+
+void TestGatewayProtocol::checkGatewayResponse()
+{
+    QFETCH(QString, response);
+    QFETCH(int, code);
+    QFETCH(QString, error);
+    QSMessageRequests aRequests = Requests(3);
+    QString strError;
+    qint16 intBalance = 0;
+    QCOMPARE(CheckGatewayResponse(response, strError, intBalance, aRequests), code);
+    QCOMPARE(strError, error);
+}
+
+void TestGatewayProtocol::parseMessageResult_data()
+{
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("info");
+    QTest::newRow("full") << QStringLiteral("<ID>12</ID><STATUS>OK</STATUS><INFO>Queued</INFO>") << 12 << true
+                          << QStringLiteral("Queued");
+    QTest::newRow("empty block") << QString() << 0 << false << QString();
+    QTest::newRow("id not a number") << QStringLiteral("<ID>abc</ID><STATUS>OK</STATUS>") << 0 << true << QString();
+    QTest::newRow("id beyond 16 bits") << QStringLiteral("<ID>32768</ID>") << 0 << false << QString();
+    QTest::newRow("id at the 16-bit limit") << QStringLiteral("<ID>-32768</ID>") << -32768 << false << QString();
+    QTest::newRow("id without close") << QStringLiteral("<ID>5") << 0 << false << QString();
+    QTest::newRow("other status") << QStringLiteral("<STATUS>QUEUED</STATUS><INFO></INFO>") << 0 << false << QString();
+}
+
+void TestGatewayProtocol::parseMessageResult()
+{
+    QFETCH(QString, block);
+    QFETCH(int, id);
+    QFETCH(bool, ok);
+    QFETCH(QString, info);
+    const QSMessageResponse objResponse = ParseMessageResult(block);
+    QCOMPARE(int(objResponse.ID), id);
+    QCOMPARE(objResponse.IsOK, ok);
+    QCOMPARE(objResponse.Info, info);
+}
+
+void TestGatewayProtocol::versionNumber_data()
+{
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("revision");
+    QTest::addColumn<int>("number");
+    QTest::newRow("2.3.138") << 2 << 3 << 138 << 23000138;
+    QTest::newRow("minor 30 reads like 3") << 2 << 30 << 138 << 23000138;
+    QTest::newRow("minor 123") << 1 << 123 << 5 << 11230005;
+    QTest::newRow("revision keeps its last four digits") << 3 << 0 << 123456 << 30003456;
+}
+
+void TestGatewayProtocol::versionNumber()
+{
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(int, revision);
+    QFETCH(int, number);
+    QCOMPARE(VersionNumber(major, minor, revision), number);
+}
+
+void TestGatewayProtocol::serverAddress()
+{
+    TestFolders objFolders;
+    QCOMPARE(ServerAddress::BaseURL(), QStringLiteral("http://www.orvanto.example"));
+    QCOMPARE(ServerAddress::GatewayURL(), QStringLiteral("http://www.orvanto.example/quillsend/gateway/gateway.php"));
+    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), QStringLiteral("https://gw.test/"));
+    QCOMPARE(ServerAddress::GatewayURL(), QStringLiteral("https://gw.test/quillsend/gateway/gateway.php"));
+}
+
+QTEST_GUILESS_MAIN(TestGatewayProtocol)
+#include "tst_gatewayprotocol.moc"
