@@ -34,6 +34,7 @@ void QSHttpClient::Post(const QString &strPath, const QByteArray &bytBody)
 {
     Disconnect();
     m_lngReceived = 0;
+    m_lngRead = 0;
     m_blnConnectedSent = false;
 
     // Going direct is explicit: no application-wide or system proxy applies
@@ -47,7 +48,10 @@ void QSHttpClient::Post(const QString &strPath, const QByteArray &bytBody)
     QUrl objUrl;
     objUrl.setScheme(m_strScheme);
     objUrl.setHost(m_strHost);
-    objUrl.setPort(m_lngPort);
+    // The scheme's own port stays implicit, so the Host header is the bare name.
+    const bool blnDefaultPort = (m_strScheme == QLatin1String("https") && m_lngPort == 443) ||
+                                (m_strScheme == QLatin1String("http") && m_lngPort == 80);
+    objUrl.setPort(blnDefaultPort ? -1 : m_lngPort);
     // The path is sent as the caller wrote it, query included.
     const qsizetype intQuery = strPath.indexOf(QLatin1Char('?'));
     objUrl.setPath(intQuery < 0 ? strPath : strPath.left(intQuery), QUrl::TolerantMode);
@@ -74,7 +78,9 @@ QByteArray QSHttpClient::Read(qint64 intMaxLength)
 {
     if (m_objReply.isNull())
         return QByteArray();
-    return m_objReply->read(intMaxLength);
+    const QByteArray bytData = m_objReply->read(intMaxLength);
+    m_lngRead += bytData.size();
+    return bytData;
 }
 
 bool QSHttpClient::DataPending() const
@@ -139,7 +145,7 @@ void QSHttpClient::OnReadyRead()
         return;
     }
     const qint64 lngLength = m_objReply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    if (lngLength > m_lngMaxBytes || m_lngReceived > m_lngMaxBytes) {
+    if (lngLength > m_lngMaxBytes || m_lngRead + m_objReply->bytesAvailable() > m_lngMaxBytes) {
         FailTooLarge();
         return;
     }

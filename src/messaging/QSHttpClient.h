@@ -72,6 +72,7 @@ private:
     qint32 m_lngProxyPort = 0;
     int m_intTimeoutMs = DefaultTimeoutMs;
     qint64 m_lngMaxBytes = DefaultMaxResponseBytes;
-    qint64 m_lngReceived = 0;
+    qint64 m_lngReceived = 0; // arrived so far
+    qint64 m_lngRead = 0;     // handed to the reader so far
     bool m_blnConnectedSent = false;
 };

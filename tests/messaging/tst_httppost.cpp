@@ -1,0 +1,425 @@
+#include "core/QSError.h"
+#include "messaging/ProxySettings.h"
+#include "messaging/QSHttpPost.h"
+#include "messaging/QSQuietHttpPoster.h"
+
+#include "QSTestGateway.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <array>
+
+namespace {
+
+// Sets or clears environment variables for one test, restoring them after.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment()
+    {
+        for (const char *szName : kNames) {
+            m_saved.append(qgetenv(szName));
+            m_set.append(qEnvironmentVariableIsSet(szName));
+            qunsetenv(szName);
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (std::size_t i = 0; i < kNames.size(); ++i) {
+            if (m_set[qsizetype(i)])
+                qputenv(kNames[i], m_saved[qsizetype(i)]);
+            else
+                qunsetenv(kNames[i]);
+        }
+    }
+    void Set(const char *szName, const QString &strValue) { qputenv(szName, strValue.toUtf8()); }
+
+private:
+    static constexpr std::array<const char *, 6> kNames = {"http_proxy",  "HTTP_PROXY", "https_proxy",
+                                                           "HTTPS_PROXY", "no_proxy",   "NO_PROXY"};
+    QList<QByteArray> m_saved;
+    QList<bool> m_set;
+};
+
+QString GatewayURL(const QSTestGateway &objGateway)
+{
+    return objGateway.BaseURL() + QStringLiteral("/quillsend/gateway/gateway.php");
+}
+
+// A loopback port with nothing listening on it.
+quint16 ClosedPort()
+{
+    QTcpServer objServer;
+    objServer.listen(QHostAddress::LocalHost, 0);
+    return objServer.serverPort();
+}
+
+QSHttpPostResult PostTo(const QString &strURL, const QString &strBody, int intTimeoutMs = 5000,
+                        qint64 lngMax = QSHttpClient::DefaultMaxResponseBytes)
+{
+    QSQuietHttpPoster objPoster;
+    objPoster.SetTimeoutMs(intTimeoutMs);
+    objPoster.SetMaxResponseBytes(lngMax);
+    return objPoster.Post(strURL, strBody, QStringLiteral("Title"), QStringLiteral("Description"));
+}
+
+} // namespace
+
+class TestHttpPost : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parseURL_data();
+    void parseURL();
+    void invalidURLRaises();
+    void parseProxyServer_data();
+    void parseProxyServer();
+    void noProxy_data();
+    void noProxy();
+    void proxyFromEnvironment();
+    void postReceivesTheAnswer();
+    void statusTextsFollowTheExchange();
+    void trickledAnswerIsJoinedInOrder();
+    void failures_data();
+    void failures();
+    void unreachableHost_data();
+    void unreachableHost();
+    void answerOverTheCapFails();
+    void cancelEndsWithoutSuccess();
+    void requestGoesThroughTheProxy();
+};
+
+void TestHttpPost::parseURL_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("full") << QStringLiteral("http://www.orvanto.example/quillsend/gateway/gateway.php") << true
+                          << "http"
+                          << "www.orvanto.example" << 80 << "/quillsend/gateway/gateway.php";
+    QTest::newRow("scheme in capitals") << QStringLiteral("HTTP://host/a") << true << "http"
+                                        << "host" << 80 << "/a";
+    QTest::newRow("port and file") << QStringLiteral("host:8080/file.php") << true << "http"
+                                   << "host" << 8080 << "/file.php";
+    QTest::newRow("bare host") << QStringLiteral("  host  ") << true << "http"
+                               << "host" << 80 << "/";
+    QTest::newRow("query stays in the path") << QStringLiteral("http://h/p?a=1&b=2") << true << "http"
+                                             << "h" << 80 << "/p?a=1&b=2";
+    QTest::newRow("port with trailing letters") << QStringLiteral("h:81x/") << true << "http"
+                                                << "h" << 81 << "/";
+    QTest::newRow("https defaults to 443") << QStringLiteral("https://h/p") << true << "https"
+                                           << "h" << 443 << "/p";
+    QTest::newRow("https with port") << QStringLiteral("HTTPS://h:8443") << true << "https"
+                                     << "h" << 8443 << "/";
+    QTest::newRow("port in letters") << QStringLiteral("host:abc/") << false << ""
+                                     << "" << 0 << "";
+    QTest::newRow("port 0") << QStringLiteral("host:0") << false << ""
+                            << "" << 0 << "";
+    QTest::newRow("port too large") << QStringLiteral("host:65536") << false << ""
+                                    << "" << 0 << "";
+    QTest::newRow("ftp") << QStringLiteral("ftp://host/") << false << ""
+                         << "" << 0 << "";
+    QTest::newRow("empty host") << QStringLiteral("http:///path") << false << ""
+                                << "" << 0 << "";
+    QTest::newRow("empty") << QString() << false << ""
+                           << "" << 0 << "";
+}
+
+void TestHttpPost::parseURL()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, valid);
+    QString strScheme, strHost, strPath;
+    qint32 lngPort = 0;
+    QCOMPARE(QSHttpPost::ParseURL(url, strScheme, strHost, lngPort, strPath), valid);
+    if (!valid)
+        return;
+    QTEST(strScheme, "scheme");
+    QTEST(strHost, "host");
+    QTEST(int(lngPort), "port");
+    QTEST(strPath, "path");
+}
+
+void TestHttpPost::invalidURLRaises()
+{
+    QSHttpPost objPost;
+    try {
+        objPost.SetURL(QStringLiteral("host:abc"));
+        QFAIL("no error raised");
+    } catch (const QSError &objError) {
+        QCOMPARE(objError.Number(), 5);
+        QCOMPARE(objError.Source(), QStringLiteral("Orvanto.CGIPost"));
+        QCOMPARE(objError.Description(), QStringLiteral("Invalid URL: host:abc"));
+    }
+}
+
+void TestHttpPost::parseProxyServer_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("http entry then ftp") << QStringLiteral("http=proxy.lan:3128;ftp=other:21") << true << "proxy.lan"
+                                         << 3128;
+    QTest::newRow("one proxy for all") << QStringLiteral("proxy.lan:8000") << true << "proxy.lan" << 8000;
+    QTest::newRow("only ftp") << QStringLiteral("ftp=other:21") << false << "" << 0;
+    QTest::newRow("no port") << QStringLiteral("HTTP=proxy.lan") << true << "proxy.lan" << 80;
+    QTest::newRow("protocol name ignores case") << QStringLiteral("Http=p:1") << true << "p" << 1;
+    QTest::newRow("empty server is skipped") << QStringLiteral("http=;https=x:2;p2:3") << true << "p2" << 3;
+    QTest::newRow("two colons give port 80") << QStringLiteral("a:b:c") << true << "a" << 80;
+    QTest::newRow("empty list") << QString() << false << "" << 0;
+}
+
+void TestHttpPost::parseProxyServer()
+{
+    QFETCH(QString, list);
+    QFETCH(bool, found);
+    QString strHost;
+    qint32 lngPort = 0;
+    QCOMPARE(ProxySettings::ParseProxyServer(list, QStringLiteral("HTTP"), strHost, lngPort), found);
+    if (found) {
+        QTEST(strHost, "host");
+        QTEST(int(lngPort), "port");
+    }
+}
+
+void TestHttpPost::noProxy_data()
+{
+    QTest::addColumn<QString>("noProxy");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("direct");
+    QTest::newRow("empty") << QString() << "gw.example" << false;
+    QTest::newRow("star") << "*"
+                          << "gw.example" << true;
+    QTest::newRow("exact host") << "localhost,gw.example"
+                                << "gw.example" << true;
+    QTest::newRow("domain with dot") << ".example"
+                                     << "gw.example" << true;
+    QTest::newRow("domain without dot") << "example"
+                                        << "gw.example" << true;
+    QTest::newRow("not a suffix of a label") << "ample"
+                                             << "gw.example" << false;
+    QTest::newRow("case and spaces") << " GW.Example:8080 "
+                                     << "gw.example" << true;
+    QTest::newRow("address") << "127.0.0.1"
+                             << "127.0.0.1" << true;
+    QTest::newRow("other host") << "other.example"
+                                << "gw.example" << false;
+}
+
+void TestHttpPost::noProxy()
+{
+    QFETCH(QString, noProxy);
+    QFETCH(QString, host);
+    QFETCH(bool, direct);
+    QCOMPARE(ProxySettings::NoProxyMatches(noProxy, host), direct);
+}
+
+void TestHttpPost::proxyFromEnvironment()
+{
+    ScopedEnvironment objEnv;
+    QVERIFY(!ProxySettings::ReadProxySettings(QStringLiteral("http"), QStringLiteral("gw")).Found);
+
+    objEnv.Set("HTTP_PROXY", QStringLiteral("http://user:secret@proxy.lan:3128/"));
+    ProxySettings::Proxy objProxy = ProxySettings::ReadProxySettings(QStringLiteral("http"), QStringLiteral("gw"));
+    QVERIFY(objProxy.Found);
+    QCOMPARE(objProxy.HostName, QStringLiteral("proxy.lan"));
+    QCOMPARE(objProxy.Port, 3128);
+
+    objEnv.Set("http_proxy", QStringLiteral("lower.lan:8080"));
+    objProxy = ProxySettings::ReadProxySettings(QStringLiteral("http"), QStringLiteral("gw"));
+    QCOMPARE(objProxy.HostName, QStringLiteral("lower.lan"));
+    QVERIFY(!ProxySettings::ReadProxySettings(QStringLiteral("https"), QStringLiteral("gw")).Found);
+
+    objEnv.Set("NO_PROXY", QStringLiteral("gw"));
+    QVERIFY(!ProxySettings::ReadProxySettings(QStringLiteral("http"), QStringLiteral("gw")).Found);
+    QVERIFY(ProxySettings::ReadProxySettings(QStringLiteral("http"), QStringLiteral("gw2")).Found);
+
+    objEnv.Set("http_proxy", QStringLiteral("http://:3128"));
+    objProxy = ProxySettings::ReadProxySettings(QStringLiteral("http"), QStringLiteral("gw2"));
+    QVERIFY(objProxy.Enabled);
+    QVERIFY(!objProxy.Found);
+}
+
+void TestHttpPost::postReceivesTheAnswer()
+{
+    ScopedEnvironment objEnv;
+    QSTestGateway objGateway;
+    objGateway.AddAccount(QStringLiteral("u"), QStringLiteral("p"), 7);
+    QVERIFY(objGateway.Listen());
+    const QSHttpPostResult objResult = PostTo(
+        GatewayURL(objGateway), QStringLiteral("XML=%3CSESSION%3E%3CCLIENT%3Eu%3C%2FCLIENT%3E%3CPW%3Ep%3C%2FPW%3E"
+                                               "%3C%2FSESSION%3E"));
+    QVERIFY2(objResult.Succeeded(), qPrintable(objResult.WhyFailed));
+    QVERIFY(objResult.Completed);
+    QCOMPARE(objResult.Response, QStringLiteral("<LOGON>OK</LOGON><BAL>7</BAL>"));
+    QCOMPARE(objGateway.Targets(), QStringList{QStringLiteral("/quillsend/gateway/gateway.php")});
+}
+
+void TestHttpPost::statusTextsFollowTheExchange()
+{
+    ScopedEnvironment objEnv;
+    QSTestGateway objGateway;
+    QVERIFY(objGateway.Listen());
+    QSHttpPost objPost;
+    QSignalSpy spyStatus(&objPost, &QSHttpPost::StatusChanged);
+    QSignalSpy spyEnded(&objPost, &QSHttpPost::Ended);
+    objPost.SetURL(GatewayURL(objGateway));
+    objPost.SetParameters(QStringLiteral("XML="));
+    objPost.Start();
+    QVERIFY(spyEnded.wait(5000));
+    QStringList aTexts;
+    for (const QList<QVariant> &aArgs : spyStatus)
+        aTexts.append(aArgs.at(0).toString());
+    aTexts.removeDuplicates();
+    QCOMPARE(aTexts,
+             (QStringList{QStringLiteral("Connecting to 127.0.0.1..."),
+                          QStringLiteral("Making request to 127.0.0.1..."), QStringLiteral("Receiving result..."),
+                          QStringLiteral("Disconnected"), QStringLiteral("Result received")}));
+    QVERIFY(objPost.Completed());
+    QVERIFY(objPost.Succeeded());
+    QVERIFY(!objPost.IsConnected());
+}
+
+void TestHttpPost::trickledAnswerIsJoinedInOrder()
+{
+    ScopedEnvironment objEnv;
+    QSTestGateway objGateway;
+    objGateway.AddAccount(QStringLiteral("u"), QStringLiteral("p"), 1234);
+    objGateway.SetMode(QSTestGateway::Mode::Trickle);
+    objGateway.SetTrickleDelayMs(5);
+    QVERIFY(objGateway.Listen());
+    const QString strBody =
+        QStringLiteral("XML=%3CSESSION%3E%3CCLIENT%3Eu%3C%2FCLIENT%3E%3CPW%3Ep%3C%2FPW%3E%3C%2FSESSION%3E");
+    const QSHttpPostResult objResult = PostTo(GatewayURL(objGateway), strBody);
+    QVERIFY2(objResult.Succeeded(), qPrintable(objResult.WhyFailed));
+    QCOMPARE(objResult.Response, QStringLiteral("<LOGON>OK</LOGON><BAL>1234</BAL>"));
+}
+
+void TestHttpPost::failures_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("response");
+    QTest::newRow("empty answer completes empty") << int(QSTestGateway::Mode::Empty) << false << QString() << QString();
+    QTest::newRow("HTTP 500 fails with its reason")
+        << int(QSTestGateway::Mode::Http500) << true << QStringLiteral("HTTP error 500 Internal Server Error")
+        << QString();
+    QTest::newRow("no answer times out") << int(QSTestGateway::Mode::NoAnswer) << true
+                                         << QStringLiteral("Connection timed out") << QString();
+    QTest::newRow("garbage is passed on") << int(QSTestGateway::Mode::Garbage) << false << QString()
+                                          << QStringLiteral("\x01\x02 <<<not a gateway answer>>> #%&");
+}
+
+void TestHttpPost::failures()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, failed);
+    QFETCH(QString, reason);
+    QFETCH(QString, response);
+    ScopedEnvironment objEnv;
+    QSTestGateway objGateway;
+    objGateway.SetMode(QSTestGateway::Mode(mode));
+    QVERIFY(objGateway.Listen());
+    QElapsedTimer tmrElapsed;
+    tmrElapsed.start();
+    const QSHttpPostResult objResult = PostTo(GatewayURL(objGateway), QStringLiteral("XML="), 300);
+    QCOMPARE(objResult.Failed, failed);
+    QCOMPARE(objResult.Succeeded(), !failed);
+    QCOMPARE(objResult.WhyFailed, reason);
+    if (!failed)
+        QCOMPARE(objResult.Response, response);
+    QCOMPARE(objGateway.Bodies().size(), 1);
+}
+
+void TestHttpPost::unreachableHost_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("closed loopback port") << QStringLiteral("http://127.0.0.1:%1/x").arg(ClosedPort());
+    QTest::newRow("unresolvable name") << QStringLiteral("http://gateway.invalid/x");
+}
+
+void TestHttpPost::unreachableHost()
+{
+    QFETCH(QString, url);
+    ScopedEnvironment objEnv;
+    const QSHttpPostResult objResult = PostTo(url, QStringLiteral("XML="), 10000);
+    QVERIFY(objResult.Failed);
+    QVERIFY(!objResult.Succeeded());
+    QVERIFY(!objResult.WhyFailed.isEmpty());
+    QVERIFY(objResult.WhyFailed != QStringLiteral("Connection timed out"));
+}
+
+void TestHttpPost::answerOverTheCapFails()
+{
+    ScopedEnvironment objEnv;
+    QSTestGateway objGateway;
+    objGateway.SetMode(QSTestGateway::Mode::Huge);
+    objGateway.SetHugeBytes(300 * 1024);
+    QVERIFY(objGateway.Listen());
+    // Sent without a length, so the cap must stop the stream itself.
+    QSHttpPostResult objResult = PostTo(GatewayURL(objGateway), QStringLiteral("XML="), 5000, 100 * 1024);
+    QVERIFY(objResult.Failed);
+    QCOMPARE(objResult.WhyFailed, QStringLiteral("The answer is larger than 102400 bytes"));
+    QVERIFY(objResult.Response.isEmpty() || objResult.Response.size() <= 100 * 1024);
+
+    objResult = PostTo(GatewayURL(objGateway), QStringLiteral("XML="), 5000, 400 * 1024);
+    QVERIFY2(objResult.Succeeded(), qPrintable(objResult.WhyFailed));
+    QCOMPARE(objResult.Response.size(), 300 * 1024);
+}
+
+void TestHttpPost::cancelEndsWithoutSuccess()
+{
+    ScopedEnvironment objEnv;
+    QSTestGateway objGateway;
+    objGateway.SetMode(QSTestGateway::Mode::NoAnswer);
+    QVERIFY(objGateway.Listen());
+    QSHttpPost objPost;
+    QSignalSpy spyEnded(&objPost, &QSHttpPost::Ended);
+    objPost.SetURL(GatewayURL(objGateway));
+    objPost.Start();
+    QTRY_COMPARE_WITH_TIMEOUT(objGateway.Bodies().size(), 1, 5000);
+    objPost.Cancel();
+    QCOMPARE(spyEnded.size(), 1);
+    QCOMPARE(objPost.Status(), QStringLiteral("Canceled"));
+    QVERIFY(objPost.Canceled());
+    QVERIFY(!objPost.Succeeded());
+    QVERIFY(!objPost.IsConnected());
+    // Nothing more arrives once cancelled.
+    QTest::qWait(50);
+    QCOMPARE(spyEnded.size(), 1);
+}
+
+void TestHttpPost::requestGoesThroughTheProxy()
+{
+    ScopedEnvironment objEnv;
+    QSTestGateway objProxy;
+    objProxy.AddAccount(QStringLiteral("u"), QStringLiteral("p"), 3);
+    QVERIFY(objProxy.Listen());
+    objEnv.Set("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(objProxy.Port()));
+    objEnv.Set("no_proxy", QStringLiteral("localhost,.internal"));
+
+    // The target's name cannot resolve: only the proxy can have answered.
+    QSHttpPost objPost;
+    QSignalSpy spyEnded(&objPost, &QSHttpPost::Ended);
+    objPost.SetURL(QStringLiteral("http://gateway.invalid/quillsend/gateway/gateway.php"));
+    objPost.SetParameters(
+        QStringLiteral("XML=%3CSESSION%3E%3CCLIENT%3Eu%3C%2FCLIENT%3E%3CPW%3Ep%3C%2FPW%3E%3C%2FSESSION%3E"));
+    objPost.Start();
+    QVERIFY(objPost.ProxyUsed());
+    QCOMPARE(objPost.Status(), QStringLiteral("Connecting to gateway.invalid via proxy..."));
+    QVERIFY(spyEnded.wait(5000));
+    QVERIFY2(objPost.Succeeded(), qPrintable(objPost.WhyFailed()));
+    QCOMPARE(objPost.Response(), QStringLiteral("<LOGON>OK</LOGON><BAL>3</BAL>"));
+    QCOMPARE(objProxy.Targets(), QStringList{QStringLiteral("http://gateway.invalid/quillsend/gateway/gateway.php")});
+}
+
+QTEST_GUILESS_MAIN(TestHttpPost)
+#include "tst_httppost.moc"
