@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include "core/Encodings.h"
 #include "core/QSError.h"
 #include "core/Toolkit.h"
 
@@ -47,9 +48,63 @@ void EnsurePrivateFile(const QString &strPath)
         return;
     QDir().mkpath(QFileInfo(strPath).absolutePath());
     QFile objFile(strPath);
-    if (objFile.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (objFile.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
         objFile.close();
-    QFile::setPermissions(strPath, kOwnerOnly);
+}
+
+// Why the store's file cannot be used, or "" when it can (or does not exist
+// yet). QSettings would rewrite a file it cannot parse without the lines it
+// did not understand, and bytes that are not UTF-8 as replacement characters;
+// so a file that cannot be read whole is neither read nor written: readers
+// get their defaults and the file stays as it is for the user to repair.
+QString Damage(const QString &strPath)
+{
+    QFile objFile(strPath);
+    if (!objFile.exists())
+        return QString();
+    if (!objFile.open(QIODevice::ReadOnly))
+        return objFile.errorString();
+    const QByteArray bytText = objFile.readAll();
+    if (objFile.error() != QFileDevice::NoError)
+        return objFile.errorString();
+    objFile.close();
+    if (bytText.startsWith("\xEF\xBB\xBF") || !Encodings::IsValidUtf8(bytText))
+        return QStringLiteral("not the expected UTF-8 text");
+    qsizetype lngLine = 0;
+    for (const QByteArray &bytLine : bytText.split('\n')) {
+        ++lngLine;
+        const QByteArray bytTrimmed = bytLine.trimmed();
+        if (bytTrimmed.isEmpty() || bytTrimmed.startsWith(';') ||
+            (bytTrimmed.startsWith('[') ? bytTrimmed.contains(']') : bytTrimmed.contains('=')))
+            continue;
+        return QStringLiteral("line %1 is not a setting").arg(lngLine);
+    }
+    return QString();
+}
+
+QSError DamagedStore(const QString &strPath, const QString &strWhy, const QString &strSource)
+{
+    return QSError(
+        QSError::PathFileAccessError, strSource,
+        QStringLiteral("The settings file %1 cannot be read (%2); it was left unchanged.").arg(strPath, strWhy));
+}
+
+// The store for a change. Raises, before anything is written, when the file
+// cannot be used; QSettings writes only what was changed through it.
+void OpenForChange(QSettings &objStore, const QString &strSource)
+{
+    const QString strPath = objStore.fileName();
+    QString strWhy = Damage(strPath);
+    if (strWhy.isEmpty() && objStore.status() != QSettings::NoError)
+        strWhy = QStringLiteral("not a valid settings file");
+    if (!strWhy.isEmpty())
+        throw DamagedStore(strPath, strWhy, strSource);
+}
+
+// A store fit for reading, or false when readers should take their defaults.
+bool Readable(const QSettings &objStore)
+{
+    return objStore.status() == QSettings::NoError && Damage(objStore.fileName()).isEmpty();
 }
 
 void Commit(QSettings &objStore, const QString &strSource)
@@ -72,7 +127,7 @@ QString FilePath()
 QString GetSetting(const QString &strSection, const QString &strKey, const QString &strDefault)
 {
     const QSettings objStore(FilePath(), QSettings::IniFormat);
-    if (objStore.status() != QSettings::NoError)
+    if (!Readable(objStore))
         return strDefault;
     const QVariant varValue = objStore.value(Key(strSection, strKey));
     return varValue.isValid() ? varValue.toString() : strDefault;
@@ -83,6 +138,7 @@ void SaveSetting(const QString &strSection, const QString &strKey, const QString
     const QString strPath = FilePath();
     EnsurePrivateFile(strPath);
     QSettings objStore(strPath, QSettings::IniFormat);
+    OpenForChange(objStore, QStringLiteral("SaveSetting"));
     objStore.setValue(Key(strSection, strKey), strValue);
     Commit(objStore, QStringLiteral("SaveSetting"));
 }
@@ -91,7 +147,7 @@ QList<QPair<QString, QString>> GetAllSettings(const QString &strSection)
 {
     QList<QPair<QString, QString>> pairs;
     QSettings objStore(FilePath(), QSettings::IniFormat);
-    if (objStore.status() != QSettings::NoError)
+    if (!Readable(objStore))
         return pairs;
     objStore.beginGroup(Escape(strSection));
     const QStringList keys = objStore.childKeys();
@@ -105,6 +161,7 @@ void DeleteSetting(const QString &strSection)
 {
     const QString strPath = FilePath();
     QSettings objStore(strPath, QSettings::IniFormat);
+    OpenForChange(objStore, QStringLiteral("DeleteSetting"));
     objStore.beginGroup(Escape(strSection));
     const bool blnPresent = !objStore.childKeys().isEmpty();
     objStore.endGroup();
