@@ -98,8 +98,10 @@ void QSPhoneBook::ReleaseLock()
 
 void QSPhoneBook::OpenPhoneBook(const QString &strFileName)
 {
+    // A copy first: RevertToSaved passes the name that closing clears.
+    const QString strName = strFileName;
     ClosePhoneBook();
-    m_strFileName = strFileName;
+    m_strFileName = strName;
     try {
         if (Utils::FileExists(m_strFileName)) {
             m_blnUnread = true;

@@ -37,14 +37,29 @@ void WriteAll(const QString &strFileName, const QByteArray &bytText, const QStri
         objFile.cancelWriting();
         throw objError;
     }
-    if (objFile.write(bytText) != bytText.size()) {
-        const QSError objError = QSError::FromFile(objFile, strSource);
+    // A full disk (or a file size limit) can show only as a short write that
+    // QSaveFile reports as no error at all, and would then commit.
+    const qint64 lngWritten = objFile.write(bytText);
+    if (lngWritten != bytText.size() || !objFile.flush()) {
+        QSError objError = QSError::FromFile(objFile, strSource);
+        if (objFile.error() == QFileDevice::NoError) {
+            objError = QSError(QSError::DiskFull, strSource,
+                               QStringLiteral("Disk full: only %1 of %2 bytes of %3 could be written")
+                                   .arg(lngWritten)
+                                   .arg(bytText.size())
+                                   .arg(strFileName));
+        }
         objFile.cancelWriting();
         throw objError;
     }
     // commit() flushes, syncs and renames; on failure the temporary file goes.
-    if (!objFile.commit())
-        throw QSError::FromFile(objFile, strSource);
+    if (!objFile.commit()) {
+        QSError objError = QSError::FromFile(objFile, strSource);
+        if (objFile.errorString().isEmpty() || objFile.error() == QFileDevice::UnspecifiedError)
+            objError =
+                QSError(QSError::DeviceIoError, strSource, QStringLiteral("Could not write %1").arg(strFileName));
+        throw objError;
+    }
 }
 
 } // namespace SafeFiles

@@ -1,0 +1,503 @@
+#include "TestFolders.h"
+#include "core/Encodings.h"
+#include "core/QSError.h"
+#include "core/Utils.h"
+#include "numbers/QSCountryList.h"
+#include "phonebook/QSPhoneBook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+QString Fixture(const QString &strName)
+{
+    return QStringLiteral(QS_TEST_DATA_DIR "/phonebook/") + strName;
+}
+
+QByteArray ReadBytes(const QString &strPath)
+{
+    QFile objFile(strPath);
+    if (!objFile.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return objFile.readAll();
+}
+
+unsigned FileMode(const QString &strPath)
+{
+    struct stat objStat
+    {
+    };
+    if (::stat(QFile::encodeName(strPath).constData(), &objStat) != 0)
+        return 0xFFFF;
+    return objStat.st_mode & 07777;
+}
+
+void WriteBytes(const QString &strPath, const QByteArray &bytData)
+{
+    QFile objFile(strPath);
+    QVERIFY(objFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(objFile.write(bytData), bytData.size());
+}
+
+// One text per contact: name|code|user mobile|other groups.
+QStringList Describe(const QSPhoneBook &objBook)
+{
+    QStringList colLines;
+    for (const QSContactPtr &objContact : objBook.AllContacts()) {
+        colLines << QStringLiteral("%1|%2|%3|%4")
+                        .arg(objContact->Name())
+                        .arg(objContact->CountryCode())
+                        .arg(objContact->UserMobile())
+                        .arg(objContact->GroupMembership().AsString(QStringLiteral(";"), &objBook.AllContacts()));
+    }
+    return colLines;
+}
+
+QStringList GroupNames(const QSPhoneBook &objBook)
+{
+    QStringList colNames;
+    for (const QSGroup *objGroup : objBook.Groups())
+        colNames << objGroup->Name();
+    return colNames;
+}
+
+QSContactPtr AddContact(QSPhoneBook &objBook, const QString &strName, qint16 intCode, const QString &strMobile,
+                        const QStringList &colGroups = {})
+{
+    QSContactPtr objContact = QSContact::Create();
+    objContact->SetName(strName);
+    objContact->SetCountryCode(intCode);
+    objContact->SetUserMobile(strMobile);
+    objBook.AllContacts().Add(*objContact);
+    for (const QString &strGroup : colGroups)
+        objBook.Groups().CreateGroup(strGroup)->Add(*objContact);
+    return objContact;
+}
+
+template <typename Action> QSError CatchError(Action fnAction)
+{
+    try {
+        fnAction();
+    } catch (const QSError &objError) {
+        return objError;
+    }
+    return QSError(0, QString(), QStringLiteral("no error was raised"));
+}
+
+// Lets a test make every write past lngBytes fail, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t lngBytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_objSaved);
+        m_fnSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit objLimit = m_objSaved;
+        objLimit.rlim_cur = lngBytes;
+        ::setrlimit(RLIMIT_FSIZE, &objLimit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_objSaved);
+        std::signal(SIGXFSZ, m_fnSavedHandler);
+    }
+
+private:
+    rlimit m_objSaved{};
+    void (*m_fnSavedHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestPhoneBookFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        gCountries.Clear();
+        gCountries.Add(QStringLiteral("Utopia"), 44, true);
+        gCountries.Add(QStringLiteral("Arcadia"), 33, false);
+    }
+    void cleanupTestCase() { gCountries.Clear(); }
+
+    void splitCsvLine_data()
+    {
+        QTest::addColumn<QString>("strLine");
+        QTest::addColumn<QStringList>("colFields");
+        QTest::newRow("trailing comma") << "a,b," << QStringList{"a", "b", ""};
+        QTest::newRow("empty line") << "" << QStringList{""};
+        QTest::newRow("doubled quote") << "\"say \"\"hi\"\"\"" << QStringList{"say \"hi\""};
+        QTest::newRow("quote interrupts a field") << "ab\"cd\",e" << QStringList{"ab", "e"};
+        QTest::newRow("space before quote") << " \"quoted\",x" << QStringList{" ", "x"};
+        QTest::newRow("comma inside quotes") << "\"Smith, John\",44" << QStringList{"Smith, John", "44"};
+        QTest::newRow("unclosed quote") << "\"abc" << QStringList{"abc"};
+        QTest::newRow("text after closing quote") << "\"a\"junk,b" << QStringList{"a", "b"};
+        QTest::newRow("only commas") << ",," << QStringList{"", "", ""};
+        QTest::newRow("empty quoted") << "\"\",\"\"" << QStringList{"", ""};
+        QTest::newRow("spaces kept") << " a , b " << QStringList{" a ", " b "};
+        QTest::newRow("lone LF inside") << "\"a\"\n\"b\",c" << QStringList{"a", "c"};
+        QTest::newRow("phone book line") << "\"Bob Smith\",44,\"07700 900123\",\"Friends;Work\""
+                                         << QStringList{"Bob Smith", "44", "07700 900123", "Friends;Work"};
+    }
+    void splitCsvLine()
+    {
+        QFETCH(QString, strLine);
+        QFETCH(QStringList, colFields);
+        QCOMPARE(Encodings::SplitCsvLine(strLine), colFields);
+    }
+
+    void readsFixtures_data()
+    {
+        QTest::addColumn<QString>("strFixture");
+        QTest::addColumn<QStringList>("colContacts");
+        QTest::addColumn<QStringList>("colGroups");
+        QTest::newRow("quotes and commas")
+            << "quotes_commas.qpb"
+            << QStringList{"Smith, John|44|07700 900123|", "Jo \"JJ\" Jones|33|0612 345678|Friends;Work",
+                           "Bob Smith|44|07700 900-123|Work"}
+            << QStringList{"Everyone", "Friends", "Work"};
+        QTest::newRow("invalid lines dropped")
+            << "invalid_lines.qpb"
+            << QStringList{"Good 1|44|07700900001|", "Good 2|44|07700900004|", "Good 3|44|07700900008|"}
+            << QStringList{"Everyone"};
+        QTest::newRow("LF only, one contact")
+            << "lf_only_one.qpb" << QStringList{"Bob|44|07700900123|"} << QStringList{"Everyone"};
+        QTest::newRow("LF only, two contacts") << "lf_only_two.qpb" << QStringList{} << QStringList{"Everyone"};
+        QTest::newRow("CR only") << "cr_only.qpb" << QStringList{"Bob|44|07700900123|", "Jo|44|07700900456|"}
+                                 << QStringList{"Everyone"};
+        // Groups appear in the order first named; "Everyone" is the
+        // all-contacts group; an empty part names a group "".
+        QTest::newRow("groups") << "groups.qpb"
+                                << QStringList{"A|44|07700900001|Work;Friends", "B|44|07700900002|Friends",
+                                               "C|44|07700900003|Friends;;Work", "D|44|07700900004|"}
+                                << QStringList{"Everyone", "Work", "Friends", ""};
+        QTest::newRow("NUL bytes") << "nul_bytes.qpb"
+                                   << QStringList{QStringLiteral("Nul") + QChar(0) +
+                                                      QStringLiteral("Name|44|07700900001|"),
+                                                  "After|44|07700900002|"}
+                                   << QStringList{"Everyone"};
+        QTest::newRow("Windows-1252") << "windows1252.qpb" << QStringList{"René €uro|44|07700900001|"}
+                                      << QStringList{"Everyone"};
+        QTest::newRow("UTF-8 with BOM") << "utf8_bom_greek.qpb"
+                                        << QStringList{"Αλέξανδρος|44|07700900001|", "Иван|44|07700900002|Друзья"}
+                                        << QStringList{"Everyone", "Друзья"};
+        QTest::newRow("not a phone book") << "not_a_phonebook.txt" << QStringList{} << QStringList{"Everyone"};
+    }
+    void readsFixtures()
+    {
+        QFETCH(QString, strFixture);
+        QFETCH(QStringList, colContacts);
+        QFETCH(QStringList, colGroups);
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QVERIFY(QFile::copy(Fixture(strFixture), strPath));
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        QCOMPARE(Describe(objBook), colContacts);
+        QCOMPARE(GroupNames(objBook), colGroups);
+        // Opening only reads: the file is as it was.
+        QCOMPARE(ReadBytes(strPath), ReadBytes(Fixture(strFixture)));
+    }
+
+    void binaryFileGivesNoCrash()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QVERIFY(QFile::copy(Fixture(QStringLiteral("binary.bin")), strPath));
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        objBook.SavePhoneBook();
+        // Whatever was read writes back as valid lines that read back the same.
+        const QStringList colRead = Describe(objBook);
+        QSPhoneBook objAgain;
+        objAgain.OpenPhoneBook(objFolders.Path(QStringLiteral("copy.qpb")));
+        objAgain.ClosePhoneBook();
+        objBook.Backup(objFolders.Path(QStringLiteral("copy.qpb")));
+        objAgain.OpenPhoneBook(objFolders.Path(QStringLiteral("copy.qpb")));
+        QCOMPARE(Describe(objAgain), colRead);
+    }
+
+    void overlongLineIsCut()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        WriteBytes(strPath, "\"" + QByteArray(2 * 1024 * 1024, 'x') + "\",44,\"07700900123\"\r\n\"" +
+                                QByteArray(100000, ',') + "\r\n");
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        QCOMPARE(objBook.AllContacts().Count(), 1);
+        QCOMPARE(objBook.AllContacts().Contacts().front()->Name(), QString(50, u'x'));
+    }
+
+    void savesTheExactFormat()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QSPhoneBook objBook;
+        AddContact(objBook, QStringLiteral("Smith, John"), 44, QStringLiteral("07700 900123"));
+        AddContact(objBook, QStringLiteral("Jo \"JJ\" Jones"), 33, QStringLiteral("0612 345678"),
+                   {QStringLiteral("Friends"), QStringLiteral("Work")});
+        AddContact(objBook, QStringLiteral("Bob Smith"), 44, QStringLiteral("07700 900-123"), {QStringLiteral("Work")});
+        objBook.Groups().CreateGroup(QStringLiteral("Empty"));
+        objBook.OpenPhoneBook(strPath); // missing: written from memory
+        QCOMPARE(ReadBytes(strPath), ReadBytes(Fixture(QStringLiteral("quotes_commas.qpb"))));
+        QCOMPARE(FileMode(strPath), 0600u);
+
+        // An empty group is not in the file, so a revert loses it.
+        objBook.RevertToSaved();
+        QCOMPARE(GroupNames(objBook), QStringList({"Everyone", "Friends", "Work"}));
+        objBook.SavePhoneBook();
+        QCOMPARE(ReadBytes(strPath), ReadBytes(Fixture(QStringLiteral("quotes_commas.qpb"))));
+    }
+
+    void encodingRule_data()
+    {
+        QTest::addColumn<QString>("strName");
+        QTest::addColumn<QByteArray>("bytName");
+        QTest::newRow("ASCII") << "Bob" << QByteArray("Bob");
+        QTest::newRow("Windows-1252 fits") << "René €" << QByteArray("Ren\xe9 \x80");
+        QTest::newRow("Greek needs UTF-8") << "Αλέξανδρος" << QStringLiteral("Αλέξανδρος").toUtf8();
+        QTest::newRow("Cyrillic and é together") << "Иван René" << QStringLiteral("Иван René").toUtf8();
+    }
+    void encodingRule()
+    {
+        QFETCH(QString, strName);
+        QFETCH(QByteArray, bytName);
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        {
+            QSPhoneBook objBook;
+            AddContact(objBook, strName, 44, QStringLiteral("07700900123"));
+            objBook.OpenPhoneBook(strPath);
+        }
+        QCOMPARE(ReadBytes(strPath), "\"" + bytName + "\",44,\"07700900123\"\r\n");
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        QCOMPARE(Describe(objBook), QStringList{strName + QStringLiteral("|44|07700900123|")});
+    }
+
+    void openMissingFileCreatesFoldersAndFile()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("one/two/book.qpb"));
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        QCOMPARE(objBook.FileName(), strPath);
+        QVERIFY(QFileInfo(strPath).isFile());
+        QCOMPARE(QFileInfo(strPath).size(), 0);
+        QCOMPARE(objBook.AllContacts().Count(), 0);
+        QCOMPARE(FileMode(strPath), 0600u);
+    }
+
+    void defaultFileName()
+    {
+        TestFolders objFolders;
+        const QString strName = QSPhoneBook::DefaultFileName();
+        QVERIFY2(strName.startsWith(objFolders.Root()), qPrintable(strName));
+        QCOMPARE(strName, Utils::GetAppDataFolder() + QStringLiteral("/Orvanto/Quillsend/") +
+                              Utils::DefaultIfEmpty(Utils::GetLoginName(), QStringLiteral("orvanto")) +
+                              QStringLiteral(".qpb"));
+    }
+
+    void saveMakesAnOldFilePrivate()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QVERIFY(QFile::copy(Fixture(QStringLiteral("cr_only.qpb")), strPath));
+        QVERIFY(QFile::setPermissions(strPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        objBook.SavePhoneBook();
+        QCOMPARE(FileMode(strPath), 0600u);
+    }
+
+    void saveFailingHalfWayKeepsTheOldFile()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QVERIFY(QFile::copy(Fixture(QStringLiteral("quotes_commas.qpb")), strPath));
+        const QByteArray bytOld = ReadBytes(strPath);
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        for (int i = 0; i < 2000; ++i)
+            AddContact(objBook, QStringLiteral("Contact %1").arg(i), 44, QStringLiteral("07700900123"));
+
+        QSError objError(0, QString(), QString());
+        {
+            // Writes past 1000 bytes fail, as when the disk fills up.
+            FileSizeLimit objLimit(1000);
+            objError = CatchError([&] { objBook.SavePhoneBook(); });
+        }
+        QVERIFY2(objError.Number() != 0, qPrintable(objError.Description()));
+        QCOMPARE(objError.Source(), QStringLiteral("Orvanto.PhoneBook"));
+        QCOMPARE(objError.Number(), QSError::DiskFull);
+        QCOMPARE(ReadBytes(strPath), bytOld);
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(objFolders.Root()).entryList(QDir::Files), QStringList{"book.qpb"});
+
+        objBook.SavePhoneBook();
+        QSPhoneBook objAgain;
+        objBook.ClosePhoneBook();
+        objAgain.OpenPhoneBook(strPath);
+        QCOMPARE(objAgain.AllContacts().Count(), 2003);
+    }
+
+    void saveIntoAnImpossiblePlaceRaises()
+    {
+        TestFolders objFolders;
+        WriteBytes(objFolders.Path(QStringLiteral("plain")), "x");
+        QSPhoneBook objBook;
+        const QSError objError =
+            CatchError([&] { objBook.OpenPhoneBook(objFolders.Path(QStringLiteral("plain/book.qpb"))); });
+        QVERIFY2(objError.Number() != 0, qPrintable(objError.Description()));
+        QCOMPARE(objBook.FileName(), objFolders.Path(QStringLiteral("plain/book.qpb")));
+        // A folder is no phone book either.
+        QVERIFY(QDir(objFolders.Root()).mkdir(QStringLiteral("folder.qpb")));
+        QVERIFY(CatchError([&] { objBook.OpenPhoneBook(objFolders.Path(QStringLiteral("folder.qpb"))); }).Number() !=
+                0);
+        QVERIFY(CatchError([&] { objBook.Restore(objFolders.Path(QStringLiteral("folder.qpb"))); }).Number() != 0);
+    }
+
+    void secondWriterIsKeptOut()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QVERIFY(QFile::copy(Fixture(QStringLiteral("cr_only.qpb")), strPath));
+        const QByteArray bytOld = ReadBytes(strPath);
+        QSPhoneBook objFirst;
+        objFirst.OpenPhoneBook(strPath);
+        QVERIFY(QFileInfo::exists(strPath + QStringLiteral(".lock")));
+
+        QSPhoneBook objSecond;
+        AddContact(objSecond, QStringLiteral("Never read"), 44, QStringLiteral("07700900999"));
+        const QSError objOpen = CatchError([&] { objSecond.OpenPhoneBook(strPath); });
+        QCOMPARE(objOpen.Number(), QSError::PermissionDenied);
+        QVERIFY2(objOpen.Description().contains(QStringLiteral("in use")), qPrintable(objOpen.Description()));
+        QCOMPARE(objSecond.FileName(), strPath);
+
+        // What the second phone book holds was never read from the file: it
+        // must not replace it, even after the first lets go.
+        QVERIFY(CatchError([&] { objSecond.SavePhoneBook(); }).Number() != 0);
+        objFirst.ClosePhoneBook();
+        QVERIFY(!QFileInfo::exists(strPath + QStringLiteral(".lock")));
+        const QSError objSave = CatchError([&] { objSecond.SavePhoneBook(); });
+        QVERIFY2(objSave.Description().contains(QStringLiteral("not overwritten")), qPrintable(objSave.Description()));
+        QVERIFY(CatchError([&] { objSecond.Restore(Fixture(QStringLiteral("groups.qpb"))); }).Number() != 0);
+        QCOMPARE(ReadBytes(strPath), bytOld);
+
+        // Reading it makes saving safe again.
+        objSecond.RevertToSaved();
+        QCOMPARE(objSecond.AllContacts().Count(), 2);
+        AddContact(objSecond, QStringLiteral("New"), 44, QStringLiteral("07700900999"));
+        objSecond.SavePhoneBook();
+        QVERIFY(ReadBytes(strPath).endsWith("\"New\",44,\"07700900999\"\r\n"));
+    }
+
+    void tooLargeFileIsRefusedAndKept()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("huge.qpb"));
+        {
+            QFile objFile(strPath);
+            QVERIFY(objFile.open(QIODevice::WriteOnly));
+            QVERIFY(objFile.resize(QSPhoneBook::kMaxFileBytes + 1)); // sparse: costs no disk
+        }
+        QSPhoneBook objBook;
+        QVERIFY(
+            CatchError([&] { objBook.OpenPhoneBook(strPath); }).Description().contains(QStringLiteral("too large")));
+        QVERIFY(CatchError([&] { objBook.SavePhoneBook(); }).Number() != 0);
+        QCOMPARE(QFileInfo(strPath).size(), QSPhoneBook::kMaxFileBytes + 1);
+    }
+
+    void staleLockIsTakenOver()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QVERIFY(QFile::copy(Fixture(QStringLiteral("cr_only.qpb")), strPath));
+        // A lock left by a program that is gone (no such process).
+        WriteBytes(strPath + QStringLiteral(".lock"),
+                   "2147480000\ntst_phonebookfile\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        QCOMPARE(objBook.AllContacts().Count(), 2);
+        objBook.SavePhoneBook();
+    }
+
+    void backupAndRestoreRoundTrip()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        const QString strBackup = objFolders.Path(QStringLiteral("backup.qpb"));
+        QVERIFY(QFile::copy(Fixture(QStringLiteral("utf8_bom_greek.qpb")), strPath));
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        AddContact(objBook, QStringLiteral("Smith, \"J\""), 33, QStringLiteral("0612 345678"),
+                   {QStringLiteral("Work"), QStringLiteral("Друзья")});
+        objBook.Groups().CreateGroup(QStringLiteral("Empty"));
+        objBook.SavePhoneBook();
+        const QStringList colBefore = Describe(objBook);
+        const QByteArray bytSaved = ReadBytes(strPath);
+
+        objBook.Backup(strBackup);
+        QCOMPARE(ReadBytes(strBackup), bytSaved);
+        QCOMPARE(objBook.FileName(), strPath); // the phone book's own file is untouched
+
+        objBook.ClearAll();
+        AddContact(objBook, QStringLiteral("Other"), 44, QStringLiteral("07700900000"));
+        objBook.SavePhoneBook();
+        objBook.Restore(strBackup);
+        QCOMPARE(Describe(objBook), colBefore);
+        QCOMPARE(GroupNames(objBook), QStringList({"Everyone", "Друзья", "Work"}));
+        QCOMPARE(ReadBytes(strPath), bytSaved); // restored and saved
+    }
+
+    void restoreOfNothingOrOfAMissingFile()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        AddContact(objBook, QStringLiteral("Kept"), 44, QStringLiteral("07700900000"));
+        objBook.SavePhoneBook();
+
+        // A file that cannot be read changes nothing.
+        const QSError objError = CatchError([&] { objBook.Restore(objFolders.Path(QStringLiteral("missing.qpb"))); });
+        QCOMPARE(objError.Number(), QSError::FileNotFound);
+        QCOMPARE(objBook.AllContacts().Count(), 1);
+        QVERIFY(!ReadBytes(strPath).isEmpty());
+
+        // A file without one valid line empties the phone book, and saves it.
+        objBook.Restore(Fixture(QStringLiteral("not_a_phonebook.txt")));
+        QCOMPARE(objBook.AllContacts().Count(), 0);
+        QCOMPARE(ReadBytes(strPath), QByteArray());
+        objBook.Restore(Fixture(QStringLiteral("binary.bin")));
+    }
+
+    void emptyFileAndReopen()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        WriteBytes(strPath, QByteArray());
+        QSPhoneBook objBook;
+        AddContact(objBook, QStringLiteral("Dropped"), 44, QStringLiteral("07700900000"));
+        objBook.OpenPhoneBook(strPath);
+        QCOMPARE(objBook.AllContacts().Count(), 0);
+        objBook.ClosePhoneBook();
+        QCOMPARE(objBook.FileName(), QString());
+        QVERIFY(!QFileInfo::exists(strPath + QStringLiteral(".lock")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPhoneBookFile)
+#include "tst_phonebookfile.moc"
