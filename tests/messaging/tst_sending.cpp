@@ -1,0 +1,378 @@
+#include "core/Encodings.h"
+#include "core/Settings.h"
+#include "messaging/CGIPost.h"
+#include "messaging/SendingSMS.h"
+#include "phonebook/QSContact.h"
+#include "phonebook/QSContactList.h"
+#include "ui/SendResults.h"
+
+#include "QSTestGateway.h"
+#include "ScriptedToolkit.h"
+#include "TestFolders.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kUser = QStringLiteral("test");
+const QString kPassword = QStringLiteral("secret");
+
+QByteArray Fixture(const QString &strName)
+{
+    QFile objFile(QStringLiteral(QS_TEST_DATA_DIR "/messaging/") + strName);
+    if (!objFile.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(strName));
+    return objFile.readAll();
+}
+
+// Runs fnAction once, on the first modal window with this object name.
+void WhenModalShows(const QString &strName, std::function<void(QWidget *)> fnAction)
+{
+    auto *tmrPoll = new QTimer;
+    tmrPoll->setInterval(5);
+    QObject::connect(tmrPoll, &QTimer::timeout, [tmrPoll, strName, fnAction] {
+        QWidget *objModal = QApplication::activeModalWidget();
+        if (objModal && objModal->objectName() == strName && objModal->isVisible()) {
+            tmrPoll->stop();
+            tmrPoll->deleteLater();
+            fnAction(objModal);
+        }
+    });
+    tmrPoll->start();
+}
+
+struct Recipients
+{
+    std::vector<QSContactPtr> Contacts;
+    QSContactList List;
+};
+
+std::unique_ptr<Recipients> ThreeContacts()
+{
+    auto objRecipients = std::make_unique<Recipients>();
+    const QList<QPair<QString, QString>> aContacts = {{QStringLiteral("Ann Smith"), QStringLiteral("7700900001")},
+                                                      {QStringLiteral("Bob & Co <UK>"), QStringLiteral("7700900002")},
+                                                      {QStringLiteral("+447700900003"), QStringLiteral("7700900003")}};
+    for (const auto &objEntry : aContacts) {
+        QSContactPtr objContact = QSContact::Create();
+        objContact->SetName(objEntry.first);
+        objContact->SetUserMobile(objEntry.second);
+        objRecipients->List.Add(*objContact);
+        objRecipients->Contacts.push_back(objContact);
+    }
+    objRecipients->List.SetName(QStringLiteral("Friends"));
+    return objRecipients;
+}
+
+QSMessage TwoPartMessage()
+{
+    QSMessage objMessage;
+    objMessage.SetText(Encodings::FromWindows1252(Fixture(QStringLiteral("message_200.txt"))));
+    return objMessage;
+}
+
+} // namespace
+
+class TestSending : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void twoPartsToThreeContactsArriveInOrder();
+    void partialFailureOpensSendResults();
+    void outcomes_data();
+    void outcomes();
+    void cancelShowsNothing_data();
+    void cancelShowsNothing();
+    void closingTheWindowEndsTheExchangeSoon();
+    void emptyGroupPostsNothing();
+    void balance();
+    void balanceFailures();
+
+private:
+    void UseGateway();
+    bool Send(qint16 &intRemaining);
+
+    std::unique_ptr<TestFolders> m_objFolders;
+    std::unique_ptr<ScriptedToolkit> m_objToolkit;
+    std::unique_ptr<QSTestGateway> m_objGateway;
+    std::unique_ptr<CGIPost> m_frmPost;
+    std::unique_ptr<SendResults> m_frmResults;
+    QSHttpPoster *m_objPreviousPoster = nullptr;
+    QSResultsPresenter *m_objPreviousPresenter = nullptr;
+    QByteArray m_bytProxy;
+};
+
+void TestSending::init()
+{
+    m_bytProxy = qgetenv("http_proxy");
+    qunsetenv("http_proxy");
+    qunsetenv("HTTP_PROXY");
+    m_objFolders = std::make_unique<TestFolders>();
+    m_objToolkit = std::make_unique<ScriptedToolkit>();
+    m_objGateway = std::make_unique<QSTestGateway>();
+    m_objGateway->AddAccount(kUser, kPassword, 100);
+    QVERIFY(m_objGateway->Listen());
+    UseGateway();
+    m_frmPost = std::make_unique<CGIPost>();
+    m_frmPost->SetTimeoutMs(2000);
+    m_frmResults = std::make_unique<SendResults>();
+    m_objPreviousPoster = QSHttpPoster::Install(m_frmPost.get());
+    m_objPreviousPresenter = QSResultsPresenter::Install(m_frmResults.get());
+}
+
+void TestSending::cleanup()
+{
+    QSHttpPoster::Install(m_objPreviousPoster);
+    QSResultsPresenter::Install(m_objPreviousPresenter);
+    m_frmResults.reset();
+    m_frmPost.reset();
+    m_objGateway.reset();
+    if (m_objToolkit)
+        m_objToolkit->VerifyAllUsed();
+    m_objToolkit.reset();
+    m_objFolders.reset();
+    if (!m_bytProxy.isNull())
+        qputenv("http_proxy", m_bytProxy);
+}
+
+void TestSending::UseGateway()
+{
+    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), m_objGateway->BaseURL());
+}
+
+bool TestSending::Send(qint16 &intRemaining)
+{
+    const auto objRecipients = ThreeContacts();
+    return SendingSMS::SendMessage(kUser, kPassword, QStringLiteral("me@example.org"), objRecipients->List,
+                                   TwoPartMessage(), intRemaining);
+}
+
+void TestSending::twoPartsToThreeContactsArriveInOrder()
+{
+    QString strCaption, strDescription;
+    WhenModalShows(QStringLiteral("CGIPost"), [&](QWidget *frmPost) {
+        strCaption = frmPost->windowTitle();
+        strDescription = frmPost->findChild<QLabel *>(QStringLiteral("lblDescription"))->text();
+    });
+    qint16 intRemaining = 0;
+    QVERIFY(Send(intRemaining));
+    QCOMPARE(intRemaining, qint16(94));
+    QCOMPARE(strCaption, QStringLiteral("Sending Message..."));
+    QCOMPARE(strDescription, QStringLiteral("To: Friends"));
+    QVERIFY(m_objToolkit->Boxes().isEmpty());
+
+    QCOMPARE(m_objGateway->Bodies().size(), 1);
+    QCOMPARE(m_objGateway->Bodies().first(), Fixture(QStringLiteral("send_two_parts_three_contacts.form")));
+    QCOMPARE(m_objGateway->Targets().first(), QStringLiteral("/quillsend/gateway/gateway.php"));
+    QVERIFY(m_frmPost->Succeeded());
+    QVERIFY(m_frmPost->Completed());
+}
+
+void TestSending::partialFailureOpensSendResults()
+{
+    m_objGateway->AddFailingNumber(QStringLiteral("447700900002"));
+    QStringList aRows;
+    QStringList aIcons;
+    bool blnSelected = true;
+    WhenModalShows(QStringLiteral("SendResults"), [&](QWidget *frmResults) {
+        auto *lvw = frmResults->findChild<QTreeWidget *>(QStringLiteral("lvwSendResults"));
+        for (int i = 0; i < lvw->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *objItem = lvw->topLevelItem(i);
+            aRows.append(
+                QStringList{objItem->text(0), objItem->text(1), objItem->text(2), objItem->text(3).left(4)}.join(
+                    QLatin1Char('|')));
+            aIcons.append(objItem->data(0, Qt::UserRole).toString());
+        }
+        blnSelected = !lvw->selectedItems().isEmpty();
+        frmResults->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+    });
+    qint16 intRemaining = 0;
+    QVERIFY(!Send(intRemaining));
+    QCOMPARE(intRemaining, qint16(96));
+    QVERIFY(m_objToolkit->Boxes().isEmpty());
+    QCOMPARE(aRows, (QStringList{QStringLiteral("Sent|Ann Smith|+447700900001|Meet"),
+                                 QStringLiteral("Sent|Ann Smith|+447700900001|..ja"),
+                                 QStringLiteral("Not sent|Bob & Co <UK>|+447700900002|Meet"),
+                                 QStringLiteral("Not sent|Bob & Co <UK>|+447700900002|..ja"),
+                                 QStringLiteral("Sent|+447700900003|+447700900003|Meet"),
+                                 QStringLiteral("Sent|+447700900003|+447700900003|..ja")}));
+    QCOMPARE(aIcons, (QStringList{"tick", "tick", "cross", "cross", "tick", "tick"}));
+    QVERIFY(!blnSelected);
+}
+
+void TestSending::outcomes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("unreachable");
+    QTest::addColumn<QString>("message");
+    const QString strNotSent = QStringLiteral("Your message could not be sent:\r\n\r\n");
+    const QString strNoConnection =
+        QStringLiteral("Could not connect over the internet to Orvanto. Message was not sent.\r\n\r\n"
+                       "Please check you are connected to the internet.");
+    using Mode = QSTestGateway::Mode;
+    QTest::newRow("refused logon") << int(Mode::Normal) << QStringLiteral("wrong") << false
+                                   << strNotSent + QStringLiteral("Invalid username or password");
+    QTest::newRow("empty answer") << int(Mode::Empty) << kPassword << false
+                                  << strNotSent + QStringLiteral("Response is empty");
+    QTest::newRow("garbage") << int(Mode::Garbage) << kPassword << false << strNotSent;
+    QTest::newRow("connection reset") << int(Mode::Reset) << kPassword << false
+                                      << strNotSent + QStringLiteral("Response is empty");
+    QTest::newRow("time-out") << int(Mode::NoAnswer) << kPassword << false << strNoConnection;
+    QTest::newRow("oversized answer") << int(Mode::Huge) << kPassword << false << strNoConnection;
+    QTest::newRow("HTTP 500") << int(Mode::Http500) << kPassword << false << strNoConnection;
+    QTest::newRow("unreachable host") << int(Mode::Normal) << kPassword << true << strNoConnection;
+}
+
+void TestSending::outcomes()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, password);
+    QFETCH(bool, unreachable);
+    QFETCH(QString, message);
+    m_objGateway->SetMode(QSTestGateway::Mode(mode));
+    m_frmPost->SetTimeoutMs(500);
+    if (unreachable) {
+        m_objGateway.reset();
+        QTcpServer objClosed;
+        QVERIFY(objClosed.listen(QHostAddress::LocalHost));
+        Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"),
+                              QStringLiteral("http://127.0.0.1:%1").arg(objClosed.serverPort()));
+    }
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    const auto objRecipients = ThreeContacts();
+    qint16 intRemaining = 0;
+    QVERIFY(!SendingSMS::SendMessage(kUser, password, QString(), objRecipients->List, TwoPartMessage(), intRemaining));
+    QCOMPARE(intRemaining, qint16(-1));
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    const Toolkit::MessageBox &objBox = m_objToolkit->Boxes().first();
+    QCOMPARE(objBox.Text, message);
+    QCOMPARE(objBox.Caption, QStringLiteral("Quillsend"));
+    QCOMPARE(objBox.MsgIcon, Toolkit::Icon::Exclamation);
+    QCOMPARE(objBox.MsgButtons, Toolkit::Buttons::OK);
+}
+
+void TestSending::cancelShowsNothing_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel button") << false;
+    QTest::newRow("Escape key") << true;
+}
+
+void TestSending::cancelShowsNothing()
+{
+    QFETCH(bool, escape);
+    m_objGateway->SetMode(QSTestGateway::Mode::NoAnswer);
+    m_frmPost->SetTimeoutMs(10000);
+    QString strStatus;
+    bool blnCancelEnabled = true;
+    WhenModalShows(QStringLiteral("CGIPost"), [&](QWidget *frmPost) {
+        auto *cmdCancel = frmPost->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+        if (escape)
+            QTest::keyClick(frmPost, Qt::Key_Escape);
+        else
+            cmdCancel->click();
+        strStatus = frmPost->findChild<QLabel *>(QStringLiteral("lblStatus"))->text();
+        blnCancelEnabled = cmdCancel->isEnabled();
+    });
+    qint16 intRemaining = 0;
+    QVERIFY(!Send(intRemaining));
+    QCOMPARE(intRemaining, qint16(-1));
+    QVERIFY(m_objToolkit->Boxes().isEmpty());
+    QCOMPARE(strStatus, QStringLiteral("Canceled"));
+    QVERIFY(!blnCancelEnabled);
+    QVERIFY(m_frmPost->Canceled());
+    QVERIFY(!m_frmPost->Succeeded());
+}
+
+void TestSending::closingTheWindowEndsTheExchangeSoon()
+{
+    // A close that is not a cancel reports success with what has arrived
+    // (nothing), which the protocol reports as an empty answer.
+    m_objGateway->SetMode(QSTestGateway::Mode::NoAnswer);
+    m_frmPost->SetTimeoutMs(10000);
+    bool blnStillVisible = false;
+    WhenModalShows(QStringLiteral("CGIPost"), [&](QWidget *frmPost) {
+        frmPost->close();
+        blnStillVisible = frmPost->isVisible();
+    });
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    qint16 intRemaining = 0;
+    QVERIFY(!Send(intRemaining));
+    QVERIFY(blnStillVisible);
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QCOMPARE(m_objToolkit->Boxes().first().Text,
+             QStringLiteral("Your message could not be sent:\r\n\r\nResponse is empty"));
+}
+
+void TestSending::emptyGroupPostsNothing()
+{
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    QSContactList objEmpty;
+    objEmpty.SetName(QStringLiteral("Nobody"));
+    qint16 intRemaining = 5;
+    QVERIFY(!SendingSMS::SendMessage(kUser, kPassword, QString(), objEmpty, TwoPartMessage(), intRemaining));
+    QCOMPARE(intRemaining, qint16(-1));
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QCOMPARE(m_objToolkit->Boxes().first().Text,
+             QStringLiteral("Group contains no contacts. Message was not sent.\r\n\r\n"
+                            "Please add some contacts to this group."));
+    QCOMPARE(m_objToolkit->Boxes().first().MsgIcon, Toolkit::Icon::Exclamation);
+    QTest::qWait(20);
+    QVERIFY(m_objGateway->Bodies().isEmpty());
+}
+
+void TestSending::balance()
+{
+    QString strCaption, strDescription;
+    WhenModalShows(QStringLiteral("CGIPost"), [&](QWidget *frmPost) {
+        strCaption = frmPost->windowTitle();
+        strDescription = frmPost->findChild<QLabel *>(QStringLiteral("lblDescription"))->text();
+    });
+    qint16 intBalance = 0;
+    QString strError;
+    QCOMPARE(SendingSMS::GetBalance(kUser, kPassword, intBalance, strError), 0);
+    QCOMPARE(intBalance, qint16(100));
+    QCOMPARE(strError, QStringLiteral("No error!"));
+    QCOMPARE(strCaption, QStringLiteral("Getting Balance..."));
+    QCOMPARE(strDescription, QStringLiteral("Username: test"));
+    QCOMPARE(m_objGateway->Documents().first(), SendingSMS::BuildBalanceXml(kUser, kPassword));
+
+    QCOMPARE(SendingSMS::GetBalance(kUser, QStringLiteral("wrong"), intBalance, strError), 3);
+    QCOMPARE(intBalance, qint16(-1));
+    QCOMPARE(strError, QStringLiteral("Invalid username or password"));
+    QVERIFY(m_objToolkit->Boxes().isEmpty());
+}
+
+void TestSending::balanceFailures()
+{
+    m_objGateway->SetMode(QSTestGateway::Mode::Http500);
+    qint16 intBalance = 0;
+    QString strError;
+    QCOMPARE(SendingSMS::GetBalance(kUser, kPassword, intBalance, strError), 1);
+    QCOMPARE(intBalance, qint16(-1));
+    QCOMPARE(strError, QStringLiteral("HTTP error 500 Internal Server Error"));
+
+    m_objGateway->SetMode(QSTestGateway::Mode::NoAnswer);
+    WhenModalShows(QStringLiteral("CGIPost"),
+                   [](QWidget *frmPost) { frmPost->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); });
+    QCOMPARE(SendingSMS::GetBalance(kUser, kPassword, intBalance, strError), -1);
+    QCOMPARE(intBalance, qint16(-1));
+    QCOMPARE(strError, QStringLiteral("Canceled by user"));
+    QVERIFY(m_objToolkit->Boxes().isEmpty());
+}
+
+QTEST_MAIN(TestSending)
+#include "tst_sending.moc"
