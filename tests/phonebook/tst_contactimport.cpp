@@ -1,0 +1,252 @@
+#include "TestFolders.h"
+#include "core/QSError.h"
+#include "core/Utils.h"
+#include "numbers/QSCountryList.h"
+#include "phonebook/QSPhoneBook.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+QString Fixture(const QString &strName)
+{
+    return QStringLiteral(QS_TEST_DATA_DIR "/phonebook/") + strName;
+}
+
+QByteArray ReadBytes(const QString &strPath)
+{
+    QFile objFile(strPath);
+    if (!objFile.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return objFile.readAll();
+}
+
+QStringList Describe(const QSPhoneBook &objBook)
+{
+    QStringList colLines;
+    for (const QSContactPtr &objContact : objBook.AllContacts()) {
+        colLines << QStringLiteral("%1|%2|%3|%4")
+                        .arg(objContact->Name())
+                        .arg(objContact->CountryCode())
+                        .arg(objContact->UserMobile())
+                        .arg(objContact->GroupMembership().AsString(QStringLiteral(";"), &objBook.AllContacts()));
+    }
+    return colLines;
+}
+
+QSContactPtr AddContact(QSPhoneBook &objBook, const QString &strName, qint16 intCode, const QString &strMobile)
+{
+    QSContactPtr objContact = QSContact::Create();
+    objContact->SetName(strName);
+    objContact->SetCountryCode(intCode);
+    objContact->SetUserMobile(strMobile);
+    objBook.AllContacts().Add(*objContact);
+    return objContact;
+}
+
+} // namespace
+
+class TestContactImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        gCountries.Clear();
+        gCountries.Add(QStringLiteral("Utopia"), 44, true);
+        gCountries.Add(QStringLiteral("Arcadia"), 33, false);
+    }
+    void cleanupTestCase() { gCountries.Clear(); }
+
+    void parseContacts_data()
+    {
+        QTest::addColumn<QString>("strText");
+        QTest::addColumn<qint16>("intExtraCountry");
+        QTest::addColumn<QStringList>("colContacts");
+        const qint16 intNone = 0;
+        QTest::newRow("name and number") << "Bob Smith,07700900123" << intNone
+                                         << QStringList{"Bob Smith|44|07700900123|"};
+        QTest::newRow("number becomes name")
+            << "07700 900123" << intNone << QStringList{"07700 900123|44|07700 900123|"};
+        QTest::newRow("international") << "Bob Smith, +44 7700 900123" << intNone
+                                       << QStringList{"Bob Smith|44|7700900123|"};
+        QTest::newRow("tabs and a dialling code")
+            << "Marie\t33\t0612345678" << intNone << QStringList{"Marie|33|0612345678|"};
+        QTest::newRow("group field") << "Bob,07700900123,Friends" << intNone
+                                     << QStringList{"Bob|44|07700900123|Friends"};
+        QTest::newRow("quotes mean nothing")
+            << "\"Smith, Bob\",\"07700900123\"" << intNone << QStringList{"Smith|44|07700900123|Bob"};
+        QTest::newRow("comment") << "# just a comment" << intNone << QStringList{};
+        QTest::newRow("no mobile") << "Bob Smith" << intNone << QStringList{};
+        QTest::newRow("comment after data")
+            << "  Bob,07700900123 # from work" << intNone << QStringList{"Bob|44|07700900123|"};
+        QTest::newRow("blank, spaces, tabs only") << "\r\n   \r\n\t\t\r\n  \t \r\n" << intNone << QStringList{};
+        QTest::newRow("two mobiles, no name")
+            << "07700900123,07700900456" << intNone << QStringList{"07700900456|44|07700900123|"};
+        QTest::newRow("two mobiles after a name")
+            << "Bob,07700900123,07700900456" << intNone << QStringList{"Bob|44|07700900123|07700900456"};
+        QTest::newRow("unknown dialling code used up")
+            << "123,07700900123" << intNone << QStringList{"07700900123|44|07700900123|"};
+        QTest::newRow("bare national, code in list")
+            << "7700900123" << qint16(7) << QStringList{"7700900123|7|700900123|"};
+        QTest::newRow("bare national, no code") << "7700900123" << intNone << QStringList{};
+        QTest::newRow("several groups") << "Bob,07700900123,Friends;Family" << intNone
+                                        << QStringList{"Bob|44|07700900123|Friends;Family"};
+        // Lines ended by LF or CR alone run together into one line.
+        QTest::newRow("LF alone is one line")
+            << "Bob,07700900123\nJo,07700900456" << intNone << QStringList{"Bob|44|07700900456|07700900123\nJo"};
+        QTest::newRow("LF alone, ended by LF") << "Bob,07700900123\nJo,07700900456\n" << intNone << QStringList{};
+        QTest::newRow("CR alone is one line")
+            << "Bob,07700900123\rJo,07700900456" << intNone << QStringList{"Bob|44|07700900456|07700900123\rJo"};
+        QTest::newRow("bad lines do not stop the rest")
+            << "Nobody\r\nBob,07700900123\r\nBad,+999123456\r\nJo,33,0612345678" << intNone
+            << QStringList{"Bob|44|07700900123|", "Jo|33|0612345678|"};
+        // A phone book file line whose number lost its trunk zero reads as
+        // international.
+        QTest::newRow("phone book line, no trunk zero")
+            << "\"X\",44,\"7700900123\",\"Work\"" << qint16(7) << QStringList{"X|7|700900123|Work"};
+    }
+    void parseContacts()
+    {
+        QFETCH(QString, strText);
+        QFETCH(qint16, intExtraCountry);
+        QFETCH(QStringList, colContacts);
+        if (intExtraCountry != 0)
+            gCountries.Add(QStringLiteral("Extra"), intExtraCountry, false);
+        QSPhoneBook objBook;
+        objBook.ParseContacts(strText);
+        QCOMPARE(Describe(objBook), colContacts);
+    }
+
+    void parseOnlyAdds()
+    {
+        QSPhoneBook objBook;
+        AddContact(objBook, QStringLiteral("Already"), 44, QStringLiteral("07700900000"));
+        objBook.Groups().CreateGroup(QStringLiteral("Friends"));
+        objBook.ParseContacts(QStringLiteral("Bob,07700900123,Friends\r\nJo,07700900456,Friends;Work\r\n"));
+        QCOMPARE(objBook.AllContacts().Count(), 3);
+        QCOMPARE(objBook.Groups().Count(), 3);
+        QCOMPARE(objBook.Groups().Lookup(QStringLiteral("Friends"))->Count(), 2);
+        QCOMPARE(objBook.AllContacts().Contacts().front()->Name(), QStringLiteral("Already"));
+    }
+
+    void importClonesWithoutGroups()
+    {
+        QSPhoneBook objSource;
+        objSource.ParseContacts(QStringLiteral("Bob,07700900123,Friends\r\nJo,33,0612345678\r\n"));
+        QSPhoneBook objBook;
+        objBook.Import(objSource, nullptr);
+        QCOMPARE(Describe(objBook), QStringList({"Bob|44|07700900123|", "Jo|33|0612345678|"}));
+        QCOMPARE(objBook.Groups().Count(), 1);
+        QVERIFY(objBook.AllContacts().Contacts().front()->ContactID() !=
+                objSource.AllContacts().Contacts().front()->ContactID());
+        QCOMPARE(Describe(objSource), QStringList({"Bob|44|07700900123|Friends", "Jo|33|0612345678|"}));
+
+        const QSGroupPtr objImported = objBook.Groups().CreateGroup(QStringLiteral("Imported"));
+        objBook.Import(objSource, objImported.data());
+        QCOMPARE(objBook.AllContacts().Count(), 4); // twice over: no duplicates are looked for
+        QCOMPARE(objImported->Count(), 2);
+
+        objBook.Import(objBook, nullptr); // into itself: its own contacts, once
+        QCOMPARE(objBook.AllContacts().Count(), 8);
+    }
+
+    void importStopsAtACloneThatFails()
+    {
+        QSPhoneBook objSource;
+        // "+4400" is stored as the national number "00", which no clone accepts.
+        objSource.ParseContacts(QStringLiteral("A,07700900001\r\nB,+4400\r\nC,07700900003\r\n"));
+        QCOMPARE(Describe(objSource), QStringList({"A|44|07700900001|", "B|44|00|", "C|44|07700900003|"}));
+        QSPhoneBook objBook;
+        const QSGroupPtr objGroup = objBook.Groups().CreateGroup(QStringLiteral("Imported"));
+        try {
+            objBook.Import(objSource, objGroup.data());
+            QFAIL("no error was raised");
+        } catch (const QSError &objError) {
+            QCOMPARE(objError.Description(), QStringLiteral("User mobile was passed a non-local mobile"));
+        }
+        QCOMPARE(Describe(objBook), QStringList({"A|44|07700900001|Imported"}));
+    }
+
+    void importingAPhoneBookFileBringsNoGroups()
+    {
+        QSPhoneBook objTemporary;
+        objTemporary.ParseContacts(Utils::ReadTextFile(Fixture(QStringLiteral("quotes_commas.qpb"))));
+        QSPhoneBook objBook;
+        const QSGroupPtr objGroup = objBook.Groups().CreateGroup(QStringLiteral("From file"));
+        objBook.Import(objTemporary, objGroup.data());
+        // Quotes go, commas split: "Smith, John" comes back as "Smith".
+        QCOMPARE(Describe(objBook),
+                 QStringList({"Smith|44|07700 900123|From file", "Jo JJ Jones|33|0612 345678|From file",
+                              "Bob Smith|44|07700 900-123|From file"}));
+        QCOMPARE(objBook.Groups().Count(), 2);
+    }
+
+    void exportWritesHeaderAndContacts()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("export.csv"));
+        QSPhoneBook objBook;
+        AddContact(objBook, QStringLiteral("Bob Smith"), 44, QStringLiteral("07700 900123"));
+        AddContact(objBook, QStringLiteral("Jo \"JJ\" Jones"), 33, QStringLiteral("0612345678"));
+        objBook.Export(strPath);
+        const QList<QByteArray> colLines = ReadBytes(strPath).split('\n');
+        QCOMPARE(colLines.size(), 8); // seven lines, each ended by CR LF
+        QVERIFY2(QRegularExpression(QStringLiteral("^\"# 2 contacts exported from Quillsend v2\\.3 on [^\"]+\"\r$"))
+                     .match(QString::fromLatin1(colLines[0]))
+                     .hasMatch(),
+                 colLines[0].constData());
+        QCOMPARE(colLines.mid(1), QList<QByteArray>({
+                                      "\"#\"\r",
+                                      "\"# Hint: To format mobile numbers in Excel, use \"Format Cells\" with "
+                                      "\"Number\" and zero decimal places\"\r",
+                                      "\"#\"\r",
+                                      "\"# Name\",\"Mobile\"\r",
+                                      "\"Bob Smith\",\"+447700900123\"\r",
+                                      "\"Jo \"\"JJ\"\" Jones\",\"+33612345678\"\r",
+                                      "",
+                                  }));
+
+        // Read back, the header gives nothing and each contact its number.
+        QSPhoneBook objBack;
+        objBack.ParseContacts(Utils::ReadTextFile(strPath));
+        QCOMPARE(Describe(objBack), QStringList({"Bob Smith|44|7700900123|", "Jo JJ Jones|33|612345678|"}));
+    }
+
+    void exportOfAnEmptyPhoneBookAndOfNonLatinNames()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("export.csv"));
+        QSPhoneBook objBook;
+        objBook.Export(strPath);
+        const QByteArray bytEmpty = ReadBytes(strPath);
+        QCOMPARE(bytEmpty.count("\r\n"), 5);
+        QVERIFY(bytEmpty.startsWith("\"# 0 contacts exported from Quillsend v2.3 on "));
+
+        AddContact(objBook, QStringLiteral("Αλέξανδρος"), 44, QStringLiteral("07700900123"));
+        objBook.Export(strPath);
+        QVERIFY(ReadBytes(strPath).endsWith(QStringLiteral("\"Αλέξανδρος\",\"+447700900123\"\r\n").toUtf8()));
+        QSPhoneBook objBack;
+        objBack.ParseContacts(Utils::ReadTextFile(strPath));
+        QCOMPARE(Describe(objBack), QStringList({"Αλέξανδρος|44|7700900123|"}));
+    }
+
+    void exportIntoAMissingFolderRaises()
+    {
+        TestFolders objFolders;
+        QSPhoneBook objBook;
+        try {
+            objBook.Export(objFolders.Path(QStringLiteral("missing/export.csv")));
+            QFAIL("no error was raised");
+        } catch (const QSError &objError) {
+            QCOMPARE(objError.Source(), QStringLiteral("Orvanto.PhoneBook"));
+            QVERIFY(!objError.Description().isEmpty());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestContactImport)
+#include "tst_contactimport.moc"
