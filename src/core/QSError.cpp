@@ -3,6 +3,23 @@
 #include <QFileDevice>
 #include <QFileInfo>
 
+namespace {
+
+// A file that cannot be found is told apart from one whose folder is missing
+// or may not be entered, which look the same to a failed open.
+qint32 OpenErrorNumber(const QString &strFile)
+{
+    const QFileInfo objFile(strFile);
+    if (strFile.isEmpty() || objFile.exists())
+        return QSError::PathFileAccessError;
+    const QFileInfo objFolder(objFile.absolutePath());
+    if (!objFolder.exists())
+        return QSError::PathNotFound;
+    return objFolder.isExecutable() ? QSError::FileNotFound : QSError::PermissionDenied;
+}
+
+} // namespace
+
 QSError::QSError(qint32 lngNumber, QString strSource, QString strDescription)
     : m_lngNumber(lngNumber), m_strSource(std::move(strSource)),
       m_strDescription(std::move(strDescription)), m_utf8(m_strDescription.toUtf8())
@@ -14,8 +31,7 @@ QSError QSError::FromFile(const QFileDevice &objFile, const QString &strSource)
     qint32 lngNumber = PathFileAccessError;
     switch (objFile.error()) {
     case QFileDevice::OpenError:
-        if (!objFile.fileName().isEmpty() && !QFileInfo::exists(objFile.fileName()))
-            lngNumber = FileNotFound;
+        lngNumber = OpenErrorNumber(objFile.fileName());
         break;
     case QFileDevice::ReadError:
     case QFileDevice::WriteError:

@@ -17,6 +17,7 @@ public:
     static constexpr qint32 DiskFull = 61;
     static constexpr qint32 PermissionDenied = 70;
     static constexpr qint32 PathFileAccessError = 75;
+    static constexpr qint32 PathNotFound = 76;
     // The first application-defined error number (hexadecimal 80040001).
     static constexpr qint32 ApplicationError = static_cast<qint32>(0x80040001u);
 

@@ -19,6 +19,9 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 // text, so those two characters are escaped along with the escape itself.
 QString Escape(const QString &strName)
 {
+    // QSettings would file an empty name under [General]; "%00" can come from nothing else.
+    if (strName.isEmpty())
+        return QStringLiteral("%00");
     QString strResult = strName;
     strResult.replace(QLatin1Char('%'), QLatin1String("%25"));
     strResult.replace(QLatin1Char('/'), QLatin1String("%2F"));
@@ -28,6 +31,8 @@ QString Escape(const QString &strName)
 
 QString Unescape(const QString &strName)
 {
+    if (strName == QLatin1String("%00"))
+        return QString();
     QString strResult = strName;
     strResult.replace(QLatin1String("%2F"), QLatin1String("/"));
     strResult.replace(QLatin1String("%5C"), QLatin1String("\\"));

@@ -162,6 +162,12 @@ void TestSettings::roundTrip_data()
     QTest::newRow("escape-like text") << "%2F"
                                       << "%25%5C"
                                       << "%2F";
+    QTest::newRow("empty key (a column without header text)") << "lvwContacts Column Widths"
+                                                              << ""
+                                                              << "300";
+    QTest::newRow("empty section") << ""
+                                   << "Left"
+                                   << "15";
     QTest::newRow("section named General") << "General"
                                            << "Left"
                                            << "120";
