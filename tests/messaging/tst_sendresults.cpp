@@ -1,0 +1,239 @@
+#include "core/QSError.h"
+#include "core/Settings.h"
+#include "core/Toolkit.h"
+#include "ui/SendResults.h"
+
+#include "ScriptedToolkit.h"
+#include "TestFolders.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+QSMessageRequest Request(const QString &strName, const QString &strMobile, const QString &strText,
+                         std::optional<bool> blnOK)
+{
+    QSMessageRequest objRequest{strMobile, strName, strText, std::nullopt};
+    if (blnOK)
+        objRequest.Response = QSMessageResponse{1, *blnOK, QString()};
+    return objRequest;
+}
+
+QSMessageRequests SampleRequests()
+{
+    return {Request(QStringLiteral("Ann \"Nan\" Smith"), QStringLiteral("+447700900001"),
+                    QStringLiteral("Hi \u00A35\r\nbye"), true),
+            Request(QStringLiteral("Bob"), QStringLiteral("+447700900002"), QString(), false),
+            Request(QStringLiteral("C\u00E9"), QStringLiteral("+33600000003"), QStringLiteral("x,y"), std::nullopt)};
+}
+
+QByteArray ReadFile(const QString &strPath)
+{
+    QFile objFile(strPath);
+    return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestSendResults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void rowsFollowTheRequests();
+    void csvQuote_data();
+    void csvQuote();
+    void saveAsWritesTheListAndRemembersTheName();
+    void saveFailureIsReportedAndTheWindowStays();
+    void cancelledDialogDoesNothing();
+    void csvFollowsMovedColumns();
+    void layoutKeepsMinimums();
+    void layoutIsStoredOnClose();
+
+private:
+    std::unique_ptr<TestFolders> m_objFolders;
+    std::unique_ptr<ScriptedToolkit> m_objToolkit;
+    std::unique_ptr<SendResults> m_frmResults;
+    QTreeWidget *m_lvw = nullptr;
+};
+
+void TestSendResults::init()
+{
+    m_objFolders = std::make_unique<TestFolders>();
+    m_objToolkit = std::make_unique<ScriptedToolkit>();
+    m_frmResults = std::make_unique<SendResults>();
+    m_lvw = m_frmResults->findChild<QTreeWidget *>(QStringLiteral("lvwSendResults"));
+    QVERIFY(m_lvw);
+    m_frmResults->Results(SampleRequests());
+}
+
+void TestSendResults::cleanup()
+{
+    m_frmResults.reset();
+    if (m_objToolkit)
+        m_objToolkit->VerifyAllUsed();
+    m_objToolkit.reset();
+    m_objFolders.reset();
+}
+
+void TestSendResults::rowsFollowTheRequests()
+{
+    QCOMPARE(m_frmResults->windowTitle(), QStringLiteral("Some Messages Not Sent"));
+    QCOMPARE(m_lvw->topLevelItemCount(), 3);
+    QCOMPARE(m_lvw->topLevelItem(0)->text(0), QStringLiteral("Sent"));
+    QCOMPARE(m_lvw->topLevelItem(1)->text(0), QStringLiteral("Not sent"));
+    // No result from the gateway counts as not sent.
+    QCOMPARE(m_lvw->topLevelItem(2)->text(0), QStringLiteral("Not sent"));
+    QCOMPARE(m_lvw->topLevelItem(2)->data(0, Qt::UserRole).toString(), QStringLiteral("cross"));
+    QCOMPARE(m_lvw->topLevelItem(0)->text(3), QStringLiteral("Hi \u00A35\r\nbye"));
+    m_frmResults->show();
+    QVERIFY(m_lvw->selectedItems().isEmpty());
+
+    m_frmResults->Results({Request(QStringLiteral("Z"), QStringLiteral("+1"), QStringLiteral("t"), true)});
+    QCOMPARE(m_lvw->topLevelItemCount(), 1);
+    QCOMPARE(m_lvw->topLevelItem(0)->text(1), QStringLiteral("Z"));
+}
+
+void TestSendResults::csvQuote_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("empty") << QString() << QStringLiteral("\"\"");
+    QTest::newRow("number") << QStringLiteral("12") << QStringLiteral("\"12\"");
+    QTest::newRow("quotes doubled") << QStringLiteral("a\"b\"") << QStringLiteral("\"a\"\"b\"\"\"");
+    QTest::newRow("line break kept") << QStringLiteral("a\r\nb") << QStringLiteral("\"a\r\nb\"");
+}
+
+void TestSendResults::csvQuote()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, quoted);
+    QCOMPARE(SendResults::CsvQuote(text), quoted);
+}
+
+void TestSendResults::saveAsWritesTheListAndRemembersTheName()
+{
+    const QString strFile = m_objFolders->Path(QStringLiteral("results.csv"));
+    m_objToolkit->ChooseFile(strFile);
+    m_frmResults->show();
+    auto *cmdSave = m_frmResults->findChild<QPushButton *>(QStringLiteral("cmdSave"));
+    QCOMPARE(cmdSave->text(), QStringLiteral("Save &As..."));
+    QVERIFY(cmdSave->isDefault());
+    cmdSave->click();
+
+    QCOMPARE(m_objToolkit->Dialogs().size(), 1);
+    const Toolkit::FileDialog &dlgFirst = m_objToolkit->Dialogs().first();
+    QVERIFY(dlgFirst.Save);
+    QCOMPARE(dlgFirst.Title, QStringLiteral("Save Results As"));
+    QCOMPARE(dlgFirst.Filter, QStringLiteral("CSV (Comma delimited) (*.csv)|*.csv"));
+    QCOMPARE(dlgFirst.FilterIndex, 1);
+    QVERIFY(dlgFirst.HideReadOnly);
+    QVERIFY(!dlgFirst.OverwritePrompt);
+    QVERIFY2(dlgFirst.FileName.endsWith(QStringLiteral("/Send Results")), qPrintable(dlgFirst.FileName));
+    QFile objExpected(QStringLiteral(QS_TEST_DATA_DIR "/messaging/send_results.csv"));
+    QVERIFY(objExpected.open(QIODevice::ReadOnly));
+    QCOMPARE(ReadFile(strFile), objExpected.readAll());
+    QCOMPARE(Settings::GetSetting(QStringLiteral("Send Results"), QStringLiteral("File")), strFile);
+
+    // The second save offers the same name and replaces the file without asking.
+    m_frmResults->Results({Request(QStringLiteral("Z"), QStringLiteral("+1"), QStringLiteral("t"), true)});
+    m_objToolkit->ChooseFile(strFile);
+    cmdSave->click();
+    QCOMPARE(m_objToolkit->Dialogs().last().FileName, strFile);
+    QCOMPARE(ReadFile(strFile),
+             QByteArray("\"Status\",\"Name\",\"Mobile\",\"Message\"\r\n\"Sent\",\"Z\",\"+1\",\"t\"\r\n"));
+    QVERIFY(m_objToolkit->Boxes().isEmpty());
+}
+
+void TestSendResults::saveFailureIsReportedAndTheWindowStays()
+{
+    m_objToolkit->ChooseFile(m_objFolders->Path(QStringLiteral("no such folder/results.csv")));
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    m_frmResults->show();
+    m_frmResults->findChild<QPushButton *>(QStringLiteral("cmdSave"))->click();
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    const Toolkit::MessageBox &objBox = m_objToolkit->Boxes().first();
+    QCOMPARE(objBox.Caption, QStringLiteral("Save Results Failed"));
+    QCOMPARE(objBox.MsgIcon, Toolkit::Icon::Information);
+    QVERIFY2(objBox.Text.startsWith(QStringLiteral("The results could not be saved to a file: ")) &&
+                 objBox.Text.size() > 42,
+             qPrintable(objBox.Text));
+    QVERIFY(m_frmResults->isVisible());
+    QCOMPARE(m_lvw->topLevelItemCount(), 3);
+
+    try {
+        m_frmResults->SaveResultsToFile(m_objFolders->Path(QStringLiteral("no such folder/x.csv")));
+        QFAIL("no error raised");
+    } catch (const QSError &objError) {
+        QVERIFY(!objError.Description().isEmpty());
+    }
+}
+
+void TestSendResults::cancelledDialogDoesNothing()
+{
+    m_objToolkit->CancelFile();
+    m_frmResults->findChild<QPushButton *>(QStringLiteral("cmdSave"))->click();
+    QCOMPARE(m_objToolkit->Dialogs().size(), 1);
+    QVERIFY(m_objToolkit->Boxes().isEmpty());
+    QCOMPARE(Settings::GetSetting(QStringLiteral("Send Results"), QStringLiteral("File"), QStringLiteral("none")),
+             QStringLiteral("none"));
+}
+
+void TestSendResults::csvFollowsMovedColumns()
+{
+    m_lvw->header()->moveSection(3, 0);
+    const QString strCsv = SendResults::WriteListViewCsv(m_lvw);
+    QVERIFY2(strCsv.startsWith(QStringLiteral("\"Message\",\"Status\",\"Name\",\"Mobile\"\r\n"
+                                              "\"Hi \u00A35\r\nbye\",\"Sent\",")),
+             qPrintable(strCsv));
+    m_lvw->setHeaderHidden(true);
+    QVERIFY(SendResults::WriteListViewCsv(m_lvw).startsWith(QStringLiteral("\"Hi")));
+}
+
+void TestSendResults::layoutKeepsMinimums()
+{
+    m_frmResults->show();
+    const int intMin = Toolkit::TwipsToPixels(400);
+    auto *lbl = m_frmResults->findChild<QLabel *>(QStringLiteral("lblWhatHappened"));
+    auto *cmdSave = m_frmResults->findChild<QPushButton *>(QStringLiteral("cmdSave"));
+    auto *cmdClose = m_frmResults->findChild<QPushButton *>(QStringLiteral("cmdClose"));
+
+    m_frmResults->resize(Toolkit::TwipsToPixels(9000), Toolkit::TwipsToPixels(6000));
+    QCOMPARE(m_lvw->geometry().right() + 1, m_frmResults->width() - Toolkit::TwipsToPixels(120));
+    QCOMPARE(cmdClose->geometry().right() + 1, m_frmResults->width() - Toolkit::TwipsToPixels(120));
+    QCOMPARE(cmdSave->y(), m_lvw->geometry().bottom() + 1 + Toolkit::TwipsToPixels(120));
+    QCOMPARE(cmdClose->y(), cmdSave->y());
+
+    m_frmResults->setMinimumSize(1, 1);
+    m_frmResults->resize(20, 20);
+    QCOMPARE(m_lvw->width(), intMin);
+    QCOMPARE(m_lvw->height(), intMin);
+    QCOMPARE(lbl->width(), intMin);
+    QVERIFY(cmdClose->x() >= cmdSave->geometry().right() + 1 + Toolkit::TwipsToPixels(120));
+}
+
+void TestSendResults::layoutIsStoredOnClose()
+{
+    m_frmResults->show();
+    m_lvw->setColumnWidth(1, 123);
+    m_frmResults->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+    QVERIFY(!m_frmResults->isVisible());
+    QVERIFY(!Settings::GetSetting(QStringLiteral("SendResults"), QStringLiteral("Width")).isEmpty());
+    QCOMPARE(Settings::GetSetting(QStringLiteral("lvwSendResults Column Widths"), QStringLiteral("Name")),
+             QString::number(qRound(Toolkit::PixelsToTwips(123))));
+
+    SendResults frmAgain;
+    frmAgain.show();
+    QCOMPARE(frmAgain.findChild<QTreeWidget *>(QStringLiteral("lvwSendResults"))->columnWidth(1), 123);
+}
+
+QTEST_MAIN(TestSendResults)
+#include "tst_sendresults.moc"
