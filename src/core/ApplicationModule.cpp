@@ -1,10 +1,12 @@
 #include "core/ApplicationModule.h"
 
+#include "core/QSError.h"
 #include "core/QSInstanceLock.h"
 #include "core/Toolkit.h"
 #include "core/VersionHistory.h"
 #include "numbers/QSCountryList.h"
 #include "ui/Compose.h"
+#include "ui/PhoneBook.h"
 
 #include <memory>
 
@@ -35,6 +37,15 @@ bool Main()
     gCountries.LoadCountries();
     VersionHistory::UpdateVersionHistory();
 
+    try {
+        PhoneBook::Instance().LoadData();
+    } catch (const QSError &objError) {
+        Toolkit::MsgBox(QStringLiteral("Problem reading from the phone book: ") + objError.Description() +
+                            QStringLiteral("\r\n\r\nThe phonebook file is: \r\n\r\n") +
+                            PhoneBook::Instance().ReadOnlyPhoneBook().DefaultFileName(),
+                        Toolkit::Buttons::OK, Toolkit::Icon::Exclamation, QStringLiteral("Quillsend"));
+    }
+
     auto *frmCompose = new Compose;
     frmCompose->setAttribute(Qt::WA_DeleteOnClose);
     frmCompose->show();
@@ -43,6 +54,8 @@ bool Main()
 
 void Shutdown()
 {
+    // Closes the phone book file.
+    PhoneBook::DestroyInstance();
     g_objInstanceLock.reset();
 }
 

@@ -1,0 +1,740 @@
+#include "ui/PhoneBook.h"
+
+#include "core/Controls.h"
+#include "core/QSError.h"
+#include "core/Settings.h"
+#include "core/Toolkit.h"
+#include "ui/Icons.h"
+#include "ui/QSContactsModel.h"
+#include "ui/QSGroupsModel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString kSortSection = QStringLiteral("Contact Columns");
+constexpr int kColumnTwips = 2000;
+
+std::unique_ptr<PhoneBook> &TheInstance()
+{
+    static std::unique_ptr<PhoneBook> objInstance;
+    return objInstance;
+}
+
+int Twips(double dblTwips)
+{
+    return Toolkit::TwipsToPixels(dblTwips);
+}
+
+} // namespace
+
+PhoneBook &PhoneBook::Instance()
+{
+    std::unique_ptr<PhoneBook> &objInstance = TheInstance();
+    if (!objInstance)
+        objInstance = std::make_unique<PhoneBook>();
+    return *objInstance;
+}
+
+void PhoneBook::DestroyInstance()
+{
+    TheInstance().reset();
+}
+
+PhoneBook::PhoneBook(QWidget *objParent) : QMainWindow(objParent)
+{
+    setObjectName(QStringLiteral("PhoneBook"));
+    setWindowTitle(QStringLiteral("Phone Book"));
+    setWindowIcon(Icons::Named(QStringLiteral("phonebook")));
+    m_objContactsModel = new QSContactsModel(m_objPhoneBook, this);
+    m_objGroupsModel = new QSGroupsModel(m_objPhoneBook, this);
+    BuildMenus();
+    BuildLayout();
+    // The groups model rebuilds itself when the phone book is replaced; the
+    // contacts shown follow the group that is then current.
+    connect(&m_objPhoneBook, &QSPhoneBook::reset, this, [this] {
+        if (m_blnLoaded)
+            RefreshContactList();
+    });
+    resize(Twips(10500), Twips(6600));
+}
+
+PhoneBook::~PhoneBook()
+{
+    // Normally closed before; the program may also end with it open.
+    if (m_blnLoaded)
+        FormUnload();
+    m_objPhoneBook.ClosePhoneBook();
+}
+
+QAction *PhoneBook::AddItem(QMenu *mnuMenu, const QString &strName, const QString &strCaption,
+                            const QKeySequence &objShortcut)
+{
+    auto *mnuItem = new QAction(strCaption, this);
+    mnuItem->setObjectName(strName);
+    mnuItem->setShortcut(objShortcut);
+    mnuMenu->addAction(mnuItem);
+    return mnuItem;
+}
+
+QMenu *PhoneBook::AddMenu(QMenu *mnuParent, const QString &strName, const QString &strCaption)
+{
+    auto *mnuMenu = new QMenu(strCaption, this);
+    mnuMenu->setObjectName(strName);
+    if (mnuParent)
+        mnuParent->addMenu(mnuMenu);
+    else
+        menuBar()->addMenu(mnuMenu);
+    return mnuMenu;
+}
+
+void PhoneBook::BuildMenus()
+{
+    QMenu *mnuFile = AddMenu(nullptr, QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    AddItem(mnuFile, QStringLiteral("mnuBackup"), QStringLiteral("&Backup Phonebook..."));
+    AddItem(mnuFile, QStringLiteral("mnuRestore"), QStringLiteral("&Restore Phonebook..."));
+    mnuFile->addSeparator();
+    QAction *mnuExit = AddItem(mnuFile, QStringLiteral("mnuExit"), QStringLiteral("E&xit"));
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+
+    mnuEdit = AddMenu(nullptr, QStringLiteral("mnuEdit"), QStringLiteral("&Edit"));
+    AddItem(mnuEdit, QStringLiteral("mnuDelete"), QStringLiteral("&Delete"));
+    mnuEdit->addSeparator();
+    AddItem(mnuEdit, QStringLiteral("mnuSelectAllContacts"), QStringLiteral("&Select All"),
+            QKeySequence(Qt::CTRL | Qt::Key_A));
+    mnuEdit->addSeparator();
+    AddItem(mnuEdit, QStringLiteral("mnuEditGroupName"), QStringLiteral("&Rename Group"));
+    AddItem(mnuEdit, QStringLiteral("mnuEditContact"), QStringLiteral("&Properties..."));
+    connect(mnuEdit, &QMenu::aboutToShow, this, &PhoneBook::UpdateEditMenu);
+
+    mnuContacts = AddMenu(nullptr, QStringLiteral("mnuContacts"), QStringLiteral("&Contacts"));
+    AddItem(mnuContacts, QStringLiteral("mnuAddContact"), QStringLiteral("&New Contact..."),
+            QKeySequence(Qt::CTRL | Qt::Key_N));
+    AddItem(mnuContacts, QStringLiteral("mnuNewGroup"), QStringLiteral("&New Group"),
+            QKeySequence(Qt::CTRL | Qt::Key_G));
+    mnuContacts->addSeparator();
+    QMenu *mnuAddContactsTo = AddMenu(mnuContacts, QStringLiteral("mnuAddContactsTo"), QStringLiteral("&Add To Group"));
+    AddItem(mnuAddContactsTo, QStringLiteral("mnuAddContactsToNewGroup"), QStringLiteral("&New Group"));
+    AddItem(mnuAddContactsTo, QStringLiteral("mnuAddContactsToExistingGroup"), QStringLiteral("&Existing Group..."));
+    QMenu *mnuRemoveContactsFrom =
+        AddMenu(mnuContacts, QStringLiteral("mnuRemoveContactsFrom"), QStringLiteral("&Remove From Group"));
+    AddItem(mnuRemoveContactsFrom, QStringLiteral("mnuRemoveContactsFromAllGroups"), QStringLiteral("&All Groups"));
+    AddItem(mnuRemoveContactsFrom, QStringLiteral("mnuRemoveContactsFromThisGroup"), QStringLiteral("&This Group"));
+    mnuContacts->addSeparator();
+    AddItem(mnuContacts, QStringLiteral("mnuContactsImport"), QStringLiteral("&Import from CSV File..."));
+    AddItem(mnuContacts, QStringLiteral("mnuContactsExport"), QStringLiteral("&Export to CSV File..."));
+    connect(mnuContacts, &QMenu::aboutToShow, this, &PhoneBook::UpdateContactsMenu);
+
+    QMenu *mnuTools = AddMenu(nullptr, QStringLiteral("mnuTools"), QStringLiteral("&Tools"));
+    AddItem(mnuTools, QStringLiteral("mnuExclude"), QStringLiteral("Delete &Multiple..."));
+    AddItem(mnuTools, QStringLiteral("mnuMergeDuplicates"), QStringLiteral("Merge &Duplicates..."));
+
+    QMenu *mnuHelp = AddMenu(nullptr, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
+    AddItem(mnuHelp, QStringLiteral("mnuOnlineHelp"), QStringLiteral("Online Help"), QKeySequence(Qt::Key_F1));
+
+    // The popup menus open from the lists and never show in the menu bar.
+    mnuPopupGroups = new QMenu(this);
+    mnuPopupGroups->setObjectName(QStringLiteral("mnuPopupGroups"));
+    AddItem(mnuPopupGroups, QStringLiteral("mnuPopupRenameGroup"), QStringLiteral("&Rename"));
+    mnuPopupGroups->addSeparator();
+    AddItem(mnuPopupGroups, QStringLiteral("mnuPopupNewGroup"), QStringLiteral("&New Group"));
+    mnuPopupGroups->addSeparator();
+    AddItem(mnuPopupGroups, QStringLiteral("mnuPopupDeleteGroup"), QStringLiteral("&Delete"));
+    connect(mnuPopupGroups, &QMenu::aboutToShow, this, &PhoneBook::UpdatePopupGroupsMenu);
+
+    mnuPopupContacts = new QMenu(this);
+    mnuPopupContacts->setObjectName(QStringLiteral("mnuPopupContacts"));
+    AddItem(mnuPopupContacts, QStringLiteral("mnuPopupEditContact"), QStringLiteral("&Properties..."));
+    mnuPopupContacts->addSeparator();
+    AddItem(mnuPopupContacts, QStringLiteral("mnuPopupNewContact"), QStringLiteral("&New Contact..."));
+    mnuPopupContacts->addSeparator();
+    QMenu *mnuPopupAddContactsTo =
+        AddMenu(mnuPopupContacts, QStringLiteral("mnuPopupAddContactsTo"), QStringLiteral("&Add To Group"));
+    AddItem(mnuPopupAddContactsTo, QStringLiteral("mnuPopupAddContactsToNewGroup"), QStringLiteral("&New Group"));
+    AddItem(mnuPopupAddContactsTo, QStringLiteral("mnuPopupAddContactsToExistingGroup"),
+            QStringLiteral("&Existing Group..."));
+    QMenu *mnuPopupRemoveContactsFrom =
+        AddMenu(mnuPopupContacts, QStringLiteral("mnuPopupRemoveContactsFrom"), QStringLiteral("&Remove From Group"));
+    AddItem(mnuPopupRemoveContactsFrom, QStringLiteral("mnuPopupRemoveContactsFromAllGroups"),
+            QStringLiteral("&All Groups"));
+    AddItem(mnuPopupRemoveContactsFrom, QStringLiteral("mnuPopupRemoveContactsFromThisGroup"),
+            QStringLiteral("&This Group"));
+    mnuPopupContacts->addSeparator();
+    AddItem(mnuPopupContacts, QStringLiteral("mnuPopupDeleteContacts"), QStringLiteral("&Delete"));
+    mnuPopupContacts->addSeparator();
+    AddItem(mnuPopupContacts, QStringLiteral("mnuPopupSelectAllContacts"), QStringLiteral("Select &All"));
+    connect(mnuPopupContacts, &QMenu::aboutToShow, this, &PhoneBook::UpdateContactsMenu);
+}
+
+void PhoneBook::BuildLayout()
+{
+    auto *objCentral = new QWidget(this);
+    auto *objLayout = new QVBoxLayout(objCentral);
+    objLayout->setContentsMargins(Twips(60), 0, Twips(60), Twips(30));
+    objLayout->setSpacing(Twips(60));
+
+    CoolBar1 = new QWidget(objCentral);
+    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    auto *objBands = new QHBoxLayout(CoolBar1);
+    objBands->setContentsMargins(0, 0, 0, 0);
+
+    tbToolBar = new QToolBar(CoolBar1);
+    tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
+    tbToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    struct Button
+    {
+        const char *strCaption;
+        const char *strKey;
+        const char *strTooltip;
+        const char *strImage;
+    };
+    static const Button colButtons[] = {
+        {"New Contact", "new contact", "Create a new contact", "contact"},
+        {"New Group", "new group", "Create a new group", "group"},
+        {"Import", "import", "Import contacts from a CSV file", "spreadsheet"},
+    };
+    for (const Button &objButton : colButtons) {
+        QAction *btnButton =
+            tbToolBar->addAction(Icons::Named(QLatin1String(objButton.strImage)), QLatin1String(objButton.strCaption));
+        btnButton->setObjectName(QLatin1String(objButton.strKey));
+        btnButton->setData(QLatin1String(objButton.strKey));
+        btnButton->setToolTip(QLatin1String(objButton.strTooltip));
+    }
+    objBands->addWidget(tbToolBar);
+
+    picFindContainer = new QWidget(CoolBar1);
+    picFindContainer->setObjectName(QStringLiteral("picFindContainer"));
+    auto *objFind = new QHBoxLayout(picFindContainer);
+    objFind->setContentsMargins(Twips(60), 0, 0, 0);
+    auto *lblFind = new QLabel(QStringLiteral("&Search:"), picFindContainer);
+    lblFind->setObjectName(QStringLiteral("lblFind"));
+    txtFind = new QLineEdit(picFindContainer);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    txtFind->setToolTip(QStringLiteral("Search for a contact by name or phone number"));
+    txtFind->setMinimumWidth(Twips(400));
+    lblFind->setBuddy(txtFind);
+    objFind->addWidget(lblFind);
+    objFind->addWidget(txtFind, 1);
+    objBands->addWidget(picFindContainer, 1);
+    objLayout->addWidget(CoolBar1);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, objCentral);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setMinimumSize(Twips(400), Twips(400));
+    Splitter1->setChildrenCollapsible(false);
+
+    picGroupsContainer = new QWidget(Splitter1);
+    picGroupsContainer->setObjectName(QStringLiteral("picGroupsContainer"));
+    auto *objGroupsPane = new QVBoxLayout(picGroupsContainer);
+    objGroupsPane->setContentsMargins(0, 0, 0, 0);
+    lvwGroups = new QListView(picGroupsContainer);
+    lvwGroups->setObjectName(QStringLiteral("lvwGroups"));
+    lvwGroups->setModel(m_objGroupsModel);
+    lvwGroups->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvwGroups->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    lvwGroups->setUniformItemSizes(true);
+    lvwGroups->setMinimumHeight(Twips(400));
+    objGroupsPane->addWidget(lvwGroups);
+
+    picContactsContainer = new QWidget(Splitter1);
+    picContactsContainer->setObjectName(QStringLiteral("picContactsContainer"));
+    auto *objContactsPane = new QVBoxLayout(picContactsContainer);
+    objContactsPane->setContentsMargins(0, 0, 0, 0);
+    lvwContacts = new QTreeView(picContactsContainer);
+    lvwContacts->setObjectName(QStringLiteral("lvwContacts"));
+    lvwContacts->setModel(m_objContactsModel);
+    lvwContacts->setRootIsDecorated(false);
+    lvwContacts->setItemsExpandable(false);
+    // Every row is one line high: the view never measures 100,000 rows.
+    lvwContacts->setUniformRowHeights(true);
+    lvwContacts->setAllColumnsShowFocus(true);
+    lvwContacts->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvwContacts->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvwContacts->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    lvwContacts->setMinimumHeight(Twips(400));
+    QHeaderView *objHeader = lvwContacts->header();
+    objHeader->setStretchLastSection(false);
+    objHeader->setSectionsClickable(true);
+    objHeader->setSortIndicatorShown(true);
+    objHeader->setSectionsMovable(false);
+    objContactsPane->addWidget(lvwContacts);
+
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    objLayout->addWidget(Splitter1, 1);
+    setCentralWidget(objCentral);
+
+    auto *sbStatusBar = new QStatusBar(this);
+    sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
+    lblStatus = new QLabel(QStringLiteral("Ready"), sbStatusBar);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    sbStatusBar->addWidget(lblStatus, 1);
+    setStatusBar(sbStatusBar);
+
+    connect(objHeader, &QHeaderView::sectionClicked, this, &PhoneBook::ContactHeaderClicked);
+    connect(lvwGroups, &QAbstractItemView::clicked, this, [this] { GroupChosen(); });
+    connect(txtFind, &QLineEdit::textChanged, this, &PhoneBook::SearchChanged);
+    connect(txtFind, &QLineEdit::returnPressed, this, [this] { lvwContacts->setFocus(Qt::OtherFocusReason); });
+    txtFind->installEventFilter(this);
+    lvwGroups->installEventFilter(this);
+    lvwGroups->viewport()->installEventFilter(this);
+    lvwContacts->viewport()->installEventFilter(this);
+}
+
+bool PhoneBook::eventFilter(QObject *objWatched, QEvent *objEvent)
+{
+    if (objWatched == txtFind && objEvent->type() == QEvent::FocusIn) {
+        // After the click that gave the focus has placed the cursor.
+        QTimer::singleShot(0, txtFind, [this] { txtFind->selectAll(); });
+    } else if (objWatched == lvwGroups && objEvent->type() == QEvent::KeyPress) {
+        // Moving through the groups with the keys chooses each one in turn.
+        const QPersistentModelIndex objBefore = lvwGroups->currentIndex();
+        static_cast<QObject *>(lvwGroups)->event(objEvent);
+        if (lvwGroups->currentIndex() != objBefore)
+            GroupChosen();
+        return true;
+    } else if (objEvent->type() == QEvent::MouseButtonPress &&
+               static_cast<QMouseEvent *>(objEvent)->button() == Qt::RightButton) {
+        const QPoint objPos = static_cast<QMouseEvent *>(objEvent)->position().toPoint();
+        if (objWatched == lvwContacts->viewport()) {
+            ContactsRightPressed(objPos);
+            return true;
+        }
+        if (objWatched == lvwGroups->viewport()) {
+            GroupsRightPressed(objPos);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(objWatched, objEvent);
+}
+
+void PhoneBook::setVisible(bool blnVisible)
+{
+    if (blnVisible && !m_blnLoaded)
+        FormLoad();
+    QMainWindow::setVisible(blnVisible);
+}
+
+void PhoneBook::closeEvent(QCloseEvent *objEvent)
+{
+    if (m_blnLoaded)
+        FormUnload();
+    objEvent->accept();
+}
+
+void PhoneBook::changeEvent(QEvent *objEvent)
+{
+    if (objEvent->type() == QEvent::ActivationChange && isActiveWindow() && !m_blnActivatedOnce) {
+        m_blnActivatedOnce = true;
+        txtFind->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    QMainWindow::changeEvent(objEvent);
+}
+
+void PhoneBook::FormLoad()
+{
+    // The panes' design sizes are what a missing stored layout leaves.
+    const int intHeight = Twips(5000);
+    picGroupsContainer->setGeometry(0, 0, Twips(2500), intHeight);
+    picContactsContainer->setGeometry(0, 0, Twips(7500), intHeight);
+    Controls::LoadControlPosition(picGroupsContainer);
+    Controls::LoadControlPosition(picContactsContainer);
+    Splitter1->setSizes({picGroupsContainer->width(), picContactsContainer->width()});
+    Controls::LoadFormPosition(this);
+
+    for (int intColumn = 0; intColumn < QSContactsModel::ColumnCount; ++intColumn)
+        lvwContacts->setColumnWidth(intColumn, Twips(kColumnTwips));
+    bool blnNumber = false;
+    m_intSortBy = Settings::GetSetting(kSortSection, QStringLiteral("SortBy"), QStringLiteral("0")).toShort(&blnNumber);
+    if (!blnNumber)
+        m_intSortBy = 0;
+    m_blnReverseSort =
+        Settings::GetSetting(kSortSection, QStringLiteral("ReverseSort"), QStringLiteral("False")) == u"True";
+    Controls::LoadColumnWidths(lvwContacts);
+
+    m_blnLoaded = true;
+    // The order is set before the rows come, so they are sorted only once.
+    ApplyContactSort();
+    RefreshGroupList();
+    RefreshContactList();
+    ApplyContactSort();
+}
+
+void PhoneBook::FormUnload()
+{
+    Autosave();
+    Controls::SaveFormPosition(this);
+    try {
+        Settings::SaveSetting(kSortSection, QStringLiteral("SortBy"), QString::number(m_intSortBy));
+        Settings::SaveSetting(kSortSection, QStringLiteral("ReverseSort"),
+                              m_blnReverseSort ? QStringLiteral("True") : QStringLiteral("False"));
+    } catch (const QSError &) {
+        // A settings store that cannot be written must not keep the window open.
+    }
+    Controls::SaveColumnWidths(lvwContacts);
+    Controls::SaveControlPosition(picGroupsContainer);
+    Controls::SaveControlPosition(picContactsContainer);
+
+    m_blnLoaded = false;
+    {
+        const QSignalBlocker objBlocker(txtFind);
+        txtFind->clear();
+    }
+    m_objContactsModel->Clear();
+    m_objGroupsModel->Clear();
+}
+
+void PhoneBook::LoadData()
+{
+    m_objPhoneBook.OpenPhoneBook(QSPhoneBook::DefaultFileName());
+}
+
+QSContactPtr PhoneBook::GetContact(qint32 lngContactID) const
+{
+    return m_objPhoneBook.AllContacts().GetContact(lngContactID);
+}
+
+QSGroupPtr PhoneBook::GetGroup(qint32 lngGroupID) const
+{
+    return m_objPhoneBook.Groups().GetGroup(lngGroupID);
+}
+
+void PhoneBook::AddContact(QSContact &objContact)
+{
+    m_objPhoneBook.AllContacts().Add(objContact);
+    AddContactItem(objContact, false);
+    SelectContact(objContact);
+}
+
+void PhoneBook::Autosave()
+{
+    try {
+        m_objPhoneBook.SavePhoneBook();
+    } catch (const QSError &) {
+        // Saved again after the next change; only backup and restore report.
+    }
+}
+
+void PhoneBook::Status(const QString &strStatus)
+{
+    lblStatus->setText(strStatus);
+}
+
+QString PhoneBook::DisplayMobile(const QSContact &objContact)
+{
+    return QSContactsModel::DisplayMobile(objContact);
+}
+
+void PhoneBook::SelectContact(const QSContact &objContact)
+{
+    if (!m_blnLoaded)
+        return;
+    const int intRow = m_objContactsModel->RowOf(objContact.ContactID());
+    if (intRow < 0)
+        return;
+    const QModelIndex objIndex = m_objContactsModel->index(intRow, 0);
+    lvwContacts->selectionModel()->setCurrentIndex(objIndex,
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    lvwContacts->scrollTo(objIndex);
+    lvwContacts->setFocus(Qt::OtherFocusReason);
+}
+
+void PhoneBook::SelectGroup(const QSGroup &objGroup)
+{
+    if (!m_blnLoaded)
+        return;
+    const int intRow = m_objGroupsModel->RowOf(objGroup.GroupID());
+    if (intRow < 0)
+        return;
+    const QModelIndex objIndex = m_objGroupsModel->index(intRow);
+    lvwGroups->selectionModel()->setCurrentIndex(objIndex, QItemSelectionModel::ClearAndSelect);
+    lvwGroups->scrollTo(objIndex);
+    GroupChosen();
+    lvwGroups->setFocus(Qt::OtherFocusReason);
+}
+
+QSGroup &PhoneBook::CurrentGroup() const
+{
+    if (m_blnLoaded) {
+        const QModelIndexList colRows = lvwGroups->selectionModel()->selectedRows();
+        if (!colRows.isEmpty())
+            if (const QSGroupPtr objGroup = m_objGroupsModel->GroupAt(colRows.first().row()))
+                return *objGroup; // the list's row keeps it alive
+    }
+    return m_objPhoneBook.AllContacts();
+}
+
+QSContactPtr PhoneBook::SelectedContact() const
+{
+    if (!m_blnLoaded)
+        return QSContactPtr();
+    const QModelIndex objCurrent = lvwContacts->currentIndex();
+    if (!objCurrent.isValid() || !lvwContacts->selectionModel()->isRowSelected(objCurrent.row(), QModelIndex()))
+        return QSContactPtr();
+    return m_objContactsModel->ContactAt(objCurrent.row());
+}
+
+std::vector<QSContactPtr> PhoneBook::SelectedContacts() const
+{
+    std::vector<QSContactPtr> colContacts;
+    if (!m_blnLoaded)
+        return colContacts;
+    // Walk the ranges rather than one index per cell: a whole list may be selected.
+    std::vector<int> colRows;
+    for (const QItemSelectionRange &objRange : lvwContacts->selectionModel()->selection())
+        for (int intRow = objRange.top(); intRow <= objRange.bottom(); ++intRow)
+            colRows.push_back(intRow);
+    std::sort(colRows.begin(), colRows.end());
+    colRows.erase(std::unique(colRows.begin(), colRows.end()), colRows.end());
+    colContacts.reserve(colRows.size());
+    for (int intRow : colRows)
+        colContacts.push_back(m_objContactsModel->ContactAt(intRow));
+    return colContacts;
+}
+
+QSGroupList PhoneBook::GroupsOfSelectedContacts() const
+{
+    QSGroupList objGroups;
+    const QSGroup *objAll = &m_objPhoneBook.AllContacts();
+    for (const QSContactPtr &objContact : SelectedContacts())
+        for (QSGroup *objGroup : objContact->GroupMembership())
+            if (objGroup != objAll && !objGroups.Contains(objGroup))
+                objGroups.Add(*objGroup);
+    return objGroups;
+}
+
+void PhoneBook::RefreshGroupList()
+{
+    if (m_blnLoaded)
+        m_objGroupsModel->Rebuild();
+}
+
+void PhoneBook::RefreshContactList()
+{
+    if (!m_blnLoaded)
+        return;
+    m_objContactsModel->Rebuild(CurrentGroup(), txtFind->text());
+    UpdateStatusCount();
+}
+
+void PhoneBook::RefreshLists()
+{
+    RefreshGroupList();
+    RefreshContactList();
+    Autosave();
+}
+
+void PhoneBook::AddContactItem(QSContact &objContact, bool blnLoading)
+{
+    if (m_blnLoaded)
+        m_objContactsModel->AddContact(objContact);
+    if (!blnLoading) {
+        Autosave();
+        UpdateStatusCount();
+    }
+}
+
+void PhoneBook::UpdateContactItem(const QSContact &objContact, bool blnNoSave)
+{
+    if (m_blnLoaded)
+        m_objContactsModel->UpdateContact(objContact);
+    if (!blnNoSave)
+        Autosave();
+}
+
+void PhoneBook::AddGroupItem(QSGroup &objGroup, bool blnLoading)
+{
+    if (m_blnLoaded)
+        m_objGroupsModel->AddGroup(objGroup);
+    if (!blnLoading)
+        Autosave();
+}
+
+void PhoneBook::RemoveGroupItem(const QString &strKey)
+{
+    m_objGroupsModel->RemoveGroup(strKey);
+    RefreshContactList();
+    Autosave();
+}
+
+void PhoneBook::RemoveDeletedContactItems(qint32 lngCount)
+{
+    if (m_blnLoaded) {
+        if (lngCount >= 20) {
+            RefreshContactList();
+        } else {
+            // The selected rows are exactly those of the contacts just destroyed.
+            std::vector<int> colRows;
+            for (const QItemSelectionRange &objRange : lvwContacts->selectionModel()->selection())
+                for (int intRow = objRange.top(); intRow <= objRange.bottom(); ++intRow)
+                    colRows.push_back(intRow);
+            m_objContactsModel->RemoveRows(std::move(colRows));
+        }
+    }
+    Autosave();
+    UpdateStatusCount();
+}
+
+void PhoneBook::RefreshSelectedContactItems()
+{
+    for (const QSContactPtr &objContact : SelectedContacts())
+        UpdateContactItem(*objContact, true);
+    Autosave();
+    UpdateStatusCount();
+}
+
+void PhoneBook::UpdateStatusCount()
+{
+    if (!m_blnLoaded)
+        return;
+    QString strStatus = QString::number(m_objContactsModel->rowCount()) + QStringLiteral(" contacts");
+    if (!txtFind->text().isEmpty())
+        strStatus += QStringLiteral(" found");
+    Status(strStatus);
+}
+
+void PhoneBook::ApplyContactSort()
+{
+    if (m_intSortBy < 1 || m_intSortBy > QSContactsModel::ColumnCount)
+        m_intSortBy = 1;
+    const Qt::SortOrder enmOrder = m_blnReverseSort ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_objContactsModel->sort(m_intSortBy - 1, enmOrder);
+    lvwContacts->header()->setSortIndicator(m_intSortBy - 1, enmOrder);
+}
+
+void PhoneBook::BeginRenameGroup()
+{
+    lvwGroups->setFocus(Qt::OtherFocusReason);
+    const QModelIndexList colRows = lvwGroups->selectionModel()->selectedRows();
+    if (!colRows.isEmpty() && colRows.first().row() > 0)
+        lvwGroups->edit(colRows.first());
+}
+
+void PhoneBook::ContactHeaderClicked(int intSection)
+{
+    const qint16 intColumn = static_cast<qint16>(intSection + 1);
+    if (intColumn != m_intSortBy) {
+        m_intSortBy = intColumn;
+        m_blnReverseSort = false;
+    } else {
+        m_blnReverseSort = !m_blnReverseSort;
+    }
+    ApplyContactSort();
+}
+
+void PhoneBook::GroupChosen()
+{
+    {
+        const QSignalBlocker objBlocker(txtFind);
+        txtFind->clear();
+    }
+    RefreshContactList();
+}
+
+void PhoneBook::SearchChanged()
+{
+    const Toolkit::BusyPointer objBusy;
+    RefreshContactList();
+}
+
+bool PhoneBook::GroupsFocused() const
+{
+    return QApplication::focusWidget() == lvwGroups;
+}
+
+bool PhoneBook::HaveRows() const
+{
+    return m_objContactsModel->rowCount() > 0;
+}
+
+bool PhoneBook::IsEveryone() const
+{
+    return &CurrentGroup() == &m_objPhoneBook.AllContacts();
+}
+
+namespace {
+
+void Enable(const QObject *objWindow, const char *strName, bool blnEnabled)
+{
+    if (auto *mnuItem = objWindow->findChild<QAction *>(QLatin1String(strName)))
+        mnuItem->setEnabled(blnEnabled);
+    else if (auto *mnuMenu = objWindow->findChild<QMenu *>(QLatin1String(strName)))
+        mnuMenu->menuAction()->setEnabled(blnEnabled);
+}
+
+} // namespace
+
+void PhoneBook::UpdateEditMenu()
+{
+    const bool blnGroupsFocused = GroupsFocused();
+    const bool blnEveryone = IsEveryone();
+    const bool blnHaveContact = bool(SelectedContact());
+    Enable(this, "mnuDelete", (blnGroupsFocused && !blnEveryone) || (!blnGroupsFocused && blnHaveContact));
+    Enable(this, "mnuEditContact", !blnGroupsFocused && blnHaveContact);
+    Enable(this, "mnuSelectAllContacts", !blnGroupsFocused && HaveRows());
+    Enable(this, "mnuEditGroupName", blnGroupsFocused && !blnEveryone);
+}
+
+void PhoneBook::UpdateContactsMenu()
+{
+    const bool blnHaveContact = bool(SelectedContact());
+    const bool blnHaveRows = HaveRows();
+    const bool blnInGroups = blnHaveRows && GroupsOfSelectedContacts().Count() > 0;
+    for (const char *strName : {"mnuDelete", "mnuPopupDeleteContacts", "mnuAddContactsTo", "mnuPopupAddContactsTo",
+                                "mnuEditContact", "mnuPopupEditContact"})
+        Enable(this, strName, blnHaveContact);
+    Enable(this, "mnuRemoveContactsFrom", blnInGroups);
+    Enable(this, "mnuPopupRemoveContactsFrom", blnInGroups);
+    Enable(this, "mnuSelectAllContacts", blnHaveRows);
+    Enable(this, "mnuPopupSelectAllContacts", blnHaveRows);
+}
+
+void PhoneBook::UpdatePopupGroupsMenu()
+{
+    const bool blnEveryone = IsEveryone();
+    Enable(this, "mnuPopupRenameGroup", !blnEveryone);
+    Enable(this, "mnuPopupDeleteGroup", !blnEveryone);
+}
+
+void PhoneBook::ContactsRightPressed(const QPoint &objPos)
+{
+    const QModelIndex objIndex = lvwContacts->indexAt(objPos);
+    if (objIndex.isValid() && !lvwContacts->selectionModel()->isRowSelected(objIndex.row(), QModelIndex())) {
+        lvwContacts->selectionModel()->setCurrentIndex(objIndex,
+                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    lvwContacts->setFocus(Qt::MouseFocusReason);
+    mnuPopupContacts->setDefaultAction(SelectedContact() ? nullptr
+                                                         : findChild<QAction *>(QStringLiteral("mnuPopupNewContact")));
+    mnuPopupContacts->popup(lvwContacts->viewport()->mapToGlobal(objPos));
+}
+
+void PhoneBook::GroupsRightPressed(const QPoint &objPos)
+{
+    const QModelIndex objIndex = lvwGroups->indexAt(objPos);
+    if (objIndex.isValid()) {
+        lvwGroups->selectionModel()->setCurrentIndex(objIndex, QItemSelectionModel::ClearAndSelect);
+        GroupChosen();
+    }
+    lvwGroups->setFocus(Qt::MouseFocusReason);
+    mnuPopupGroups->popup(lvwGroups->viewport()->mapToGlobal(objPos));
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "phonebook/QSPhoneBook.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QSContactsModel;
+class QSGroupsModel;
+class QSplitter;
+class QToolBar;
+class QTreeView;
+
+// The phone book window and the object behind it. The object lives from
+// start-up to the end of the program and owns the program's one phone book;
+// the window may be opened and closed any number of times meanwhile, and its
+// lists exist only while it is open. Every change made through it is saved
+// at once.
+class PhoneBook : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The program's one window object, made on first use.
+    static PhoneBook &Instance();
+    // Ends it at the end of the program, which closes its phone book file.
+    static void DestroyInstance();
+
+    explicit PhoneBook(QWidget *objParent = nullptr);
+    ~PhoneBook() override;
+
+    // Opens the default phone book file; errors pass to the caller.
+    void LoadData();
+    QSPhoneBook &ReadOnlyPhoneBook() { return m_objPhoneBook; }
+    QSContactPtr GetContact(qint32 lngContactID) const;
+    QSGroupPtr GetGroup(qint32 lngGroupID) const;
+    void AddContact(QSContact &objContact);
+    // Saves the phone book; a failure is ignored.
+    void Autosave();
+    void Status(const QString &strStatus);
+    static QString DisplayMobile(const QSContact &objContact);
+    void SelectContact(const QSContact &objContact);
+    void SelectGroup(const QSGroup &objGroup);
+
+    // What the commands work on.
+    QSGroup &CurrentGroup() const;
+    QSContactPtr SelectedContact() const;
+    // In list order.
+    std::vector<QSContactPtr> SelectedContacts() const;
+    QSGroupList GroupsOfSelectedContacts() const;
+
+    // The list operations the commands bring the lists up to date with.
+    void RefreshGroupList();
+    void RefreshContactList();
+    void RefreshLists();
+    void AddContactItem(QSContact &objContact, bool blnLoading);
+    void UpdateContactItem(const QSContact &objContact, bool blnNoSave);
+    void AddGroupItem(QSGroup &objGroup, bool blnLoading);
+    void RemoveGroupItem(const QString &strKey);
+    void RemoveDeletedContactItems(qint32 lngCount);
+    void RefreshSelectedContactItems();
+    void UpdateStatusCount();
+    void ApplyContactSort();
+    void BeginRenameGroup();
+
+    qint16 SortBy() const { return m_intSortBy; }
+    bool ReverseSort() const { return m_blnReverseSort; }
+
+    // The shown window's state, set up on the way to the screen.
+    void setVisible(bool blnVisible) override;
+
+protected:
+    void closeEvent(QCloseEvent *objEvent) override;
+    void changeEvent(QEvent *objEvent) override;
+    bool eventFilter(QObject *objWatched, QEvent *objEvent) override;
+
+private:
+    void BuildMenus();
+    void BuildLayout();
+    QAction *AddItem(QMenu *mnuMenu, const QString &strName, const QString &strCaption,
+                     const QKeySequence &objShortcut = QKeySequence());
+    QMenu *AddMenu(QMenu *mnuParent, const QString &strName, const QString &strCaption);
+
+    void FormLoad();
+    void FormUnload();
+    void ContactHeaderClicked(int intSection);
+    void GroupChosen();
+    void UpdateEditMenu();
+    void UpdateContactsMenu();
+    void UpdatePopupGroupsMenu();
+    void ContactsRightPressed(const QPoint &objPos);
+    void GroupsRightPressed(const QPoint &objPos);
+    void SearchChanged();
+
+    bool GroupsFocused() const;
+    bool HaveRows() const;
+    bool IsEveryone() const;
+
+    QSPhoneBook m_objPhoneBook;
+    qint16 m_intSortBy = 0;
+    bool m_blnReverseSort = false;
+    bool m_blnActivatedOnce = false;
+    bool m_blnLoaded = false; // the window is open and its lists are built
+
+    QSContactsModel *m_objContactsModel = nullptr;
+    QSGroupsModel *m_objGroupsModel = nullptr;
+
+    QWidget *CoolBar1 = nullptr;
+    QToolBar *tbToolBar = nullptr;
+    QWidget *picFindContainer = nullptr;
+    QLineEdit *txtFind = nullptr;
+    QSplitter *Splitter1 = nullptr;
+    QWidget *picGroupsContainer = nullptr;
+    QWidget *picContactsContainer = nullptr;
+    QListView *lvwGroups = nullptr;
+    QTreeView *lvwContacts = nullptr;
+    QLabel *lblStatus = nullptr;
+
+    QMenu *mnuEdit = nullptr;
+    QMenu *mnuContacts = nullptr;
+    QMenu *mnuPopupGroups = nullptr;
+    QMenu *mnuPopupContacts = nullptr;
+};

@@ -1,0 +1,399 @@
+#include "ui/QSContactsModel.h"
+
+#include "phonebook/Identities.h"
+#include "ui/Icons.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// Past this many changed contacts one sort of everything is cheaper than
+// moving entries one by one.
+constexpr qsizetype kIncrementalLimit = 64;
+
+} // namespace
+
+QSContactsModel::QSContactsModel(QSPhoneBook &objPhoneBook, QObject *objParent)
+    : QAbstractTableModel(objParent), m_objPhoneBook(objPhoneBook), m_objIcon(Icons::Named(QStringLiteral("contact")))
+{
+    connect(&m_objPhoneBook, &QSPhoneBook::contactAdded, this, &QSContactsModel::OnContactAdded);
+    connect(&m_objPhoneBook, &QSPhoneBook::contactChanged, this,
+            [this](qint32 lngContactID, qint32) { OnContactChanged(lngContactID); });
+    connect(&m_objPhoneBook, &QSPhoneBook::contactRemoved, this,
+            [this](qint32 lngContactID, qint32) { OnContactRemoved(lngContactID); });
+    connect(&m_objPhoneBook, &QSPhoneBook::membershipChanged, this,
+            [this](qint32 lngContactID, qint32) { OnMembershipChanged(lngContactID); });
+    connect(&m_objPhoneBook, &QSPhoneBook::groupRenamed, this, &QSContactsModel::OnGroupRenamed);
+    connect(&m_objPhoneBook, &QSPhoneBook::reset, this, &QSContactsModel::InvalidateOrder);
+}
+
+QSContactsModel::~QSContactsModel() = default;
+
+int QSContactsModel::rowCount(const QModelIndex &objParent) const
+{
+    return objParent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int QSContactsModel::columnCount(const QModelIndex &objParent) const
+{
+    return objParent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant QSContactsModel::data(const QModelIndex &objIndex, int intRole) const
+{
+    if (!checkIndex(objIndex, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    const QSContact &objContact = *m_rows[static_cast<std::size_t>(objIndex.row())].objContact;
+    switch (intRole) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return ColumnText(objContact, objIndex.column());
+    case Qt::DecorationRole: return objIndex.column() == ColName ? QVariant(m_objIcon) : QVariant();
+    case KeyRole: return ContactKey(objContact);
+    default: return QVariant();
+    }
+}
+
+QVariant QSContactsModel::headerData(int intSection, Qt::Orientation enmOrientation, int intRole) const
+{
+    if (enmOrientation != Qt::Horizontal || intRole != Qt::DisplayRole)
+        return QVariant();
+    switch (intSection) {
+    case ColName: return QStringLiteral("Name");
+    case ColMobile: return QStringLiteral("Mobile");
+    case ColGroups: return QStringLiteral("Group membership");
+    default: return QVariant();
+    }
+}
+
+Qt::ItemFlags QSContactsModel::flags(const QModelIndex &objIndex) const
+{
+    if (!objIndex.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags enmFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (objIndex.column() == ColName)
+        enmFlags |= Qt::ItemIsEditable;
+    return enmFlags;
+}
+
+bool QSContactsModel::setData(const QModelIndex &objIndex, const QVariant &varValue, int intRole)
+{
+    if (intRole == Qt::EditRole && objIndex.isValid() && objIndex.column() == ColName)
+        emit nameEdited(objIndex, varValue.toString());
+    return false;
+}
+
+QString QSContactsModel::ContactKey(const QSContact &objContact)
+{
+    return QLatin1Char('c') + QString::number(objContact.ContactID());
+}
+
+QString QSContactsModel::DisplayMobile(const QSContact &objContact)
+{
+    if (objContact.CountryCode() == 44)
+        return QLatin1Char('0') + objContact.LocalMobile();
+    return objContact.InternationalMobile();
+}
+
+QString QSContactsModel::MembershipText(const QSContact &objContact) const
+{
+    return objContact.GroupMembership().AsString(QStringLiteral(", "), &m_objPhoneBook.AllContacts());
+}
+
+QString QSContactsModel::ColumnText(const QSContact &objContact, int intColumn) const
+{
+    switch (intColumn) {
+    case ColName: return objContact.Name();
+    case ColMobile: return DisplayMobile(objContact);
+    case ColGroups: return MembershipText(objContact);
+    default: return QString();
+    }
+}
+
+QSContactsModel::Entry QSContactsModel::MakeEntry(QSContact &objContact) const
+{
+    return Entry{QSContactPtr(&objContact), ColumnText(objContact, m_intSortColumn).toCaseFolded()};
+}
+
+bool QSContactsModel::Less(const Entry &objA, const Entry &objB) const
+{
+    const Entry &objFirst = m_blnReverse ? objB : objA;
+    const Entry &objSecond = m_blnReverse ? objA : objB;
+    const int intCompare = objFirst.strKey.compare(objSecond.strKey);
+    if (intCompare != 0)
+        return intCompare < 0;
+    // Equal texts keep one fixed order, so every subset sorts the same way.
+    return objFirst.objContact->ContactID() < objSecond.objContact->ContactID();
+}
+
+std::size_t QSContactsModel::SortedPosition(const std::vector<Entry> &colEntries, const Entry &objEntry) const
+{
+    const auto it = std::lower_bound(colEntries.cbegin(), colEntries.cend(), objEntry,
+                                     [this](const Entry &objA, const Entry &objB) { return Less(objA, objB); });
+    return static_cast<std::size_t>(it - colEntries.cbegin());
+}
+
+void QSContactsModel::InvalidateOrder()
+{
+    m_blnOrderValid = false;
+    m_order.clear();
+    m_order.shrink_to_fit();
+    m_pending.clear();
+    m_gone.clear();
+}
+
+void QSContactsModel::EnsureOrder()
+{
+    const auto fnLess = [this](const Entry &objA, const Entry &objB) { return Less(objA, objB); };
+    if (!m_blnOrderValid || m_pending.size() > kIncrementalLimit) {
+        const QSGroup &objAll = m_objPhoneBook.AllContacts();
+        std::vector<Entry> colOrder;
+        colOrder.reserve(static_cast<std::size_t>(objAll.Count()));
+        for (const QSContactPtr &objContact : objAll)
+            colOrder.push_back(MakeEntry(*objContact));
+        std::sort(colOrder.begin(), colOrder.end(), fnLess);
+        m_order.swap(colOrder);
+        m_pending.clear();
+        m_gone.clear();
+        m_blnOrderValid = true;
+        return;
+    }
+    if (m_pending.isEmpty() && m_gone.isEmpty())
+        return;
+    std::erase_if(m_order, [this](const Entry &objEntry) {
+        const qint32 lngID = objEntry.objContact->ContactID();
+        return m_gone.contains(lngID) || m_pending.contains(lngID);
+    });
+    const QSGroup &objAll = m_objPhoneBook.AllContacts();
+    for (const QSContactPtr &objContact : std::as_const(m_pending)) {
+        if (!objAll.IsMember(*objContact))
+            continue;
+        Entry objEntry = MakeEntry(*objContact);
+        const std::size_t lngAt = SortedPosition(m_order, objEntry);
+        m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(lngAt), std::move(objEntry));
+    }
+    m_pending.clear();
+    m_gone.clear();
+}
+
+void QSContactsModel::Rebuild(const QSGroup &objGroup, const QString &strSearch)
+{
+    EnsureOrder();
+    const bool blnAll = &objGroup == &m_objPhoneBook.AllContacts();
+    const bool blnFilter = !strSearch.isEmpty();
+    std::vector<Entry> colRows;
+    // A small group is quicker to sort on its own than to pick out of everyone.
+    if (!blnAll && static_cast<std::size_t>(objGroup.Count()) * 16 < m_order.size()) {
+        colRows.reserve(static_cast<std::size_t>(objGroup.Count()));
+        for (const QSContactPtr &objContact : objGroup)
+            if (!blnFilter || objContact->Match(strSearch, false))
+                colRows.push_back(MakeEntry(*objContact));
+        std::sort(colRows.begin(), colRows.end(),
+                  [this](const Entry &objA, const Entry &objB) { return Less(objA, objB); });
+    } else {
+        colRows.reserve(blnAll && !blnFilter ? m_order.size() : 0);
+        for (const Entry &objEntry : m_order) {
+            const QSContact &objContact = *objEntry.objContact;
+            if ((blnAll || objGroup.IsMember(objContact)) && (!blnFilter || objContact.Match(strSearch, false)))
+                colRows.push_back(objEntry);
+        }
+    }
+    beginResetModel();
+    m_rows.swap(colRows);
+    ForgetRowIndex();
+    endResetModel();
+}
+
+void QSContactsModel::Clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    ForgetRowIndex();
+    m_rowIndex.clear();
+    endResetModel();
+    InvalidateOrder();
+}
+
+QModelIndex QSContactsModel::AddContact(QSContact &objContact)
+{
+    const int intExisting = RowOf(objContact.ContactID());
+    if (intExisting >= 0)
+        return index(intExisting, 0);
+    Entry objEntry = MakeEntry(objContact);
+    const std::size_t lngAt = SortedPosition(m_rows, objEntry);
+    const int intRow = static_cast<int>(lngAt);
+    beginInsertRows(QModelIndex(), intRow, intRow);
+    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(lngAt), std::move(objEntry));
+    ForgetRowIndex();
+    endInsertRows();
+    return index(intRow, 0);
+}
+
+void QSContactsModel::UpdateContact(const QSContact &objContact)
+{
+    RowChanged(objContact.ContactID(), true);
+}
+
+void QSContactsModel::RowChanged(qint32 lngContactID, bool blnReposition)
+{
+    const int intRow = RowOf(lngContactID);
+    if (intRow < 0)
+        return;
+    emit dataChanged(index(intRow, 0), index(intRow, ColumnCount - 1));
+    if (!blnReposition)
+        return;
+    const std::size_t lngRow = static_cast<std::size_t>(intRow);
+    Entry objEntry = MakeEntry(*m_rows[lngRow].objContact);
+    if (objEntry.strKey == m_rows[lngRow].strKey)
+        return;
+    m_rows[lngRow].strKey = objEntry.strKey;
+    const auto fnLess = [this](const Entry &objA, const Entry &objB) { return Less(objA, objB); };
+    const auto itRow = m_rows.begin() + intRow;
+    if (lngRow > 0 && Less(objEntry, m_rows[lngRow - 1])) {
+        const auto itTo = std::lower_bound(m_rows.begin(), itRow, objEntry, fnLess);
+        const int intTo = static_cast<int>(itTo - m_rows.begin());
+        beginMoveRows(QModelIndex(), intRow, intRow, QModelIndex(), intTo);
+        std::rotate(itTo, itRow, itRow + 1);
+        ForgetRowIndex();
+        endMoveRows();
+    } else if (lngRow + 1 < m_rows.size() && Less(m_rows[lngRow + 1], objEntry)) {
+        const auto itEnd = std::lower_bound(itRow + 1, m_rows.end(), objEntry, fnLess);
+        const int intEnd = static_cast<int>(itEnd - m_rows.begin());
+        beginMoveRows(QModelIndex(), intRow, intRow, QModelIndex(), intEnd);
+        std::rotate(itRow, itRow + 1, itEnd);
+        ForgetRowIndex();
+        endMoveRows();
+    }
+}
+
+void QSContactsModel::RemoveRows(std::vector<int> colRows)
+{
+    std::sort(colRows.begin(), colRows.end(), std::greater<int>());
+    colRows.erase(std::unique(colRows.begin(), colRows.end()), colRows.end());
+    std::erase_if(colRows, [this](int intRow) { return intRow < 0 || intRow >= rowCount(); });
+    // Runs of neighbouring rows go in one step, from the last row up.
+    std::size_t lngAt = 0;
+    while (lngAt < colRows.size()) {
+        const int intLast = colRows[lngAt];
+        int intFirst = intLast;
+        while (lngAt + 1 < colRows.size() && colRows[lngAt + 1] == intFirst - 1) {
+            ++lngAt;
+            --intFirst;
+        }
+        ++lngAt;
+        beginRemoveRows(QModelIndex(), intFirst, intLast);
+        m_rows.erase(m_rows.begin() + intFirst, m_rows.begin() + intLast + 1);
+        ForgetRowIndex();
+        endRemoveRows();
+    }
+}
+
+int QSContactsModel::RowOf(qint32 lngContactID) const
+{
+    if (!m_blnRowIndexValid) {
+        m_rowIndex.clear();
+        m_rowIndex.reserve(static_cast<qsizetype>(m_rows.size()));
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            m_rowIndex.insert(m_rows[i].objContact->ContactID(), static_cast<int>(i));
+        m_blnRowIndexValid = true;
+    }
+    return m_rowIndex.value(lngContactID, -1);
+}
+
+QSContactPtr QSContactsModel::ContactAt(int intRow) const
+{
+    if (intRow < 0 || intRow >= rowCount())
+        return QSContactPtr();
+    return m_rows[static_cast<std::size_t>(intRow)].objContact;
+}
+
+void QSContactsModel::sort(int intColumn, Qt::SortOrder enmOrder)
+{
+    if (intColumn < 0 || intColumn >= ColumnCount)
+        intColumn = ColName;
+    const bool blnReverse = enmOrder == Qt::DescendingOrder;
+    const bool blnNewKeys = intColumn != m_intSortColumn;
+    if (!blnNewKeys && blnReverse == m_blnReverse)
+        return;
+    m_intSortColumn = intColumn;
+    m_blnReverse = blnReverse;
+    InvalidateOrder();
+    if (m_rows.empty())
+        return;
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (blnNewKeys)
+        for (Entry &objEntry : m_rows)
+            objEntry.strKey = ColumnText(*objEntry.objContact, m_intSortColumn).toCaseFolded();
+    std::vector<int> colFrom(m_rows.size());
+    std::iota(colFrom.begin(), colFrom.end(), 0);
+    std::sort(colFrom.begin(), colFrom.end(), [this](int intA, int intB) {
+        return Less(m_rows[static_cast<std::size_t>(intA)], m_rows[static_cast<std::size_t>(intB)]);
+    });
+    std::vector<Entry> colRows;
+    colRows.reserve(m_rows.size());
+    std::vector<int> colNewRow(m_rows.size());
+    for (std::size_t i = 0; i < colFrom.size(); ++i) {
+        colNewRow[static_cast<std::size_t>(colFrom[i])] = static_cast<int>(i);
+        colRows.push_back(std::move(m_rows[static_cast<std::size_t>(colFrom[i])]));
+    }
+    m_rows.swap(colRows);
+    ForgetRowIndex();
+    const QModelIndexList colOld = persistentIndexList();
+    QModelIndexList colNew;
+    colNew.reserve(colOld.size());
+    for (const QModelIndex &objOld : colOld)
+        colNew.append(index(colNewRow[static_cast<std::size_t>(objOld.row())], objOld.column()));
+    changePersistentIndexList(colOld, colNew);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void QSContactsModel::OnContactAdded(qint32 lngContactID, qint32)
+{
+    if (!m_blnOrderValid)
+        return;
+    if (QSContact *objContact = Identities::FindContact(lngContactID)) {
+        m_gone.remove(lngContactID);
+        m_pending.insert(lngContactID, QSContactPtr(objContact));
+    }
+}
+
+void QSContactsModel::OnContactChanged(qint32 lngContactID)
+{
+    if (m_blnOrderValid)
+        if (QSContact *objContact = Identities::FindContact(lngContactID))
+            m_pending.insert(lngContactID, QSContactPtr(objContact));
+    RowChanged(lngContactID, true);
+}
+
+void QSContactsModel::OnContactRemoved(qint32 lngContactID)
+{
+    if (!m_blnOrderValid)
+        return;
+    m_pending.remove(lngContactID);
+    m_gone.insert(lngContactID);
+}
+
+void QSContactsModel::OnMembershipChanged(qint32 lngContactID)
+{
+    const bool blnKeyChanges = m_intSortColumn == ColGroups;
+    if (blnKeyChanges && m_blnOrderValid)
+        if (QSContact *objContact = Identities::FindContact(lngContactID))
+            m_pending.insert(lngContactID, QSContactPtr(objContact));
+    RowChanged(lngContactID, blnKeyChanges);
+}
+
+void QSContactsModel::OnGroupRenamed()
+{
+    if (m_rows.empty())
+        return;
+    if (m_intSortColumn == ColGroups) {
+        // Every membership text may have moved; sort the rows afresh.
+        const int intColumn = m_intSortColumn;
+        m_intSortColumn = -1;
+        sort(intColumn, m_blnReverse ? Qt::DescendingOrder : Qt::AscendingOrder);
+        return;
+    }
+    emit dataChanged(index(0, ColGroups), index(rowCount() - 1, ColGroups));
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "phonebook/QSPhoneBook.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QIcon>
+
+#include <vector>
+
+// The rows of the phone book window's contacts list: the contacts shown, kept
+// in the sort order at all times. Which contacts are shown is the window's
+// choice (a group narrowed by the search text, plus rows added one by one);
+// the texts always come from the model, and every change of a shown contact
+// reaches its row through the phone book's signals.
+//
+// Large phone books are the reason for the cached order of all contacts:
+// choosing a group or typing in the search box only filters it, so no
+// rebuild sorts, and a single change repositions one entry.
+class QSContactsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { ColName, ColMobile, ColGroups, ColumnCount };
+    // The row's key, "c" and the contact's identity.
+    static constexpr int KeyRole = Qt::UserRole;
+
+    explicit QSContactsModel(QSPhoneBook &objPhoneBook, QObject *objParent = nullptr);
+    ~QSContactsModel() override;
+
+    int rowCount(const QModelIndex &objParent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &objParent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &objIndex, int intRole = Qt::DisplayRole) const override;
+    QVariant headerData(int intSection, Qt::Orientation enmOrientation, int intRole = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &objIndex) const override;
+    // The row text never changes here: an edited name is handed on through
+    // nameEdited, and the row shows whatever the contact then holds.
+    bool setData(const QModelIndex &objIndex, const QVariant &varValue, int intRole = Qt::EditRole) override;
+    void sort(int intColumn, Qt::SortOrder enmOrder = Qt::AscendingOrder) override;
+
+    static QString ContactKey(const QSContact &objContact);
+    static QString DisplayMobile(const QSContact &objContact);
+    QString MembershipText(const QSContact &objContact) const;
+
+    // Shows the members of objGroup that match strSearch (all when empty).
+    void Rebuild(const QSGroup &objGroup, const QString &strSearch);
+    void Clear();
+    // Adds a row for the contact in its sorted place, unless it has one.
+    QModelIndex AddContact(QSContact &objContact);
+    // Rewrites the contact's row and moves it to its sorted place.
+    void UpdateContact(const QSContact &objContact);
+    // Rows by position, in any order.
+    void RemoveRows(std::vector<int> colRows);
+
+    int RowOf(qint32 lngContactID) const;
+    QSContactPtr ContactAt(int intRow) const;
+
+    int SortColumn() const { return m_intSortColumn; }
+    bool ReverseSort() const { return m_blnReverse; }
+
+signals:
+    void nameEdited(const QModelIndex &objIndex, const QString &strName);
+
+private:
+    struct Entry
+    {
+        QSContactPtr objContact;
+        QString strKey;
+    };
+
+    QString ColumnText(const QSContact &objContact, int intColumn) const;
+    Entry MakeEntry(QSContact &objContact) const;
+    bool Less(const Entry &objA, const Entry &objB) const;
+    std::size_t SortedPosition(const std::vector<Entry> &colEntries, const Entry &objEntry) const;
+    void EnsureOrder();
+    void InvalidateOrder();
+    void ForgetRowIndex() { m_blnRowIndexValid = false; }
+    void RowChanged(qint32 lngContactID, bool blnReposition);
+
+    void OnContactAdded(qint32 lngContactID, qint32 lngRow);
+    void OnContactChanged(qint32 lngContactID);
+    void OnContactRemoved(qint32 lngContactID);
+    void OnMembershipChanged(qint32 lngContactID);
+    void OnGroupRenamed();
+
+    QSPhoneBook &m_objPhoneBook;
+    std::vector<Entry> m_rows;
+    mutable QHash<qint32, int> m_rowIndex;
+    mutable bool m_blnRowIndexValid = false;
+
+    // Every contact of the phone book in sort order, and what changed since
+    // it was last brought up to date.
+    std::vector<Entry> m_order;
+    bool m_blnOrderValid = false;
+    QHash<qint32, QSContactPtr> m_pending; // added or changed
+    QSet<qint32> m_gone;
+
+    int m_intSortColumn = ColName;
+    bool m_blnReverse = false;
+    QIcon m_objIcon;
+};

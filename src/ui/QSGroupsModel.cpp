@@ -1,0 +1,144 @@
+#include "ui/QSGroupsModel.h"
+
+#include "phonebook/Identities.h"
+#include "ui/Icons.h"
+
+QSGroupsModel::QSGroupsModel(QSPhoneBook &objPhoneBook, QObject *objParent)
+    : QAbstractListModel(objParent), m_objPhoneBook(objPhoneBook),
+      m_objEveryoneIcon(Icons::Named(QStringLiteral("phonebook"))),
+      m_objGroupIcon(Icons::Named(QStringLiteral("group")))
+{
+    connect(&m_objPhoneBook, &QSPhoneBook::groupAdded, this,
+            [this](qint32 lngGroupID, qint32) { OnGroupAdded(lngGroupID); });
+    connect(&m_objPhoneBook, &QSPhoneBook::groupRenamed, this,
+            [this](qint32 lngGroupID, qint32) { OnGroupRenamed(lngGroupID); });
+    connect(&m_objPhoneBook, &QSPhoneBook::groupAboutToBeRemoved, this,
+            [this](qint32 lngGroupID, qint32) { OnGroupAboutToBeRemoved(lngGroupID); });
+    // A reset replaces "Everyone" itself.
+    connect(&m_objPhoneBook, &QSPhoneBook::reset, this, [this] {
+        if (m_blnShown)
+            Rebuild();
+    });
+}
+
+QSGroupsModel::~QSGroupsModel() = default;
+
+int QSGroupsModel::rowCount(const QModelIndex &objParent) const
+{
+    return objParent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+QVariant QSGroupsModel::data(const QModelIndex &objIndex, int intRole) const
+{
+    if (!checkIndex(objIndex, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    const QSGroup &objGroup = *m_rows[static_cast<std::size_t>(objIndex.row())];
+    switch (intRole) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return objGroup.Name();
+    case Qt::DecorationRole: return objIndex.row() == 0 ? m_objEveryoneIcon : m_objGroupIcon;
+    case KeyRole: return GroupKey(objGroup);
+    default: return QVariant();
+    }
+}
+
+Qt::ItemFlags QSGroupsModel::flags(const QModelIndex &objIndex) const
+{
+    if (!objIndex.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags enmFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    // "Everyone" keeps its name.
+    if (objIndex.row() > 0)
+        enmFlags |= Qt::ItemIsEditable;
+    return enmFlags;
+}
+
+bool QSGroupsModel::setData(const QModelIndex &objIndex, const QVariant &varValue, int intRole)
+{
+    if (intRole == Qt::EditRole && objIndex.isValid())
+        emit nameEdited(objIndex, varValue.toString());
+    return false;
+}
+
+QString QSGroupsModel::GroupKey(const QSGroup &objGroup)
+{
+    return QLatin1Char('g') + QString::number(objGroup.GroupID());
+}
+
+void QSGroupsModel::Rebuild()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rows.emplace_back(&m_objPhoneBook.AllContacts());
+    const QSGroupList objGroups = m_objPhoneBook.GroupsExcludingAllContacts();
+    m_rows.reserve(static_cast<std::size_t>(objGroups.Count()) + 1);
+    // Each is inserted below "Everyone", so the last created ends on top.
+    for (auto it = objGroups.Items().crbegin(); it != objGroups.Items().crend(); ++it)
+        m_rows.emplace_back(*it);
+    m_blnShown = true;
+    endResetModel();
+}
+
+void QSGroupsModel::Clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_blnShown = false;
+    endResetModel();
+}
+
+void QSGroupsModel::AddGroup(QSGroup &objGroup)
+{
+    if (!m_blnShown || RowOf(objGroup.GroupID()) >= 0)
+        return;
+    const int intRow = m_rows.empty() ? 0 : 1;
+    beginInsertRows(QModelIndex(), intRow, intRow);
+    m_rows.insert(m_rows.begin() + intRow, QSGroupPtr(&objGroup));
+    endInsertRows();
+}
+
+void QSGroupsModel::RemoveGroup(const QString &strKey)
+{
+    bool blnNumber = false;
+    const qint32 lngGroupID = strKey.mid(1).toInt(&blnNumber);
+    const int intRow = blnNumber ? RowOf(lngGroupID) : -1;
+    if (intRow < 0)
+        return;
+    beginRemoveRows(QModelIndex(), intRow, intRow);
+    m_rows.erase(m_rows.begin() + intRow);
+    endRemoveRows();
+}
+
+int QSGroupsModel::RowOf(qint32 lngGroupID) const
+{
+    // Few groups: a scan is all it takes.
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i]->GroupID() == lngGroupID)
+            return static_cast<int>(i);
+    return -1;
+}
+
+QSGroupPtr QSGroupsModel::GroupAt(int intRow) const
+{
+    if (intRow < 0 || intRow >= rowCount())
+        return QSGroupPtr();
+    return m_rows[static_cast<std::size_t>(intRow)];
+}
+
+void QSGroupsModel::OnGroupAdded(qint32 lngGroupID)
+{
+    if (QSGroup *objGroup = Identities::FindGroup(lngGroupID))
+        AddGroup(*objGroup);
+}
+
+void QSGroupsModel::OnGroupRenamed(qint32 lngGroupID)
+{
+    const int intRow = RowOf(lngGroupID);
+    if (intRow >= 0)
+        emit dataChanged(index(intRow), index(intRow));
+}
+
+void QSGroupsModel::OnGroupAboutToBeRemoved(qint32 lngGroupID)
+{
+    RemoveGroup(QLatin1Char('g') + QString::number(lngGroupID));
+}
