@@ -2,12 +2,19 @@
 
 #include "messaging/QSHttpPost.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
 QSHttpPostResult QSQuietHttpPoster::Post(const QString &strURL, const QString &strParameters,
                                          const QString & /*strWindowTitle*/, const QString & /*strDescription*/)
 {
-    QSHttpPost objPost;
+    // One post object for all exchanges, as the window keeps one: starting a
+    // network manager for every post costs more than the post itself.
+    // It lives with the application, which must exist to post at all.
+    if (m_objPost.isNull())
+        m_objPost = new QSHttpPost(QCoreApplication::instance());
+    QSHttpPost &objPost = *m_objPost;
+    objPost.Reset();
     objPost.SetURL(strURL);
     objPost.SetParameters(strParameters);
     objPost.SetTimeoutMs(m_intTimeoutMs);

@@ -3,6 +3,10 @@
 #include "messaging/QSHttpClient.h"
 #include "messaging/QSHttpPoster.h"
 
+#include <QPointer>
+
+class QSHttpPost;
+
 // Posts without a window, waiting in a local event loop.
 class QSQuietHttpPoster final : public QSHttpPoster
 {
@@ -14,6 +18,7 @@ public:
                           const QString &strDescription) override;
 
 private:
+    QPointer<QSHttpPost> m_objPost;
     int m_intTimeoutMs = QSHttpClient::DefaultTimeoutMs;
     qint64 m_lngMaxBytes = QSHttpClient::DefaultMaxResponseBytes;
 };

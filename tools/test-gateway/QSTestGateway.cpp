@@ -173,7 +173,7 @@ void QSTestGateway::OnNewConnection()
 {
     while (QTcpSocket *objSocket = m_objServer.nextPendingConnection()) {
         objSocket->setParent(nullptr);
-        m_buffers.insert(objSocket, QByteArray());
+        m_buffers.insert(objSocket, Connection());
         connect(objSocket, &QTcpSocket::readyRead, this, [this, objSocket] { OnReadyRead(objSocket); });
         connect(objSocket, &QTcpSocket::disconnected, this, [this, objSocket] {
             if (m_buffers.remove(objSocket))
@@ -184,24 +184,34 @@ void QSTestGateway::OnNewConnection()
 
 void QSTestGateway::OnReadyRead(QTcpSocket *objSocket)
 {
-    QByteArray &bytBuffer = m_buffers[objSocket];
+    Connection &objConnection = m_buffers[objSocket];
+    QByteArray &bytBuffer = objConnection.Buffer;
     bytBuffer.append(objSocket->readAll());
-    const qsizetype intHeaderEnd = bytBuffer.indexOf("\r\n\r\n");
-    if (intHeaderEnd < 0)
-        return;
-    const QList<QByteArray> aLines = bytBuffer.left(intHeaderEnd).split('\n');
-    qint64 lngLength = 0;
-    for (const QByteArray &bytLine : aLines) {
-        const QByteArray bytTrimmed = bytLine.trimmed();
-        if (bytTrimmed.toLower().startsWith("content-length:"))
-            lngLength = bytTrimmed.mid(15).trimmed().toLongLong();
+    // The head is read once; after that only the body's length is watched.
+    if (objConnection.HeaderEnd < 0) {
+        const qsizetype intHeaderEnd = bytBuffer.indexOf("\r\n\r\n");
+        if (intHeaderEnd < 0)
+            return;
+        objConnection.HeaderEnd = intHeaderEnd;
+        const QList<QByteArray> aLines = bytBuffer.left(intHeaderEnd).split('\n');
+        objConnection.Target = QString::fromLatin1(aLines.value(0).trimmed().split(' ').value(1));
+        bool blnExpectContinue = false;
+        for (const QByteArray &bytLine : aLines) {
+            const QByteArray bytTrimmed = bytLine.trimmed().toLower();
+            if (bytTrimmed.startsWith("content-length:"))
+                objConnection.Length = bytTrimmed.mid(15).trimmed().toLongLong();
+            else if (bytTrimmed.startsWith("expect:") && bytTrimmed.contains("100-continue"))
+                blnExpectContinue = true;
+        }
+        // Clients that ask first (curl with large bodies) wait for this.
+        if (blnExpectContinue && bytBuffer.size() < intHeaderEnd + 4 + objConnection.Length)
+            objSocket->write("HTTP/1.1 100 Continue\r\n\r\n");
     }
-    if (bytBuffer.size() < intHeaderEnd + 4 + lngLength)
+    if (bytBuffer.size() < objConnection.HeaderEnd + 4 + objConnection.Length)
         return;
-    const QList<QByteArray> aRequestLine = aLines.value(0).trimmed().split(' ');
-    const QByteArray bytBody = bytBuffer.mid(intHeaderEnd + 4, lngLength);
-    bytBuffer.clear();
-    m_targets.append(QString::fromLatin1(aRequestLine.value(1)));
+    const QByteArray bytBody = bytBuffer.mid(objConnection.HeaderEnd + 4, objConnection.Length);
+    m_targets.append(objConnection.Target);
+    objConnection = Connection();
     m_bodies.append(bytBody);
     Respond(objSocket, bytBody);
     emit RequestReceived();

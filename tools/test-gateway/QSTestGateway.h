@@ -63,7 +63,13 @@ signals:
     void RequestReceived();
 
 private:
-    struct Connection;
+    struct Connection
+    {
+        QByteArray Buffer;
+        qsizetype HeaderEnd = -1;
+        qint64 Length = 0;
+        QString Target;
+    };
 
     void OnNewConnection();
     void OnReadyRead(QTcpSocket *objSocket);
@@ -73,7 +79,7 @@ private:
     void Log(const QString &strDocument);
 
     QTcpServer m_objServer;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QTcpSocket *, Connection> m_buffers;
     QHash<QString, Account> m_accounts;
     QSet<QString> m_failing;
     Mode m_enmMode = Mode::Normal;
