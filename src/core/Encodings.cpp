@@ -86,62 +86,67 @@ namespace Encodings {
 
 QStringList SplitCsvLine(const QString &strLine)
 {
-    enum class State { BeforeString, InQuoted, InUnquoted, AfterString };
+    // The four states "before string", "inside quoted string", "inside
+    // unquoted string" and "after string", walked a run of characters at a
+    // time rather than one by one: files of 100,000 lines are read with it.
     QStringList colFields;
-    QString strBuffer;
-    State enmState = State::BeforeString;
     const qsizetype lngLength = strLine.size();
-    const auto fnEmit = [&] {
-        colFields.append(strBuffer);
-        strBuffer.clear();
-    };
-    // One step past the last character: the end of the line is a token too.
-    for (qsizetype i = 0; i <= lngLength;) {
-        const bool blnEnd = i == lngLength;
-        const QChar chrToken = blnEnd ? QChar() : strLine.at(i);
-        const bool blnQuote = !blnEnd && chrToken == u'"';
-        const bool blnComma = !blnEnd && chrToken == u',';
-        switch (enmState) {
-        case State::BeforeString:
-            if (blnQuote) {
-                enmState = State::InQuoted;
-            } else if (blnComma || blnEnd) {
-                fnEmit();
-            } else {
-                strBuffer += chrToken;
-                enmState = State::InUnquoted;
-            }
-            break;
-        case State::InQuoted:
-            if (blnQuote && i + 1 < lngLength && strLine.at(i + 1) == u'"') {
-                strBuffer += u'"';
-                ++i; // the pair is one token
-            } else if (blnQuote || blnEnd) {
-                fnEmit();
-                enmState = State::AfterString;
-            } else {
-                strBuffer += chrToken;
-            }
-            break;
-        case State::InUnquoted:
-            if (blnComma || blnEnd) {
-                fnEmit();
-                enmState = State::BeforeString;
-            } else if (blnQuote) {
-                fnEmit();
-                enmState = State::AfterString;
-            } else {
-                strBuffer += chrToken;
-            }
-            break;
-        case State::AfterString:
-            if (blnComma)
-                enmState = State::BeforeString;
-            break;
+    const QChar *pchrLine = strLine.constData();
+    qsizetype i = 0;
+    for (;;) {
+        // Before string.
+        if (i == lngLength) {
+            colFields.append(QString()); // the end of the line emits
+            return colFields;
         }
-        ++i;
+        if (pchrLine[i] == u',') {
+            colFields.append(QString());
+            ++i;
+            continue;
+        }
+        if (pchrLine[i] != u'"') {
+            // Inside an unquoted string: up to a comma, a quote or the end.
+            qsizetype j = i + 1;
+            while (j < lngLength && pchrLine[j] != u',' && pchrLine[j] != u'"')
+                ++j;
+            colFields.append(strLine.sliced(i, j - i));
+            if (j == lngLength)
+                return colFields;
+            i = j + 1;
+            if (pchrLine[j] == u',')
+                continue;
+        } else {
+            // Inside a quoted string: a pair of quotes is one quote; a single
+            // quote or the end of the line closes it.
+            ++i;
+            QString strBuffer;
+            for (;;) {
+                qsizetype k = strLine.indexOf(u'"', i);
+                if (k < 0) {
+                    strBuffer += QStringView(strLine).sliced(i);
+                    colFields.append(strBuffer);
+                    return colFields;
+                }
+                if (k + 1 < lngLength && pchrLine[k + 1] == u'"') {
+                    strBuffer += QStringView(strLine).sliced(i, k + 1 - i);
+                    i = k + 2;
+                    continue;
+                }
+                if (strBuffer.isEmpty())
+                    strBuffer = strLine.sliced(i, k - i);
+                else
+                    strBuffer += QStringView(strLine).sliced(i, k - i);
+                colFields.append(strBuffer);
+                i = k + 1;
+                break;
+            }
+        }
+        // After string: everything up to the next comma is ignored.
+        const qsizetype k = strLine.indexOf(u',', i);
+        if (k < 0)
+            return colFields;
+        i = k + 1;
     }
-    return colFields;
 }
 
 } // namespace Encodings

@@ -1,8 +1,7 @@
 #include "phonebook/Identities.h"
 
-#include <QHash>
-
 #include <limits>
+#include <vector>
 
 namespace Identities {
 namespace {
@@ -11,10 +10,107 @@ namespace {
 // pointer tells them apart (both types are at least 4-byte aligned).
 constexpr quintptr kGroupTag = 1;
 
-struct Registry
+// An open-addressing table of the live objects (linear probing, deletion by
+// backward shift): one probe, usually in cache, per creation, end or look-up
+// of the 100,000 contacts of a large phone book.
+class Registry
 {
-    QHash<qint32, quintptr> objLive;
-    qint32 lngNext = 1;
+public:
+    qint32 Acquire(quintptr lngTagged)
+    {
+        if ((m_lngCount + 1) * 2 > m_colSlots.size())
+            Grow();
+        // Fewer than 2^31 objects fit in memory, so a free value always exists.
+        for (;;) {
+            const qint32 lngID = m_lngNext;
+            m_lngNext = lngID == std::numeric_limits<qint32>::max() ? 1 : lngID + 1;
+            std::size_t k = Home(lngID);
+            while (m_colSlots[k].lngID != 0 && m_colSlots[k].lngID != lngID)
+                k = (k + 1) & m_lngMask;
+            if (m_colSlots[k].lngID == 0) {
+                m_colSlots[k] = {lngID, lngTagged};
+                ++m_lngCount;
+                return lngID;
+            }
+        }
+    }
+
+    void Release(qint32 lngID)
+    {
+        std::size_t k = Slot(lngID);
+        if (k == kNone)
+            return;
+        --m_lngCount;
+        // Pull later entries of the same run back into the hole.
+        for (std::size_t j = (k + 1) & m_lngMask; m_colSlots[j].lngID != 0; j = (j + 1) & m_lngMask) {
+            const std::size_t lngHome = Home(m_colSlots[j].lngID);
+            if (((j - lngHome) & m_lngMask) >= ((j - k) & m_lngMask)) {
+                m_colSlots[k] = m_colSlots[j];
+                k = j;
+            }
+        }
+        m_colSlots[k] = {};
+    }
+
+    quintptr Find(qint32 lngID) const
+    {
+        const std::size_t k = Slot(lngID);
+        return k == kNone ? 0 : m_colSlots[k].lngTagged;
+    }
+
+    void SetNext(qint32 lngNext) { m_lngNext = lngNext > 0 ? lngNext : 1; }
+
+private:
+    struct Entry
+    {
+        qint32 lngID = 0; // 0: free
+        quintptr lngTagged = 0;
+    };
+    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+    std::size_t Home(qint32 lngID) const
+    {
+        // Fibonacci hashing spreads any pattern of identities over the table.
+        return static_cast<std::size_t>((static_cast<quint64>(static_cast<quint32>(lngID)) * 0x9E3779B97F4A7C15ull) >>
+                                        m_intShift);
+    }
+
+    std::size_t Slot(qint32 lngID) const
+    {
+        if (lngID <= 0 || m_colSlots.empty())
+            return kNone;
+        for (std::size_t k = Home(lngID); m_colSlots[k].lngID != 0; k = (k + 1) & m_lngMask) {
+            if (m_colSlots[k].lngID == lngID)
+                return k;
+        }
+        return kNone;
+    }
+
+    void Grow()
+    {
+        std::vector<Entry> colOld;
+        colOld.swap(m_colSlots);
+        const std::size_t lngSize = colOld.empty() ? 1024 : colOld.size() * 2;
+        m_colSlots.assign(lngSize, Entry{});
+        m_lngMask = lngSize - 1;
+        m_intShift = 64;
+        for (std::size_t n = lngSize; n > 1; n >>= 1)
+            --m_intShift;
+        for (const Entry &objEntry : colOld) {
+            if (objEntry.lngID == 0)
+                continue;
+            std::size_t k = Home(objEntry.lngID);
+            while (m_colSlots[k].lngID != 0)
+                k = (k + 1) & m_lngMask;
+            m_colSlots[k] = objEntry;
+        }
+    }
+
+    std::vector<Entry> m_colSlots;
+    std::size_t m_lngMask = 0;
+    std::size_t m_lngCount = 0;
+    int m_intShift = 64;
+    qint32 m_lngNext = 1;
 };
 
 Registry &TheRegistry()
@@ -24,52 +120,38 @@ Registry &TheRegistry()
     return *objRegistry;
 }
 
-qint32 AcquireTagged(quintptr lngTagged)
-{
-    Registry &objRegistry = TheRegistry();
-    // Fewer than 2^31 objects fit in memory, so a free value always exists.
-    for (;;) {
-        const qint32 lngID = objRegistry.lngNext;
-        objRegistry.lngNext = lngID == std::numeric_limits<qint32>::max() ? 1 : lngID + 1;
-        if (!objRegistry.objLive.contains(lngID)) {
-            objRegistry.objLive.insert(lngID, lngTagged);
-            return lngID;
-        }
-    }
-}
-
 } // namespace
 
 qint32 Acquire(QSContact *objContact)
 {
-    return AcquireTagged(reinterpret_cast<quintptr>(objContact));
+    return TheRegistry().Acquire(reinterpret_cast<quintptr>(objContact));
 }
 
 qint32 Acquire(QSGroup *objGroup)
 {
-    return AcquireTagged(reinterpret_cast<quintptr>(objGroup) | kGroupTag);
+    return TheRegistry().Acquire(reinterpret_cast<quintptr>(objGroup) | kGroupTag);
 }
 
 void Release(qint32 lngID)
 {
-    TheRegistry().objLive.remove(lngID);
+    TheRegistry().Release(lngID);
 }
 
 QSContact *FindContact(qint32 lngID)
 {
-    const quintptr lngTagged = TheRegistry().objLive.value(lngID, 0);
+    const quintptr lngTagged = TheRegistry().Find(lngID);
     return (lngTagged & kGroupTag) ? nullptr : reinterpret_cast<QSContact *>(lngTagged);
 }
 
 QSGroup *FindGroup(qint32 lngID)
 {
-    const quintptr lngTagged = TheRegistry().objLive.value(lngID, 0);
+    const quintptr lngTagged = TheRegistry().Find(lngID);
     return (lngTagged & kGroupTag) ? reinterpret_cast<QSGroup *>(lngTagged & ~kGroupTag) : nullptr;
 }
 
 void SetNextForTesting(qint32 lngNext)
 {
-    TheRegistry().lngNext = lngNext > 0 ? lngNext : 1;
+    TheRegistry().SetNext(lngNext);
 }
 
 } // namespace Identities

@@ -7,6 +7,8 @@
 #include "phonebook/QSGroup.h"
 #include "phonebook/QSPhoneBook.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kSource = QStringLiteral("Orvanto.Contact");
@@ -64,6 +66,48 @@ bool InternationalMatches(qint16 intCountryCode, bool blnNoNumber, QStringView s
     return strRest == strLocal.first(strRest.size());
 }
 
+// Letter case ignored as QString's case-blind compare ignores it (simple case
+// folding, one UTF-16 unit at a time), but without its per-call set-up: a
+// search compares every name of the phone book.
+bool NameMatches(QStringView strName, QStringView strSearch, bool blnExact)
+{
+    constexpr qsizetype kMaxFolded = 64;
+    bool blnAscii = strSearch.size() <= kMaxFolded;
+    char16_t arrSearch[kMaxFolded];
+    for (qsizetype i = 0; blnAscii && i < strSearch.size(); ++i) {
+        const char16_t c = strSearch[i].unicode();
+        if (c >= 0x80)
+            blnAscii = false;
+        else
+            arrSearch[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    }
+    if (!blnAscii) {
+        if (blnExact)
+            return strName.compare(strSearch, Qt::CaseInsensitive) == 0;
+        return strName.contains(strSearch, Qt::CaseInsensitive);
+    }
+    const auto fnFold = [](char16_t c) -> char16_t {
+        if (c < 0x80)
+            return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+        return QChar::toCaseFolded(c);
+    };
+    const qsizetype lngSearch = strSearch.size();
+    const qsizetype lngName = strName.size();
+    if (blnExact ? lngName != lngSearch : lngName < lngSearch)
+        return false;
+    const char16_t *pchrName = reinterpret_cast<const char16_t *>(strName.data());
+    for (qsizetype lngAt = 0; lngAt + lngSearch <= lngName; ++lngAt) {
+        qsizetype k = 0;
+        while (k < lngSearch && fnFold(pchrName[lngAt + k]) == arrSearch[k])
+            ++k;
+        if (k == lngSearch)
+            return true;
+        if (blnExact)
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 QSContact::QSContact() : m_lngContactID(Identities::Acquire(this)) {}
@@ -106,7 +150,12 @@ QSContactPtr QSContact::Clone() const
 
 void QSContact::SetUserMobile(const QString &strMobile)
 {
-    if (!PhoneNumbers::IsLocalNumber(PhoneNumbers::StripLeadingZero(PhoneNumbers::CleanMobile(strMobile))))
+    // StripLeadingZero without a copy: this runs for every line of a file.
+    const QString strClean = PhoneNumbers::CleanMobile(strMobile);
+    QStringView strLocal(strClean);
+    if (strLocal.startsWith(u'0'))
+        strLocal = strLocal.sliced(1);
+    if (!PhoneNumbers::IsLocalNumber(QString::fromRawData(strLocal.data(), strLocal.size())))
         RaiseContactError(QStringLiteral("User mobile was passed a non-local mobile"));
     m_strUserMobile = strMobile;
     NotifyChanged();
@@ -138,6 +187,44 @@ QStringView QSContact::LocalMobileView(QString &strScratch) const
     if (strLocal.startsWith(u'0'))
         strLocal = strLocal.sliced(1);
     return strLocal;
+}
+
+qsizetype QSContact::LocalMobileInto(char16_t *pchrOut, qsizetype lngCapacity) const
+{
+    // The steps of CleanMobile, then StripLeadingZero, into the caller's
+    // buffer: a search runs this for every contact and must not allocate.
+    const qsizetype lngLength = m_strUserMobile.size();
+    if (lngLength > lngCapacity)
+        return -1;
+    qsizetype lngOut = 0;
+    for (QChar chrText : m_strUserMobile) {
+        const char16_t c = chrText.unicode();
+        if (c != u'-' && c != u' ' && c != u'.' && c != u'[' && c != u']')
+            pchrOut[lngOut++] = c;
+    }
+    qsizetype lngKept = 0;
+    for (qsizetype j = 0; j < lngOut;) {
+        const char16_t c = pchrOut[j];
+        if (c == u'(' && j + 2 < lngOut && pchrOut[j + 1] == u'0' && pchrOut[j + 2] == u')') {
+            j += 3;
+        } else if (c == u'(' || c == u')') {
+            ++j;
+        } else {
+            pchrOut[lngKept++] = pchrOut[j++];
+        }
+    }
+    qsizetype lngStart = 0;
+    if (lngKept >= 2 && pchrOut[0] == u'0' && pchrOut[1] == u'0') {
+        pchrOut[1] = u'+'; // "00" becomes "+", which no zero is stripped from
+        lngStart = 1;
+    } else if (lngKept >= 1 && pchrOut[0] == u'0') {
+        lngStart = 1;
+    }
+    if (lngStart > 0) {
+        std::copy(pchrOut + lngStart, pchrOut + lngKept, pchrOut);
+        lngKept -= lngStart;
+    }
+    return lngKept;
 }
 
 QString QSContact::LocalMobile() const
@@ -189,8 +276,14 @@ bool QSContact::Match(const QString &strSearch, bool blnExact) const
     }
 
     if (blnInternational || blnLocal) {
+        char16_t arrLocal[64];
         QString strScratch;
-        const QStringView strLocal = LocalMobileView(strScratch);
+        QStringView strLocal;
+        const qsizetype lngLocal = LocalMobileInto(arrLocal, 64);
+        if (lngLocal >= 0)
+            strLocal = QStringView(arrLocal, lngLocal);
+        else
+            strLocal = LocalMobileView(strScratch);
         if (blnInternational &&
             InternationalMatches(m_intCountryCode, m_strUserMobile.isEmpty(), strLocal, strText, blnExact))
             return true;
@@ -199,9 +292,7 @@ bool QSContact::Match(const QString &strSearch, bool blnExact) const
                 return true;
         }
     }
-    if (blnExact)
-        return QStringView(m_strName).compare(strText, Qt::CaseInsensitive) == 0;
-    return QStringView(m_strName).contains(strText, Qt::CaseInsensitive);
+    return NameMatches(m_strName, strText, blnExact);
 }
 
 void QSContact::NotifyChanged()

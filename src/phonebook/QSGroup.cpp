@@ -10,8 +10,12 @@ QSGroup::QSGroup() : m_lngGroupID(Identities::Acquire(this)) {}
 
 QSGroup::~QSGroup()
 {
-    for (const QSContactPtr &objContact : m_contacts)
-        objContact->m_objGroupMembership.Remove(*this);
+    for (const QSContactPtr &objContact : m_contacts) {
+        // A contact only this group holds is in no other group and ends
+        // with it: its membership need not be put right.
+        if (objContact->ref.loadRelaxed() != 1)
+            objContact->m_objGroupMembership.Remove(*this);
+    }
     Identities::Release(m_lngGroupID);
 }
 
@@ -119,4 +123,22 @@ QSContactList QSGroup::ContactList() const
     for (const QSContactPtr &objContact : m_contacts)
         objList.Add(*objContact);
     return objList;
+}
+
+std::vector<qint32> QSGroup::MatchingRows(const QString &strSearch, bool blnExact) const
+{
+    // A search is bound by fetching each contact and its name from memory;
+    // asking for them a few contacts ahead hides most of that wait.
+    constexpr std::size_t kAhead = 8;
+    std::vector<qint32> colRows;
+    const std::size_t lngCount = m_contacts.size();
+    for (std::size_t i = 0; i < lngCount; ++i) {
+        if (i + 2 * kAhead < lngCount)
+            __builtin_prefetch(m_contacts[i + 2 * kAhead].data());
+        if (i + kAhead < lngCount)
+            __builtin_prefetch(m_contacts[i + kAhead]->Name().constData());
+        if (m_contacts[i]->Match(strSearch, blnExact))
+            colRows.push_back(static_cast<qint32>(i));
+    }
+    return colRows;
 }

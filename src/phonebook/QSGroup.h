@@ -62,6 +62,9 @@ public:
     QSContactPtr FindContactByMobile(const QString &strInternationalMobile) const;
     bool IsMember(const QSContact &objContact) const;
     QSContactList ContactList() const;
+    // The 0-based positions of the members whose Match is true: a search
+    // filter over the whole phone book, with the memory reads overlapped.
+    std::vector<qint32> MatchingRows(const QString &strSearch, bool blnExact) const;
 
 private:
     friend class QSContact;

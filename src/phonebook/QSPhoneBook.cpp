@@ -13,18 +13,24 @@ namespace {
 const QString kSource = QStringLiteral("Orvanto.PhoneBook");
 const QString kAllContactsName = QStringLiteral("Everyone");
 
+// The text with every double quote doubled.
+void AppendQuoted(QString &strOut, QStringView strText)
+{
+    if (!strText.contains(u'"')) {
+        strOut += strText;
+        return;
+    }
+    for (QChar chrText : strText) {
+        if (chrText == u'"')
+            strOut += u'"';
+        strOut += chrText;
+    }
+}
+
 void AppendTextField(QString &strOut, QStringView strText)
 {
     strOut += u'"';
-    if (strText.contains(u'"')) {
-        for (QChar chrText : strText) {
-            if (chrText == u'"')
-                strOut += u'"';
-            strOut += chrText;
-        }
-    } else {
-        strOut += strText;
-    }
+    AppendQuoted(strOut, strText);
     strOut += u'"';
 }
 
@@ -109,6 +115,7 @@ void QSPhoneBook::OpenPhoneBook(const QString &strFileName)
             const QString strText = Encodings::DecodeText(SafeFiles::ReadAll(m_strFileName, kSource, kMaxFileBytes));
             BulkChange objBulk(*this);
             ClearAll();
+            NameIndex objNames(*this);
             ReadContacts(strText);
             m_blnUnread = false;
         } else {
@@ -163,6 +170,7 @@ void QSPhoneBook::Restore(const QString &strFileName)
     {
         BulkChange objBulk(*this);
         ClearAll();
+        NameIndex objNames(*this);
         ReadContacts(strText);
     }
     SavePhoneBook();
@@ -217,37 +225,79 @@ void QSPhoneBook::AddToNamedGroups(QSContact &objContact, QStringView strGroupNa
         return;
     for (QStringView strName : strGroupNames.tokenize(u';')) {
         QSGroup *objGroup = nullptr;
-        for (QSGroup *objItem : m_objGroups) {
-            if (objItem->Name() == strName) {
-                objGroup = objItem;
-                break;
+        if (m_objNameIndex) {
+            objGroup = m_objNameIndex->value(QString::fromRawData(strName.data(), strName.size()), nullptr);
+        } else {
+            for (QSGroup *objItem : m_objGroups) {
+                if (objItem->Name() == strName) {
+                    objGroup = objItem;
+                    break;
+                }
             }
         }
-        if (objGroup)
-            objGroup->Add(objContact);
-        else
-            m_objGroups.CreateGroup(strName.toString())->Add(objContact);
+        if (!objGroup) {
+            objGroup = m_objGroups.CreateGroup(strName.toString()).data();
+            if (m_objNameIndex && !m_objNameIndex->contains(objGroup->Name()))
+                m_objNameIndex->insert(objGroup->Name(), objGroup);
+        }
+        objGroup->Add(objContact);
     }
+}
+
+QSPhoneBook::NameIndex::NameIndex(QSPhoneBook &objBook) : m_objBook(objBook)
+{
+    // The first group of each name, as the linear look-up finds it.
+    for (QSGroup *objGroup : objBook.m_objGroups) {
+        if (!m_colNames.contains(objGroup->Name()))
+            m_colNames.insert(objGroup->Name(), objGroup);
+    }
+    m_objBook.m_objNameIndex = &m_colNames;
+}
+
+QSPhoneBook::NameIndex::~NameIndex()
+{
+    m_objBook.m_objNameIndex = nullptr;
 }
 
 QString QSPhoneBook::WriteContacts() const
 {
     QString strOut;
-    strOut.reserve(static_cast<qsizetype>(m_objAllContacts->Count()) * 48);
+    strOut.reserve(static_cast<qsizetype>(m_objAllContacts->Count()) * 64);
     const QSGroup *objAll = m_objAllContacts.data();
-    QString strGroups;
+    char16_t arrCode[8];
     for (const QSContactPtr &objContact : *m_objAllContacts) {
         AppendTextField(strOut, objContact->Name());
         strOut += u',';
-        strOut += QString::number(objContact->CountryCode());
+        // The code without a temporary string.
+        const qint16 intCode = objContact->CountryCode();
+        qint32 lngValue = intCode < 0 ? -qint32(intCode) : intCode;
+        qsizetype lngDigits = 0;
+        do {
+            arrCode[7 - lngDigits++] = char16_t(u'0' + lngValue % 10);
+            lngValue /= 10;
+        } while (lngValue > 0);
+        if (intCode < 0)
+            arrCode[7 - lngDigits++] = u'-';
+        strOut += QStringView(arrCode + 8 - lngDigits, lngDigits);
         strOut += u',';
         AppendTextField(strOut, objContact->UserMobile());
         const QSGroupList &colGroups = objContact->GroupMembership();
         if (colGroups.Count() >= 2) {
-            strOut += u',';
-            AppendTextField(strOut, colGroups.AsString(QStringLiteral(";"), objAll));
+            // The other groups' names joined by ";" (AsString), quoted as one
+            // text field; names never hold ";".
+            strOut += QLatin1String(",\"");
+            bool blnFirst = true;
+            for (const QSGroup *objGroup : colGroups) {
+                if (objGroup == objAll)
+                    continue;
+                if (!blnFirst)
+                    strOut += u';';
+                blnFirst = false;
+                AppendQuoted(strOut, objGroup->Name());
+            }
+            strOut += u'"';
         }
-        strOut += u"\r\n";
+        strOut += QLatin1String("\r\n");
     }
     return strOut;
 }

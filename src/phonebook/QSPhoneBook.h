@@ -4,6 +4,7 @@
 #include "phonebook/QSGroup.h"
 #include "phonebook/QSGroupList.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -104,6 +105,21 @@ private:
         QSPhoneBook &m_objBook;
     };
 
+    // While it lives, group names are found by hash instead of by a walk
+    // of Groups (reading thousands of lines).
+    class NameIndex
+    {
+    public:
+        explicit NameIndex(QSPhoneBook &objBook);
+        ~NameIndex();
+        NameIndex(const NameIndex &) = delete;
+        NameIndex &operator=(const NameIndex &) = delete;
+
+    private:
+        QSPhoneBook &m_objBook;
+        QHash<QString, QSGroup *> m_colNames;
+    };
+
     void ReadContacts(const QString &strText);
     QString WriteContacts() const;
     void ParseContactRecord(const QString &strLine);
@@ -137,4 +153,5 @@ private:
     // saving would destroy them.
     bool m_blnUnread = false;
     int m_intBulk = 0;
+    QHash<QString, QSGroup *> *m_objNameIndex = nullptr;
 };

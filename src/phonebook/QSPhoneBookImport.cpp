@@ -38,6 +38,7 @@ QString QuoteDoubled(const QString &strText)
 void QSPhoneBook::ParseContacts(const QString &strContactData)
 {
     BulkChange objBulk(*this);
+    NameIndex objNames(*this);
     // Only CR LF ends a line here; a lone CR or LF stays in it.
     for (QStringView strLine : QStringView(strContactData).tokenize(u"\r\n")) {
         const qsizetype lngComment = strLine.indexOf(u'#');
@@ -68,28 +69,32 @@ void QSPhoneBook::ParseContactLine(QStringView strLine)
     QString strGroups;
     qint16 intCountryCode = 0;
     bool blnAnyField = false;
-    // Tabs separate fields as commas do; quotes inside fields mean nothing.
-    QString strField;
+    QString strUnquoted;
+    // Each field is looked at through a view; only what is kept is copied.
     const auto fnTakeField = [&](QStringView strRaw) {
         blnAnyField = true;
-        strField.clear();
-        for (QChar chrText : strRaw) {
-            if (chrText != u'"')
-                strField += chrText;
+        QStringView strField = strRaw;
+        if (strRaw.contains(u'"')) {
+            // Quotes mean nothing in imported text, wherever they stand.
+            strUnquoted = strRaw.toString();
+            strUnquoted.remove(u'"');
+            strField = strUnquoted;
         }
-        const QString strText = TrimSpaces(strField).toString();
+        strField = TrimSpaces(strField);
+        const QString strText = QString::fromRawData(strField.data(), strField.size());
         if (strMobile.isEmpty() && PhoneNumbers::IsMobileNumber(PhoneNumbers::CleanMobile(strText))) {
-            strMobile = strText;
+            strMobile = strField.toString();
         } else if (PhoneNumbers::IsShortNumber(strText) && intCountryCode == 0) {
-            const qint16 intCode = strText.toShort();
+            const qint16 intCode = strField.toShort();
             if (gCountries.CountryExists(intCode))
                 intCountryCode = intCode;
         } else if (strName.isEmpty()) {
-            strName = strText;
+            strName = strField.toString();
         } else if (strGroups.isEmpty()) {
-            strGroups = strText;
+            strGroups = strField.toString();
         }
     };
+    // Tabs separate fields as commas do.
     qsizetype lngStart = 0;
     for (qsizetype i = 0; i <= strLine.size(); ++i) {
         if (i == strLine.size() || strLine[i] == u',' || strLine[i] == u'\t') {

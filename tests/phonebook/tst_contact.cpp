@@ -230,6 +230,70 @@ private slots:
         QVERIFY(!objContact->Match(QStringLiteral("07700 900"), false));
     }
 
+    void matchCleansTheStoredNumberAsLocalMobileDoes_data()
+    {
+        QTest::addColumn<QString>("strMobile");
+        QTest::addColumn<bool>("blnInternational");
+        QTest::newRow("space and dash") << "07700 900-123" << false;
+        QTest::newRow("bracketed zero") << "(0)7700 900123" << false;
+        QTest::newRow("bracketed zero with spaces") << "( 0 )7700900123" << false;
+        QTest::newRow("zero then bracketed zero") << "0(0)7700900123" << false;
+        QTest::newRow("square brackets") << "[0]7700900123" << false;
+        QTest::newRow("dots") << "07700.900.123" << false;
+        QTest::newRow("round brackets") << "(07700) 900123" << false;
+        QTest::newRow("long") << "07700 900 123 456 789 012 345 678 901 234 567 890 123 456 789 012 345 678" << false;
+        // Stored straight from an international number: "00" after the code.
+        QTest::newRow("national 00") << "+4400123456" << true;
+        QTest::newRow("national 0") << "+44077009" << true;
+    }
+    void matchCleansTheStoredNumberAsLocalMobileDoes()
+    {
+        QFETCH(QString, strMobile);
+        QFETCH(bool, blnInternational);
+        const QSContactPtr objContact = QSContact::Create();
+        if (blnInternational)
+            objContact->SetMobile(strMobile);
+        else
+            objContact->SetUserMobile(strMobile);
+        const QString strLocal = objContact->LocalMobile();
+        QVERIFY(objContact->Match(QLatin1Char('0') + strLocal, true));
+        QVERIFY(objContact->Match(objContact->InternationalMobile(), true));
+        QVERIFY(!objContact->Match(QLatin1Char('0') + strLocal + QLatin1Char('9'), true));
+        QVERIFY(!objContact->Match(QLatin1Char('0') + strLocal.chopped(1), true));
+        QVERIFY(objContact->Match(QLatin1Char('0') + strLocal.chopped(1), false));
+    }
+
+    void matchNamesCaseBlind_data()
+    {
+        QTest::addColumn<QString>("strName");
+        QTest::addColumn<QString>("strSearch");
+        QTest::addColumn<bool>("blnExact");
+        QTest::addColumn<bool>("blnResult");
+        QTest::newRow("Kelvin sign folds to k") << QStringLiteral("\u212Aate") << "kate" << true << true;
+        QTest::newRow("Greek both cases") << "ΑΛΈΞΑΝΔΡΟΣ"
+                                          << "αλέξ" << false << true;
+        QTest::newRow("Cyrillic exact") << "Иван"
+                                        << "иван" << true << true;
+        QTest::newRow("at the end") << "Jo Smith"
+                                    << "ITH" << false << true;
+        QTest::newRow("longer than name") << "Jo"
+                                          << "Joe" << false << false;
+        QTest::newRow("punctuation") << "O'Brien, Pat"
+                                     << "n, p" << false << true;
+        QTest::newRow("exact differs in length") << "Jo"
+                                                 << "J" << true << false;
+    }
+    void matchNamesCaseBlind()
+    {
+        QFETCH(QString, strName);
+        QFETCH(QString, strSearch);
+        QFETCH(bool, blnExact);
+        QFETCH(bool, blnResult);
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetName(strName);
+        QCOMPARE(objContact->Match(strSearch, blnExact), blnResult);
+    }
+
     void cloneCopiesValuesButNotIdentityOrGroups()
     {
         const QSContactPtr objContact = QSContact::Create();
@@ -307,6 +371,30 @@ private slots:
         QCOMPARE(Identities::FindContact(colContacts[3]->ContactID()), colContacts[3].data());
         QCOMPARE(Identities::FindGroup(colGroups[3]->GroupID()), colGroups[3].data());
         QCOMPARE(Identities::FindGroup(colContacts[3]->ContactID()), nullptr);
+    }
+
+    void registryFollowsManyCreationsAndEnds()
+    {
+        // Enough objects for the registry to grow several times, ended in a
+        // scattered order, so look-ups cross the moved entries.
+        std::vector<QSContactPtr> colContacts;
+        for (int i = 0; i < 5000; ++i)
+            colContacts.push_back(QSContact::Create());
+        std::vector<qint32> colEnded;
+        for (std::size_t i = 0; i < colContacts.size(); ++i) {
+            if ((i * 7919) % 3 != 0) {
+                colEnded.push_back(colContacts[i]->ContactID());
+                colContacts[i].reset();
+            }
+        }
+        for (const QSContactPtr &objContact : colContacts) {
+            if (objContact)
+                QCOMPARE(Identities::FindContact(objContact->ContactID()), objContact.data());
+        }
+        for (qint32 lngID : colEnded)
+            QCOMPARE(Identities::FindContact(lngID), nullptr);
+        QCOMPARE(Identities::FindContact(0), nullptr);
+        QCOMPARE(Identities::FindContact(-7), nullptr);
     }
 
     void identitiesWrapAndSkipLiveValues()

@@ -148,6 +148,27 @@ private slots:
         QCOMPARE(objContact->GroupMembership().AsString(QStringLiteral(";")), QStringLiteral("G1;G3;G5;G7;G9"));
     }
 
+    void matchingRowsAgreeWithMatch()
+    {
+        const QSGroupPtr objGroup = QSGroup::Create();
+        std::vector<QSContactPtr> colContacts;
+        for (int i = 0; i < 50; ++i) {
+            colContacts.push_back(MakeContact(i % 3 ? QStringLiteral("Ann %1").arg(i) : QStringLiteral("Bob %1").arg(i),
+                                              QStringLiteral("07700 9%1").arg(i, 5, 10, QLatin1Char('0'))));
+            objGroup->Add(*colContacts.back());
+        }
+        for (const QString &strSearch : {QStringLiteral("bob"), QStringLiteral("077009000"), QStringLiteral("")}) {
+            std::vector<qint32> colExpected;
+            for (qint32 i = 0; i < objGroup->Count(); ++i) {
+                if (colContacts[i]->Match(strSearch, false))
+                    colExpected.push_back(i);
+            }
+            QCOMPARE(objGroup->MatchingRows(strSearch, false), colExpected);
+        }
+        QCOMPARE(objGroup->MatchingRows(QStringLiteral("Bob 3"), true), std::vector<qint32>{3});
+        QCOMPARE(objGroup->MatchingRows(QStringLiteral("bob"), false).size(), std::size_t(17));
+    }
+
     void destroyGroupEmptiesIt()
     {
         QSGroupList colGroups;

@@ -146,6 +146,10 @@ private slots:
         QTest::newRow("empty quoted") << "\"\",\"\"" << QStringList{"", ""};
         QTest::newRow("spaces kept") << " a , b " << QStringList{" a ", " b "};
         QTest::newRow("lone LF inside") << "\"a\"\n\"b\",c" << QStringList{"a", "c"};
+        QTest::newRow("several pairs") << "\"a\"\"b\"\"c\",d" << QStringList{"a\"b\"c", "d"};
+        QTest::newRow("only a pair") << "\"\"\"\",x" << QStringList{"\"", "x"};
+        QTest::newRow("pair then end") << "\"ab\"\"" << QStringList{"ab\""};
+        QTest::newRow("quoted then empty") << "\"a\"," << QStringList{"a", ""};
         QTest::newRow("phone book line") << "\"Bob Smith\",44,\"07700 900123\",\"Friends;Work\""
                                          << QStringList{"Bob Smith", "44", "07700 900123", "Friends;Work"};
     }
