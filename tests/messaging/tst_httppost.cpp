@@ -6,7 +6,11 @@
 #include "QSTestGateway.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTest>
 #include <array>
@@ -90,6 +94,7 @@ private slots:
     void answerOverTheCapFails();
     void cancelEndsWithoutSuccess();
     void requestGoesThroughTheProxy();
+    void httpsVerifiesTheCertificate();
 };
 
 void TestHttpPost::parseURL_data()
@@ -419,6 +424,40 @@ void TestHttpPost::requestGoesThroughTheProxy()
     QVERIFY2(objPost.Succeeded(), qPrintable(objPost.WhyFailed()));
     QCOMPARE(objPost.Response(), QStringLiteral("<LOGON>OK</LOGON><BAL>3</BAL>"));
     QCOMPARE(objProxy.Targets(), QStringList{QStringLiteral("http://gateway.invalid/quillsend/gateway/gateway.php")});
+}
+
+void TestHttpPost::httpsVerifiesTheCertificate()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+    ScopedEnvironment objEnv;
+    QFile objCertFile(QStringLiteral(QS_TEST_DATA_DIR "/messaging/loopback-cert.pem"));
+    QFile objKeyFile(QStringLiteral(QS_TEST_DATA_DIR "/messaging/loopback-key.pem"));
+    QVERIFY(objCertFile.open(QIODevice::ReadOnly) && objKeyFile.open(QIODevice::ReadOnly));
+    const QSslCertificate objCert(&objCertFile);
+    QSTestGateway objGateway;
+    objGateway.AddAccount(QStringLiteral("u"), QStringLiteral("p"), 8);
+    objGateway.SetTls(objCert, QSslKey(&objKeyFile, QSsl::Rsa));
+    QVERIFY(objGateway.Listen());
+    const QString strURL = GatewayURL(objGateway);
+    QVERIFY(strURL.startsWith(QStringLiteral("https://")));
+    const QString strBody =
+        QStringLiteral("XML=%3CSESSION%3E%3CCLIENT%3Eu%3C%2FCLIENT%3E%3CPW%3Ep%3C%2FPW%3E%3C%2FSESSION%3E");
+
+    // A certificate nobody vouches for stops the exchange before the password goes out.
+    QSHttpPostResult objResult = PostTo(strURL, strBody);
+    QVERIFY(objResult.Failed);
+    QVERIFY(!objResult.WhyFailed.isEmpty());
+    QVERIFY(objGateway.Bodies().isEmpty());
+
+    const QSslConfiguration objSaved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration objTrusting = objSaved;
+    objTrusting.addCaCertificate(objCert);
+    QSslConfiguration::setDefaultConfiguration(objTrusting);
+    objResult = PostTo(strURL, strBody);
+    QSslConfiguration::setDefaultConfiguration(objSaved);
+    QVERIFY2(objResult.Succeeded(), qPrintable(objResult.WhyFailed));
+    QCOMPARE(objResult.Response, QStringLiteral("<LOGON>OK</LOGON><BAL>8</BAL>"));
 }
 
 QTEST_GUILESS_MAIN(TestHttpPost)

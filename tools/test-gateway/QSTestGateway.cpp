@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -91,10 +93,7 @@ QByteArray PercentDecode(QByteArrayView bytText)
 
 } // namespace
 
-QSTestGateway::QSTestGateway(QObject *objParent) : QObject(objParent)
-{
-    connect(&m_objServer, &QTcpServer::newConnection, this, &QSTestGateway::OnNewConnection);
-}
+QSTestGateway::QSTestGateway(QObject *objParent) : QObject(objParent) {}
 
 QSTestGateway::~QSTestGateway()
 {
@@ -108,12 +107,32 @@ QSTestGateway::~QSTestGateway()
 
 bool QSTestGateway::Listen(quint16 intPort)
 {
-    return m_objServer.listen(QHostAddress::LocalHost, intPort);
+    if (m_objCertificate.isNull()) {
+        m_objServer = std::make_unique<QTcpServer>();
+    } else {
+        auto objSslServer = std::make_unique<QSslServer>();
+        QSslConfiguration objConfig = QSslConfiguration::defaultConfiguration();
+        objConfig.setLocalCertificate(m_objCertificate);
+        objConfig.setPrivateKey(m_objKey);
+        objConfig.setPeerVerifyMode(QSslSocket::VerifyNone);
+        objSslServer->setSslConfiguration(objConfig);
+        m_objServer = std::move(objSslServer);
+    }
+    // Ready connections only: for https, once the handshake has succeeded.
+    connect(m_objServer.get(), &QTcpServer::pendingConnectionAvailable, this, &QSTestGateway::OnNewConnection);
+    return m_objServer->listen(QHostAddress::LocalHost, intPort);
 }
 
 QString QSTestGateway::BaseURL() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(Port());
+    return (m_objCertificate.isNull() ? QStringLiteral("http://127.0.0.1:%1") : QStringLiteral("https://127.0.0.1:%1"))
+        .arg(Port());
+}
+
+void QSTestGateway::SetTls(const QSslCertificate &objCertificate, const QSslKey &objKey)
+{
+    m_objCertificate = objCertificate;
+    m_objKey = objKey;
 }
 
 void QSTestGateway::AddAccount(const QString &strUsername, const QString &strPassword, int intBalance)
@@ -171,7 +190,7 @@ QString QSTestGateway::Answer(const QString &strDocument)
 
 void QSTestGateway::OnNewConnection()
 {
-    while (QTcpSocket *objSocket = m_objServer.nextPendingConnection()) {
+    while (QTcpSocket *objSocket = m_objServer->nextPendingConnection()) {
         objSocket->setParent(nullptr);
         m_buffers.insert(objSocket, Connection());
         connect(objSocket, &QTcpSocket::readyRead, this, [this, objSocket] { OnReadyRead(objSocket); });

@@ -4,9 +4,12 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
+#include <memory>
 
 class QTcpSocket;
 
@@ -34,7 +37,9 @@ public:
 
     // Listens on 127.0.0.1; port 0 picks a free one.
     bool Listen(quint16 intPort = 0);
-    quint16 Port() const { return m_objServer.serverPort(); }
+    quint16 Port() const { return m_objServer ? m_objServer->serverPort() : 0; }
+    // Serve https with this certificate and key; call before Listen.
+    void SetTls(const QSslCertificate &objCertificate, const QSslKey &objKey);
     QString BaseURL() const;
 
     void AddAccount(const QString &strUsername, const QString &strPassword, int intBalance);
@@ -78,7 +83,9 @@ private:
     void Trickle(QTcpSocket *objSocket, const QByteArray &bytBody);
     void Log(const QString &strDocument);
 
-    QTcpServer m_objServer;
+    std::unique_ptr<QTcpServer> m_objServer;
+    QSslCertificate m_objCertificate;
+    QSslKey m_objKey;
     QHash<QTcpSocket *, Connection> m_buffers;
     QHash<QString, Account> m_accounts;
     QSet<QString> m_failing;

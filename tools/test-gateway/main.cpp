@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -29,7 +30,11 @@ int main(int argc, char *argv[])
                                         QStringLiteral("ms"), QStringLiteral("50"));
     const QCommandLineOption optLog(
         QStringLiteral("log"), QStringLiteral("Append every document received to this file."), QStringLiteral("file"));
-    objParser.addOptions({optPort, optAccount, optFail, optMode, optTrickle, optLog});
+    const QCommandLineOption optCert(QStringLiteral("cert"), QStringLiteral("Serve https with this PEM certificate."),
+                                     QStringLiteral("file"));
+    const QCommandLineOption optKey(QStringLiteral("key"), QStringLiteral("The PEM private key of --cert."),
+                                    QStringLiteral("file"));
+    objParser.addOptions({optPort, optAccount, optFail, optMode, optTrickle, optLog, optCert, optKey});
     objParser.process(app);
 
     QSTestGateway objGateway;
@@ -54,6 +59,16 @@ int main(int argc, char *argv[])
     objGateway.SetMode(enmMode);
     objGateway.SetTrickleDelayMs(objParser.value(optTrickle).toInt());
     objGateway.SetLogFile(objParser.value(optLog));
+
+    if (objParser.isSet(optCert)) {
+        QFile objCert(objParser.value(optCert));
+        QFile objKey(objParser.value(optKey));
+        if (!objCert.open(QIODevice::ReadOnly) || !objKey.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "Cannot read the certificate or key\n");
+            return 2;
+        }
+        objGateway.SetTls(QSslCertificate(&objCert), QSslKey(&objKey, QSsl::Rsa));
+    }
 
     bool blnPortOK = false;
     const uint intPort = objParser.value(optPort).toUInt(&blnPortOK);
