@@ -67,6 +67,20 @@ PhoneBook::PhoneBook(QWidget *objParent) : QMainWindow(objParent)
     setWindowIcon(Icons::Named(QStringLiteral("phonebook")));
     m_objContactsModel = new QSContactsModel(m_objPhoneBook, this);
     m_objGroupsModel = new QSGroupsModel(m_objPhoneBook, this);
+    // A destroyed group's row takes the selection with it: "Everyone" is then
+    // current, rather than whichever row the view would move to. Connected
+    // before the view, so the selection is seen before the view moves it.
+    connect(m_objGroupsModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int intFirst, int intLast) {
+                for (const QModelIndex &objRow : lvwGroups->selectionModel()->selectedRows())
+                    if (objRow.row() >= intFirst && objRow.row() <= intLast)
+                        m_blnDropGroupSelection = true;
+            });
+    connect(m_objGroupsModel, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (m_blnDropGroupSelection)
+            lvwGroups->selectionModel()->clear();
+        m_blnDropGroupSelection = false;
+    });
     BuildMenus();
     BuildLayout();
     // The groups model rebuilds itself when the phone book is replaced; the

@@ -105,6 +105,7 @@ private:
     bool m_blnReverseSort = false;
     bool m_blnActivatedOnce = false;
     bool m_blnLoaded = false; // the window is open and its lists are built
+    bool m_blnDropGroupSelection = false;
 
     QSContactsModel *m_objContactsModel = nullptr;
     QSGroupsModel *m_objGroupsModel = nullptr;

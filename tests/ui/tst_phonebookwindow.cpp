@@ -1,0 +1,725 @@
+#include "core/Settings.h"
+#include "numbers/QSCountryList.h"
+#include "ui/PhoneBook.h"
+
+#include "ScriptedToolkit.h"
+#include "TestFolders.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QSplitter>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+
+QString FixturePath()
+{
+    return QStringLiteral(QS_TEST_DATA_DIR "/ui/phonebook_window.qpb");
+}
+
+QByteArray ReadFile(const QString &strPath)
+{
+    QFile objFile(strPath);
+    if (!objFile.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return objFile.readAll();
+}
+
+QStringList Column(const QAbstractItemModel &objModel, int intColumn, int intRole = Qt::DisplayRole)
+{
+    QStringList colTexts;
+    for (int intRow = 0; intRow < objModel.rowCount(); ++intRow)
+        colTexts << objModel.index(intRow, intColumn).data(intRole).toString();
+    return colTexts;
+}
+
+} // namespace
+
+class TestPhoneBookWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void listsAfterOpening();
+    void displayMobile_data();
+    void displayMobile();
+    void storedSort_data();
+    void storedSort();
+    void sortClicksAndPersistence();
+    void searchNarrowsTheList();
+    void choosingAGroupEmptiesTheSearch();
+    void addContactShowsTheRowAnywhere();
+    void addContactWhileClosedOnlySaves();
+    void menuEnabling_data();
+    void menuEnabling();
+    void rightClickOnContacts();
+    void rightClickOnGroups();
+    void selectGroupAndContact();
+    void removeDeletedContactItems_data();
+    void removeDeletedContactItems();
+    void listsFollowModelChanges();
+    void everyChangeSaves_data();
+    void everyChangeSaves();
+    void rebuildSavesNothing();
+    void layoutComesBack();
+    void firstActivationFocusesSearch();
+
+private:
+    void OpenWindow();
+    QSContact &ContactNamed(const QString &strName);
+    QSGroup &GroupNamed(const QString &strName);
+    void ChooseGroupRow(const QString &strName);
+    QTreeView *Contacts() const { return m_frm->findChild<QTreeView *>(QStringLiteral("lvwContacts")); }
+    QListView *Groups() const { return m_frm->findChild<QListView *>(QStringLiteral("lvwGroups")); }
+    QLineEdit *Find() const { return m_frm->findChild<QLineEdit *>(QStringLiteral("txtFind")); }
+    QString StatusText() const { return m_frm->findChild<QLabel *>(QStringLiteral("lblStatus"))->text(); }
+    QStringList ContactNames() const { return Column(*Contacts()->model(), 0); }
+
+    std::unique_ptr<TestFolders> m_folders;
+    std::unique_ptr<ScriptedToolkit> m_toolkit;
+    std::unique_ptr<PhoneBook> m_frm;
+    std::unique_ptr<QAbstractItemModelTester> m_contactsTester;
+    std::unique_ptr<QAbstractItemModelTester> m_groupsTester;
+    QString m_strFile;
+};
+
+void TestPhoneBookWindow::init()
+{
+    m_folders = std::make_unique<TestFolders>();
+    m_toolkit = std::make_unique<ScriptedToolkit>();
+    gCountries.Clear();
+    gCountries.Add(QStringLiteral("United Kingdom"), 44, true);
+    gCountries.Add(QStringLiteral("France"), 33, false);
+    gCountries.Add(QStringLiteral("USA"), 1, false);
+    m_strFile = QSPhoneBook::DefaultFileName();
+    QVERIFY(QDir().mkpath(QFileInfo(m_strFile).absolutePath()));
+    QVERIFY(QFile::copy(FixturePath(), m_strFile));
+    QFile::setPermissions(m_strFile, QFile::ReadOwner | QFile::WriteOwner);
+    m_frm = std::make_unique<PhoneBook>();
+    m_contactsTester = std::make_unique<QAbstractItemModelTester>(
+        Contacts()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_groupsTester = std::make_unique<QAbstractItemModelTester>(Groups()->model(),
+                                                                QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_frm->LoadData();
+}
+
+void TestPhoneBookWindow::cleanup()
+{
+    m_contactsTester.reset();
+    m_groupsTester.reset();
+    m_frm.reset();
+    if (m_toolkit)
+        m_toolkit->VerifyAllUsed();
+    m_toolkit.reset();
+    m_folders.reset();
+    gCountries.Clear();
+}
+
+void TestPhoneBookWindow::OpenWindow()
+{
+    m_frm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frm.get()));
+}
+
+QSContact &TestPhoneBookWindow::ContactNamed(const QString &strName)
+{
+    for (const QSContactPtr &objContact : m_frm->ReadOnlyPhoneBook().AllContacts())
+        if (objContact->Name() == strName)
+            return *objContact;
+    qFatal("no contact %s", qPrintable(strName));
+}
+
+QSGroup &TestPhoneBookWindow::GroupNamed(const QString &strName)
+{
+    QSGroupPtr objGroup = m_frm->ReadOnlyPhoneBook().Groups().Lookup(strName);
+    if (!objGroup)
+        qFatal("no group %s", qPrintable(strName));
+    return *objGroup;
+}
+
+void TestPhoneBookWindow::ChooseGroupRow(const QString &strName)
+{
+    QListView *lvw = Groups();
+    const QStringList colNames = Column(*lvw->model(), 0);
+    const int intRow = colNames.indexOf(strName);
+    QVERIFY2(intRow >= 0, qPrintable(strName));
+    const QRect objRect = lvw->visualRect(lvw->model()->index(intRow, 0));
+    QTest::mouseClick(lvw->viewport(), Qt::LeftButton, {}, objRect.center());
+}
+
+void TestPhoneBookWindow::listsAfterOpening()
+{
+    OpenWindow();
+    QSPhoneBook &objBook = m_frm->ReadOnlyPhoneBook();
+    const QAbstractItemModel &objGroups = *Groups()->model();
+    // The user's groups below "Everyone", in the reverse of the phone book's order.
+    QCOMPARE(Column(objGroups, 0), (QStringList{"Everyone", "Work", "Friends"}));
+    QCOMPARE(Column(objGroups, 0, Qt::UserRole), (QStringList{"g" + QString::number(objBook.AllContacts().GroupID()),
+                                                              "g" + QString::number(GroupNamed("Work").GroupID()),
+                                                              "g" + QString::number(GroupNamed("Friends").GroupID())}));
+    QVERIFY(!objGroups.index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    QCOMPARE(&m_frm->CurrentGroup(), &objBook.AllContacts());
+
+    const QAbstractItemModel &objContacts = *Contacts()->model();
+    QCOMPARE(objContacts.columnCount(), 3);
+    QCOMPARE(objContacts.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    QCOMPARE(objContacts.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Mobile"));
+    QCOMPARE(objContacts.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Group membership"));
+    // Sorted by name, regardless of letter case.
+    QCOMPARE(ContactNames(), (QStringList{"Ann Archer", "bob Baker", "Cy Carter", "Dee Dunn"}));
+    QCOMPARE(Column(objContacts, 1), (QStringList{"07971001234", "+33612345678", "+12025550123", "07700900123"}));
+    // "Everyone" is never named; no other group leaves the column empty.
+    QCOMPARE(Column(objContacts, 2), (QStringList{"Friends", "Friends, Work", "", "Work"}));
+    QStringList colKeys;
+    for (const QString &strName : ContactNames())
+        colKeys << "c" + QString::number(ContactNamed(strName).ContactID());
+    QCOMPARE(Column(objContacts, 0, Qt::UserRole), colKeys);
+    QCOMPARE(StatusText(), QStringLiteral("4 contacts"));
+    QCOMPARE(m_frm->windowTitle(), QStringLiteral("Phone Book"));
+}
+
+void TestPhoneBookWindow::displayMobile_data()
+{
+    QTest::addColumn<qint16>("code");
+    QTest::addColumn<QString>("userMobile");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("44 national form") << qint16(44) << "07971 001234"
+                                      << "07971001234";
+    QTest::newRow("44 without the zero") << qint16(44) << "7971001234"
+                                         << "07971001234";
+    QTest::newRow("33 international") << qint16(33) << "0612345678"
+                                      << "+33612345678";
+    QTest::newRow("1 international") << qint16(1) << "202-555-0123"
+                                     << "+12025550123";
+}
+
+void TestPhoneBookWindow::displayMobile()
+{
+    QFETCH(qint16, code);
+    QFETCH(QString, userMobile);
+    QFETCH(QString, shown);
+    const QSContactPtr objContact = QSContact::Create();
+    objContact->SetCountryCode(code);
+    objContact->SetUserMobile(userMobile);
+    QCOMPARE(PhoneBook::DisplayMobile(*objContact), shown);
+}
+
+void TestPhoneBookWindow::storedSort_data()
+{
+    QTest::addColumn<QString>("sortBy");
+    QTest::addColumn<QString>("reverse");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QStringList>("names");
+    const QStringList colByName{"Ann Archer", "bob Baker", "Cy Carter", "Dee Dunn"};
+    QTest::newRow("nothing stored") << QString() << QString() << 1 << false << colByName;
+    QTest::newRow("0 is name") << "0"
+                               << "False" << 1 << false << colByName;
+    QTest::newRow("4 is name") << "4"
+                               << "False" << 1 << false << colByName;
+    QTest::newRow("not a number") << "two"
+                                  << "False" << 1 << false << colByName;
+    QTest::newRow("mobile descending") << "2"
+                                       << "True" << 2 << true
+                                       << QStringList{"Ann Archer", "Dee Dunn", "bob Baker", "Cy Carter"};
+    QTest::newRow("unknown word is False")
+        << "3"
+        << "yes" << 3 << false << QStringList{"Cy Carter", "Ann Archer", "bob Baker", "Dee Dunn"};
+}
+
+void TestPhoneBookWindow::storedSort()
+{
+    QFETCH(QString, sortBy);
+    QFETCH(QString, reverse);
+    QFETCH(int, column);
+    QFETCH(bool, descending);
+    QFETCH(QStringList, names);
+    if (!sortBy.isNull())
+        Settings::SaveSetting("Contact Columns", "SortBy", sortBy);
+    if (!reverse.isNull())
+        Settings::SaveSetting("Contact Columns", "ReverseSort", reverse);
+    OpenWindow();
+    QCOMPARE(int(m_frm->SortBy()), column);
+    QCOMPARE(m_frm->ReverseSort(), descending);
+    QCOMPARE(ContactNames(), names);
+    QCOMPARE(Contacts()->header()->sortIndicatorSection(), column - 1);
+}
+
+void TestPhoneBookWindow::sortClicksAndPersistence()
+{
+    OpenWindow();
+    QHeaderView *objHeader = Contacts()->header();
+    const auto fnClick = [objHeader](int intSection) {
+        const QPoint objAt(objHeader->sectionViewportPosition(intSection) + objHeader->sectionSize(intSection) / 2,
+                           objHeader->height() / 2);
+        QTest::mouseClick(objHeader->viewport(), Qt::LeftButton, {}, objAt);
+    };
+    fnClick(1);
+    QCOMPARE(ContactNames(), (QStringList{"Cy Carter", "bob Baker", "Dee Dunn", "Ann Archer"}));
+    fnClick(1);
+    QCOMPARE(int(m_frm->SortBy()), 2);
+    QVERIFY(m_frm->ReverseSort());
+    QCOMPARE(ContactNames(), (QStringList{"Ann Archer", "Dee Dunn", "bob Baker", "Cy Carter"}));
+    // A row added now takes its sorted place.
+    const QSContactPtr objNew = QSContact::Create();
+    objNew->SetName("Eve");
+    objNew->SetUserMobile("07800000000");
+    m_frm->AddContact(*objNew);
+    QCOMPARE(ContactNames(), (QStringList{"Ann Archer", "Eve", "Dee Dunn", "bob Baker", "Cy Carter"}));
+    m_frm->close();
+    QCOMPARE(Settings::GetSetting("Contact Columns", "SortBy"), QStringLiteral("2"));
+    QCOMPARE(Settings::GetSetting("Contact Columns", "ReverseSort"), QStringLiteral("True"));
+
+    OpenWindow();
+    QCOMPARE(ContactNames(), (QStringList{"Ann Archer", "Eve", "Dee Dunn", "bob Baker", "Cy Carter"}));
+    fnClick(0);
+    QCOMPARE(int(m_frm->SortBy()), 1);
+    QVERIFY(!m_frm->ReverseSort());
+    QCOMPARE(ContactNames(), (QStringList{"Ann Archer", "bob Baker", "Cy Carter", "Dee Dunn", "Eve"}));
+    m_frm->close();
+    QCOMPARE(Settings::GetSetting("Contact Columns", "SortBy"), QStringLiteral("1"));
+    QCOMPARE(Settings::GetSetting("Contact Columns", "ReverseSort"), QStringLiteral("False"));
+}
+
+void TestPhoneBookWindow::searchNarrowsTheList()
+{
+    OpenWindow();
+    Find()->setFocus();
+    QTest::keyClicks(Find(), "b");
+    QCOMPARE(ContactNames(), (QStringList{"bob Baker"}));
+    QCOMPARE(StatusText(), QStringLiteral("1 contacts found"));
+    QVERIFY(m_toolkit->BusyCount() >= 1);
+    QVERIFY(!m_toolkit->Busy());
+    QTest::keyClick(Find(), Qt::Key_Backspace);
+    QCOMPARE(ContactNames().size(), 4);
+    QCOMPARE(StatusText(), QStringLiteral("4 contacts"));
+    // Numbers match in their national form too.
+    QTest::keyClicks(Find(), "077");
+    QCOMPARE(ContactNames(), (QStringList{"Dee Dunn"}));
+    QTest::keyClick(Find(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), Contacts());
+}
+
+void TestPhoneBookWindow::choosingAGroupEmptiesTheSearch()
+{
+    OpenWindow();
+    ChooseGroupRow("Friends");
+    QCOMPARE(&m_frm->CurrentGroup(), &GroupNamed("Friends"));
+    QCOMPARE(ContactNames(), (QStringList{"Ann Archer", "bob Baker"}));
+    QCOMPARE(StatusText(), QStringLiteral("2 contacts"));
+    QTest::keyClicks(Find(), "ann");
+    QCOMPARE(ContactNames(), (QStringList{"Ann Archer"}));
+    // Clicking the current group again shows it whole.
+    ChooseGroupRow("Friends");
+    QCOMPARE(Find()->text(), QString());
+    QCOMPARE(ContactNames(), (QStringList{"Ann Archer", "bob Baker"}));
+    // The arrow keys choose too.
+    Groups()->setFocus();
+    QTest::keyClick(Groups(), Qt::Key_Up);
+    QCOMPARE(&m_frm->CurrentGroup(), &GroupNamed("Work"));
+    QCOMPARE(ContactNames(), (QStringList{"bob Baker", "Dee Dunn"}));
+}
+
+void TestPhoneBookWindow::addContactShowsTheRowAnywhere()
+{
+    OpenWindow();
+    ChooseGroupRow("Work");
+    QTest::keyClicks(Find(), "dee");
+    const QSContactPtr objNew = QSContact::Create();
+    objNew->SetName("Zed");
+    objNew->SetUserMobile("07811111111");
+    m_frm->AddContact(*objNew);
+    QCOMPARE(ContactNames(), (QStringList{"Dee Dunn", "Zed"}));
+    QCOMPARE(m_frm->SelectedContact().data(), objNew.data());
+    QCOMPARE(Contacts()->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(StatusText(), QStringLiteral("2 contacts found"));
+    QVERIFY(ReadFile(m_strFile).contains("\"Zed\",44,\"07811111111\"\r\n"));
+}
+
+void TestPhoneBookWindow::addContactWhileClosedOnlySaves()
+{
+    const QSContactPtr objNew = QSContact::Create();
+    objNew->SetName("Zed");
+    objNew->SetUserMobile("07811111111");
+    m_frm->AddContact(*objNew);
+    QVERIFY(ReadFile(m_strFile).contains("\"Zed\""));
+    QCOMPARE(Contacts()->model()->rowCount(), 0);
+    OpenWindow();
+    QVERIFY(ContactNames().contains("Zed"));
+}
+
+void TestPhoneBookWindow::menuEnabling_data()
+{
+    QTest::addColumn<bool>("groupsFocused");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("selected"); // the focused and selected row, if any
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("enabled");
+    QTest::addColumn<QStringList>("disabled");
+
+    QTest::newRow("edit, groups focused, Everyone")
+        << true << "Everyone"
+        << ""
+        << "mnuEdit" << QStringList{}
+        << QStringList{"mnuDelete", "mnuEditContact", "mnuSelectAllContacts", "mnuEditGroupName"};
+    QTest::newRow("edit, groups focused, user group") << true << "Work"
+                                                      << ""
+                                                      << "mnuEdit" << QStringList{"mnuDelete", "mnuEditGroupName"}
+                                                      << QStringList{"mnuEditContact", "mnuSelectAllContacts"};
+    QTest::newRow("edit, contacts focused, none selected")
+        << false << "Everyone"
+        << ""
+        << "mnuEdit" << QStringList{"mnuSelectAllContacts"}
+        << QStringList{"mnuDelete", "mnuEditContact", "mnuEditGroupName"};
+    QTest::newRow("edit, contacts focused, one selected")
+        << false << "Work"
+        << "Dee Dunn"
+        << "mnuEdit" << QStringList{"mnuDelete", "mnuEditContact", "mnuSelectAllContacts"}
+        << QStringList{"mnuEditGroupName"};
+    QTest::newRow("contacts, none selected")
+        << false << "Everyone"
+        << ""
+        << "mnuContacts" << QStringList{"mnuSelectAllContacts", "mnuAddContact"}
+        << QStringList{"mnuDelete", "mnuAddContactsTo", "mnuRemoveContactsFrom", "mnuEditContact"};
+    QTest::newRow("contacts, selected in no group")
+        << false << "Everyone"
+        << "Cy Carter"
+        << "mnuContacts" << QStringList{"mnuDelete", "mnuAddContactsTo", "mnuEditContact", "mnuSelectAllContacts"}
+        << QStringList{"mnuRemoveContactsFrom"};
+    QTest::newRow("contacts, selected in a group")
+        << false << "Everyone"
+        << "Ann Archer"
+        << "mnuContacts" << QStringList{"mnuDelete", "mnuAddContactsTo", "mnuRemoveContactsFrom", "mnuEditContact"}
+        << QStringList{};
+    QTest::newRow("contacts popup, none selected")
+        << false << "Everyone"
+        << ""
+        << "mnuPopupContacts" << QStringList{"mnuPopupSelectAllContacts", "mnuPopupNewContact"}
+        << QStringList{"mnuPopupDeleteContacts", "mnuPopupAddContactsTo", "mnuPopupRemoveContactsFrom",
+                       "mnuPopupEditContact"};
+    QTest::newRow("contacts popup, selected in a group")
+        << false << "Friends"
+        << "bob Baker"
+        << "mnuPopupContacts"
+        << QStringList{"mnuPopupDeleteContacts", "mnuPopupAddContactsTo", "mnuPopupRemoveContactsFrom",
+                       "mnuPopupEditContact", "mnuPopupSelectAllContacts"}
+        << QStringList{};
+    QTest::newRow("groups popup, Everyone") << true << "Everyone"
+                                            << ""
+                                            << "mnuPopupGroups" << QStringList{"mnuPopupNewGroup"}
+                                            << QStringList{"mnuPopupRenameGroup", "mnuPopupDeleteGroup"};
+    QTest::newRow("groups popup, user group")
+        << true << "Friends"
+        << ""
+        << "mnuPopupGroups" << QStringList{"mnuPopupNewGroup", "mnuPopupRenameGroup", "mnuPopupDeleteGroup"}
+        << QStringList{};
+}
+
+void TestPhoneBookWindow::menuEnabling()
+{
+    QFETCH(bool, groupsFocused);
+    QFETCH(QString, group);
+    QFETCH(QString, selected);
+    QFETCH(QString, menu);
+    QFETCH(QStringList, enabled);
+    QFETCH(QStringList, disabled);
+    OpenWindow();
+    m_frm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frm.get()));
+    if (group != "Everyone")
+        m_frm->SelectGroup(GroupNamed(group));
+    if (!selected.isEmpty())
+        m_frm->SelectContact(ContactNamed(selected));
+    (groupsFocused ? static_cast<QWidget *>(Groups()) : Contacts())->setFocus();
+    QCOMPARE(QApplication::focusWidget() == Groups(), groupsFocused);
+
+    // Start from the opposite of what is expected, so each state is computed.
+    const auto fnState = [this](const QString &strName) -> QAction * {
+        if (auto *mnuItem = m_frm->findChild<QAction *>(strName))
+            return mnuItem;
+        if (auto *mnuSub = m_frm->findChild<QMenu *>(strName))
+            return mnuSub->menuAction();
+        return nullptr;
+    };
+    // Items that no menu ever disables are only looked at.
+    const QStringList colAlwaysOn{"mnuAddContact", "mnuPopupNewContact", "mnuPopupNewGroup"};
+    for (const QString &strName : enabled + disabled) {
+        QVERIFY2(fnState(strName), qPrintable(strName));
+        if (!colAlwaysOn.contains(strName))
+            fnState(strName)->setEnabled(disabled.contains(strName));
+    }
+    auto *mnuMenu = m_frm->findChild<QMenu *>(menu);
+    QVERIFY(mnuMenu);
+    QVERIFY(QMetaObject::invokeMethod(mnuMenu, "aboutToShow"));
+    for (const QString &strName : enabled)
+        QVERIFY2(fnState(strName)->isEnabled(), qPrintable(strName));
+    for (const QString &strName : disabled)
+        QVERIFY2(!fnState(strName)->isEnabled(), qPrintable(strName));
+}
+
+void TestPhoneBookWindow::rightClickOnContacts()
+{
+    OpenWindow();
+    QTreeView *lvw = Contacts();
+    QItemSelectionModel *objSelection = lvw->selectionModel();
+    const auto fnRowCenter = [lvw](int intRow) { return lvw->visualRect(lvw->model()->index(intRow, 0)).center(); };
+    QTest::mouseClick(lvw->viewport(), Qt::LeftButton, {}, fnRowCenter(0));
+    QTest::mouseClick(lvw->viewport(), Qt::LeftButton, Qt::ControlModifier, fnRowCenter(2));
+    QCOMPARE(objSelection->selectedRows().size(), 2);
+
+    auto *mnuPopup = m_frm->findChild<QMenu *>(QStringLiteral("mnuPopupContacts"));
+    QTest::mousePress(lvw->viewport(), Qt::RightButton, {}, fnRowCenter(0));
+    QCOMPARE(objSelection->selectedRows().size(), 2);
+    QTRY_VERIFY(mnuPopup->isVisible());
+    QCOMPARE(mnuPopup->defaultAction(), nullptr);
+    mnuPopup->hide();
+
+    QTest::mousePress(lvw->viewport(), Qt::RightButton, {}, fnRowCenter(3));
+    const QModelIndexList colRows = objSelection->selectedRows();
+    QCOMPARE(colRows.size(), 1);
+    QCOMPARE(colRows.first().row(), 3);
+    QCOMPARE(m_frm->SelectedContact().data(), &ContactNamed("Dee Dunn"));
+    QTRY_VERIFY(mnuPopup->isVisible());
+    mnuPopup->hide();
+
+    // Below the rows: the popup all the same, offering a new contact.
+    objSelection->clearSelection();
+    QTest::mousePress(lvw->viewport(), Qt::RightButton, {}, QPoint(5, lvw->viewport()->height() - 3));
+    QTRY_VERIFY(mnuPopup->isVisible());
+    QCOMPARE(mnuPopup->defaultAction(), m_frm->findChild<QAction *>(QStringLiteral("mnuPopupNewContact")));
+    mnuPopup->hide();
+}
+
+void TestPhoneBookWindow::rightClickOnGroups()
+{
+    OpenWindow();
+    QTest::keyClicks(Find(), "a");
+    QListView *lvw = Groups();
+    const QRect objRect = lvw->visualRect(lvw->model()->index(1, 0));
+    QTest::mousePress(lvw->viewport(), Qt::RightButton, {}, objRect.center());
+    QCOMPARE(&m_frm->CurrentGroup(), &GroupNamed("Work"));
+    QCOMPARE(Find()->text(), QString());
+    QCOMPARE(ContactNames(), (QStringList{"bob Baker", "Dee Dunn"}));
+    auto *mnuPopup = m_frm->findChild<QMenu *>(QStringLiteral("mnuPopupGroups"));
+    QTRY_VERIFY(mnuPopup->isVisible());
+    QVERIFY(m_frm->findChild<QAction *>(QStringLiteral("mnuPopupDeleteGroup"))->isEnabled());
+    mnuPopup->hide();
+}
+
+void TestPhoneBookWindow::selectGroupAndContact()
+{
+    OpenWindow();
+    QTest::keyClicks(Find(), "x");
+    m_frm->SelectGroup(GroupNamed("Friends"));
+    QCOMPARE(Find()->text(), QString());
+    QCOMPARE(ContactNames(), (QStringList{"Ann Archer", "bob Baker"}));
+    QCOMPARE(QApplication::focusWidget(), Groups());
+
+    Contacts()->selectAll();
+    m_frm->SelectContact(ContactNamed("bob Baker"));
+    QCOMPARE(Contacts()->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(m_frm->SelectedContact().data(), &ContactNamed("bob Baker"));
+    QCOMPARE(QApplication::focusWidget(), Contacts());
+    // A contact without a row is passed over.
+    m_frm->SelectContact(ContactNamed("Dee Dunn"));
+    QCOMPARE(m_frm->SelectedContact().data(), &ContactNamed("bob Baker"));
+
+    Contacts()->selectAll();
+    const std::vector<QSContactPtr> colSelected = m_frm->SelectedContacts();
+    QCOMPARE(colSelected.size(), std::size_t(2));
+    QCOMPARE(colSelected[0]->Name(), QStringLiteral("Ann Archer"));
+    const QSGroupList objGroups = m_frm->GroupsOfSelectedContacts();
+    QCOMPARE(objGroups.AsString(";"), QStringLiteral("Friends;Work"));
+    // The current row counts only while it is selected.
+    Contacts()->selectionModel()->clearSelection();
+    QVERIFY(!m_frm->SelectedContact());
+}
+
+void TestPhoneBookWindow::removeDeletedContactItems_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("rebuilt");
+    QTest::newRow("19 rows go one by one") << 19 << false;
+    QTest::newRow("20 rebuild the list") << 20 << true;
+}
+
+void TestPhoneBookWindow::removeDeletedContactItems()
+{
+    QFETCH(int, count);
+    QFETCH(bool, rebuilt);
+    QSGroup &objWork = GroupNamed("Work");
+    for (int i = 0; i < 30; ++i) {
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetName(QStringLiteral("Temp %1").arg(i, 2, 10, QLatin1Char('0')));
+        objContact->SetUserMobile(QStringLiteral("0790000%1").arg(i, 4, 10, QLatin1Char('0')));
+        m_frm->ReadOnlyPhoneBook().AllContacts().Add(*objContact);
+        objWork.Add(*objContact);
+    }
+    OpenWindow();
+    m_frm->SelectGroup(objWork);
+    // Outside the group: only a rebuild drops its row.
+    const QSContactPtr objOutsider = QSContact::Create();
+    objOutsider->SetName("Outsider");
+    objOutsider->SetUserMobile("07811111111");
+    m_frm->AddContact(*objOutsider);
+    QStringList colExpected = ContactNames();
+
+    QTreeView *lvw = Contacts();
+    lvw->selectionModel()->clearSelection();
+    std::vector<QSContactPtr> colDoomed;
+    for (int i = 0; i < count; ++i) {
+        const QString strName = QStringLiteral("Temp %1").arg(i, 2, 10, QLatin1Char('0'));
+        const int intRow = ContactNames().indexOf(strName);
+        lvw->selectionModel()->select(lvw->model()->index(intRow, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        colExpected.removeOne(strName);
+        colDoomed.push_back(QSContactPtr(&ContactNamed(strName)));
+    }
+    for (const QSContactPtr &objContact : colDoomed)
+        objContact->Destroy();
+    const QByteArray strBefore = ReadFile(m_strFile);
+    m_frm->RemoveDeletedContactItems(count);
+    if (rebuilt)
+        colExpected.removeOne("Outsider");
+    QCOMPARE(ContactNames(), colExpected);
+    QCOMPARE(StatusText(), QString::number(colExpected.size()) + " contacts");
+    const QByteArray strAfter = ReadFile(m_strFile);
+    QVERIFY(strAfter != strBefore);
+    QVERIFY(!strAfter.contains("Temp 00"));
+}
+
+void TestPhoneBookWindow::listsFollowModelChanges()
+{
+    OpenWindow();
+    QSPhoneBook &objBook = m_frm->ReadOnlyPhoneBook();
+    QSContact &objAnn = ContactNamed("Ann Archer");
+    objAnn.SetName("Zoe Archer");
+    QCOMPARE(ContactNames(), (QStringList{"bob Baker", "Cy Carter", "Dee Dunn", "Zoe Archer"}));
+    GroupNamed("Work").Add(objAnn);
+    QCOMPARE(Contacts()->model()->index(3, 2).data().toString(), QStringLiteral("Friends, Work"));
+    GroupNamed("Friends").SetName("Pals");
+    QCOMPARE(Column(*Groups()->model(), 0), (QStringList{"Everyone", "Work", "Pals"}));
+    QCOMPARE(Contacts()->model()->index(3, 2).data().toString(), QStringLiteral("Pals, Work"));
+    // A new group shows directly below "Everyone".
+    objBook.Groups().CreateGroup("Family");
+    m_frm->AddGroupItem(GroupNamed("Family"), false);
+    QCOMPARE(Column(*Groups()->model(), 0), (QStringList{"Everyone", "Family", "Work", "Pals"}));
+    // A destroyed group's row goes; its members stay.
+    m_frm->SelectGroup(GroupNamed("Work"));
+    const QString strKey = "g" + QString::number(GroupNamed("Work").GroupID());
+    objBook.Groups().DestroyGroup(GroupNamed("Work"));
+    m_frm->RemoveGroupItem(strKey);
+    QCOMPARE(Column(*Groups()->model(), 0), (QStringList{"Everyone", "Family", "Pals"}));
+    QCOMPARE(&m_frm->CurrentGroup(), &objBook.AllContacts());
+    QCOMPARE(ContactNames().size(), 4);
+    QVERIFY(!ReadFile(m_strFile).contains("Work"));
+    // Reopening builds the lists afresh, groups in reverse order.
+    objBook.Groups().CreateGroup("Club");
+    m_frm->close();
+    OpenWindow();
+    QCOMPARE(Column(*Groups()->model(), 0), (QStringList{"Everyone", "Club", "Family", "Pals"}));
+}
+
+void TestPhoneBookWindow::everyChangeSaves_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("UpdateContactItem") << "UpdateContactItem";
+    QTest::newRow("RefreshSelectedContactItems") << "RefreshSelectedContactItems";
+    QTest::newRow("RefreshLists") << "RefreshLists";
+    QTest::newRow("AddGroupItem") << "AddGroupItem";
+    QTest::newRow("RemoveGroupItem") << "RemoveGroupItem";
+    QTest::newRow("RemoveDeletedContactItems") << "RemoveDeletedContactItems";
+    QTest::newRow("close") << "close";
+}
+
+void TestPhoneBookWindow::everyChangeSaves()
+{
+    QFETCH(QString, operation);
+    OpenWindow();
+    QSContact &objCy = ContactNamed("Cy Carter");
+    m_frm->SelectContact(objCy);
+    // Changed in memory only; the operation must write it.
+    objCy.SetName("Cyril Carter");
+    QVERIFY(!ReadFile(m_strFile).contains("Cyril"));
+    if (operation == "UpdateContactItem")
+        m_frm->UpdateContactItem(objCy, false);
+    else if (operation == "RefreshSelectedContactItems")
+        m_frm->RefreshSelectedContactItems();
+    else if (operation == "RefreshLists")
+        m_frm->RefreshLists();
+    else if (operation == "AddGroupItem")
+        m_frm->AddGroupItem(GroupNamed("Work"), false);
+    else if (operation == "RemoveGroupItem")
+        m_frm->RemoveGroupItem("g0");
+    else if (operation == "RemoveDeletedContactItems")
+        m_frm->RemoveDeletedContactItems(0);
+    else
+        m_frm->close();
+    QVERIFY(ReadFile(m_strFile).contains("\"Cyril Carter\",1,\"2025550123\"\r\n"));
+}
+
+void TestPhoneBookWindow::rebuildSavesNothing()
+{
+    OpenWindow();
+    QSContact &objCy = ContactNamed("Cy Carter");
+    objCy.SetName("Cyril Carter");
+    m_frm->RefreshContactList();
+    m_frm->RefreshGroupList();
+    m_frm->UpdateContactItem(objCy, true);
+    m_frm->AddGroupItem(GroupNamed("Work"), true);
+    QVERIFY(!ReadFile(m_strFile).contains("Cyril"));
+}
+
+void TestPhoneBookWindow::layoutComesBack()
+{
+    OpenWindow();
+    auto *Splitter1 = m_frm->findChild<QSplitter *>(QStringLiteral("Splitter1"));
+    Splitter1->setSizes({150, 400});
+    Contacts()->setColumnWidth(1, 77);
+    m_frm->resize(640, 480);
+    const int intGroupsWidth = Splitter1->sizes().at(0);
+    m_frm->close();
+    for (const char *strSection : {"PhoneBook", "picGroupsContainer", "picContactsContainer"})
+        QVERIFY2(!Settings::GetSetting(strSection, "Width").isEmpty(), strSection);
+    QVERIFY(!Settings::GetSetting("lvwContacts Column Widths", "Mobile").isEmpty());
+
+    m_frm.reset();
+    m_frm = std::make_unique<PhoneBook>();
+    m_frm->LoadData();
+    OpenWindow();
+    QCOMPARE(m_frm->size(), QSize(640, 480));
+    QCOMPARE(Contacts()->columnWidth(1), 77);
+    QCOMPARE(m_frm->findChild<QSplitter *>(QStringLiteral("Splitter1"))->sizes().at(0), intGroupsWidth);
+}
+
+void TestPhoneBookWindow::firstActivationFocusesSearch()
+{
+    OpenWindow();
+    m_frm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frm.get()));
+    QCOMPARE(QApplication::focusWidget(), Find());
+    m_frm->close();
+    OpenWindow();
+    Contacts()->setFocus();
+    m_frm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frm.get()));
+    // Only once in the window object's life.
+    QCOMPARE(QApplication::focusWidget(), Contacts());
+}
+
+QTEST_MAIN(TestPhoneBookWindow)
+#include "tst_phonebookwindow.moc"
