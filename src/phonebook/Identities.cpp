@@ -70,9 +70,13 @@ private:
 
     std::size_t Home(qint32 lngID) const
     {
-        // Fibonacci hashing spreads any pattern of identities over the table.
-        return static_cast<std::size_t>((static_cast<quint64>(static_cast<quint32>(lngID)) * 0x9E3779B97F4A7C15ull) >>
-                                        m_intShift);
+        // Runs of 64 consecutive identities (objects made one after another)
+        // stay side by side, in one or two cache lines' reach; the runs
+        // themselves are scattered by Fibonacci hashing, so no pattern of
+        // live identities piles up in one part of the table.
+        const quint64 lngValue = static_cast<quint32>(lngID);
+        const quint64 lngRun = ((lngValue >> 6) * 0x9E3779B97F4A7C15ull) >> (m_intShift + 6);
+        return static_cast<std::size_t>((lngRun << 6) | (lngValue & 63));
     }
 
     std::size_t Slot(qint32 lngID) const

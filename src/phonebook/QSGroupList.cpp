@@ -99,6 +99,9 @@ void QSGroupList::Add(QSGroup &objGroup)
         m_objBook->GroupAboutToBeAdded(static_cast<qint32>(m_items.size()));
     if (m_enmOwnership == Ownership::Shared)
         objGroup.ref.ref();
+    // A contact joins a few groups: one allocation instead of three growths.
+    if (m_items.capacity() == 0 && m_enmOwnership == Ownership::Weak)
+        m_items.reserve(4);
     m_items.push_back(&objGroup);
     if (m_objIndex) {
         m_objIndex->insert(objGroup.GroupID(), &objGroup);

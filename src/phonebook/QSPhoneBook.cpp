@@ -193,7 +193,8 @@ void QSPhoneBook::ReadContacts(const QString &strText)
                 ++lngNext;
         }
         try {
-            ParseContactRecord(strText.sliced(lngStart, lngEnd - lngStart));
+            // A view of the text, not a copy: the fields are copied out of it.
+            ParseContactRecord(QString::fromRawData(strText.constData() + lngStart, lngEnd - lngStart));
         } catch (const QSError &) {
             // A line that gives no contact is dropped; the next save omits it.
         }
