@@ -33,6 +33,8 @@ public:
     // Reads the proxy settings and starts the POST.
     void Start();
     void Cancel();
+    // Drops the connection without changing the outcome (the window closing early).
+    void Disconnect() { m_objClient.Disconnect(); }
     bool IsConnected() const { return m_objClient.IsConnected(); }
 
     bool Completed() const { return m_objResult.Completed; }

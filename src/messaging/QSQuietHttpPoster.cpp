@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <memory>
 
 QSHttpPostResult QSQuietHttpPoster::Post(const QString &strURL, const QString &strParameters,
                                          const QString & /*strWindowTitle*/, const QString & /*strDescription*/)
@@ -13,9 +14,15 @@ QSHttpPostResult QSQuietHttpPoster::Post(const QString &strURL, const QString &s
     // It lives with the application, which must exist to post at all.
     if (m_objPost.isNull())
         m_objPost = new QSHttpPost(QCoreApplication::instance());
-    QSHttpPost &objPost = *m_objPost;
+    // A post started from inside another one's wait gets its own object.
+    std::unique_ptr<QSHttpPost> objNested;
+    if (m_blnBusy)
+        objNested = std::make_unique<QSHttpPost>();
+    QSHttpPost &objPost = objNested ? *objNested : *m_objPost;
     objPost.Reset();
     objPost.SetURL(strURL);
+    const bool blnWasBusy = m_blnBusy;
+    m_blnBusy = true;
     objPost.SetParameters(strParameters);
     objPost.SetTimeoutMs(m_intTimeoutMs);
     objPost.SetMaxResponseBytes(m_lngMaxBytes);
@@ -23,5 +30,6 @@ QSHttpPostResult QSQuietHttpPoster::Post(const QString &strURL, const QString &s
     QObject::connect(&objPost, &QSHttpPost::Ended, &objLoop, &QEventLoop::quit, Qt::QueuedConnection);
     objPost.Start();
     objLoop.exec();
+    m_blnBusy = blnWasBusy;
     return objPost.Result();
 }

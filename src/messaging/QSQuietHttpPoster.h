@@ -19,6 +19,7 @@ public:
 
 private:
     QPointer<QSHttpPost> m_objPost;
+    bool m_blnBusy = false;
     int m_intTimeoutMs = QSHttpClient::DefaultTimeoutMs;
     qint64 m_lngMaxBytes = QSHttpClient::DefaultMaxResponseBytes;
 };
