@@ -153,6 +153,15 @@ QSGroup *FindGroup(qint32 lngID)
     return (lngTagged & kGroupTag) ? reinterpret_cast<QSGroup *>(lngTagged & ~kGroupTag) : nullptr;
 }
 
+qint32 FromKey(const QString &strKey)
+{
+    bool blnNumber = false;
+    const qint32 lngID = strKey.toInt(&blnNumber);
+    if (!blnNumber || lngID <= 0 || QString::number(lngID) != strKey)
+        return 0;
+    return lngID;
+}
+
 void SetNextForTesting(qint32 lngNext)
 {
     TheRegistry().SetNext(lngNext);

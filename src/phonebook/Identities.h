@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 class QSContact;
 class QSGroup;
@@ -19,6 +19,11 @@ void Release(qint32 lngID);
 // The live object with that identity, or nullptr (also for the other kind).
 QSContact *FindContact(qint32 lngID);
 QSGroup *FindGroup(qint32 lngID);
+
+// The identity whose decimal text is strKey ("17"), or 0 when the text is not
+// exactly such a key ("017", "+17", " 17" are not): collections are keyed by
+// that text.
+qint32 FromKey(const QString &strKey);
 
 // Makes the next identity handed out lngNext, so the wrap can be tried out.
 void SetNextForTesting(qint32 lngNext);

@@ -1,6 +1,7 @@
 #include "phonebook/QSContactList.h"
 
 #include "core/QSError.h"
+#include "phonebook/Identities.h"
 #include "phonebook/QSContact.h"
 
 #include <algorithm>
@@ -43,6 +44,12 @@ QSContact *QSContactList::Find(qint32 lngContactID) const
             return objContact.data();
     }
     return nullptr;
+}
+
+bool QSContactList::contains(const QString &strKey) const
+{
+    const qint32 lngID = Identities::FromKey(strKey);
+    return lngID != 0 && Find(lngID) != nullptr;
 }
 
 bool QSContactList::Contains(const QSContact &objContact) const

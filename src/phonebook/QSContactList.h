@@ -36,6 +36,9 @@ public:
     void Remove(QSContact &objContact);
     qint32 Count() const { return static_cast<qint32>(m_contacts.size()); }
     bool Contains(const QSContact &objContact) const;
+    // Whether a contact is held under the key text (ContactID in decimal);
+    // the key test Utils::KeyExists asks this.
+    bool contains(const QString &strKey) const;
 
     const std::vector<QSContactPtr> &Contacts() const { return m_contacts; }
     auto begin() const { return m_contacts.cbegin(); }

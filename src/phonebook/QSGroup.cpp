@@ -24,6 +24,12 @@ bool QSGroup::IsMember(const QSContact &objContact) const
     return objContact.m_objGroupMembership.Contains(this);
 }
 
+bool QSGroup::contains(const QString &strKey) const
+{
+    const QSContact *objContact = Identities::FindContact(Identities::FromKey(strKey));
+    return objContact && IsMember(*objContact);
+}
+
 qsizetype QSGroup::IndexOf(const QSContact &objContact) const
 {
     if (!IsMember(objContact))

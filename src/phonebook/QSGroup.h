@@ -61,6 +61,8 @@ public:
     QSGroupPtr Clone() const;
     QSContactPtr FindContactByMobile(const QString &strInternationalMobile) const;
     bool IsMember(const QSContact &objContact) const;
+    // Whether a member is held under the key text (ContactID in decimal).
+    bool contains(const QString &strKey) const;
     QSContactList ContactList() const;
     // The 0-based positions of the members whose Match is true: a search
     // filter over the whole phone book, with the memory reads overlapped.

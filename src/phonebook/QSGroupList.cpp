@@ -1,6 +1,7 @@
 #include "phonebook/QSGroupList.h"
 
 #include "core/QSError.h"
+#include "phonebook/Identities.h"
 #include "phonebook/QSGroup.h"
 #include "phonebook/QSPhoneBook.h"
 
@@ -66,6 +67,12 @@ bool QSGroupList::Contains(const QSGroup *objGroup) const
     if (m_objIndex)
         return m_objIndex->contains(objGroup->GroupID());
     return std::find(m_items.cbegin(), m_items.cend(), objGroup) != m_items.cend();
+}
+
+bool QSGroupList::contains(const QString &strKey) const
+{
+    const qint32 lngID = Identities::FromKey(strKey);
+    return lngID != 0 && Find(lngID) != nullptr;
 }
 
 qsizetype QSGroupList::IndexOf(const QSGroup *objGroup) const

@@ -53,6 +53,9 @@ public:
     // 0-based position, or -1.
     qsizetype IndexOf(const QSGroup *objGroup) const;
     bool Contains(const QSGroup *objGroup) const;
+    // Whether a group is held under the key text (GroupID in decimal); the
+    // key test Utils::KeyExists asks this.
+    bool contains(const QString &strKey) const;
 
 private:
     friend class QSGroup;

@@ -1,4 +1,5 @@
 #include "core/QSError.h"
+#include "core/Utils.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/QSContact.h"
 #include "phonebook/QSContactList.h"
@@ -307,6 +308,29 @@ private slots:
         QCOMPARE(objList.Name(), QStringLiteral("To"));
         QCOMPARE(objCopy.Count(), 38);
         QVERIFY(objCopy.Contains(*colContacts[39]));
+    }
+
+    void keyedByDecimalText()
+    {
+        const QSContactPtr objBob = MakeContact(QStringLiteral("Bob"));
+        const QSContactPtr objOut = MakeContact(QStringLiteral("Out"));
+        const QSGroupPtr objGroup = QSGroup::Create();
+        objGroup->Add(*objBob);
+        QSContactList objList;
+        objList.Add(*objBob);
+        QSGroupList colGroups;
+        colGroups.Add(*objGroup);
+        const QString strBob = QString::number(objBob->ContactID());
+        QVERIFY(Utils::KeyExists(*objGroup, strBob));
+        QVERIFY(Utils::KeyExists(objList, strBob));
+        QVERIFY(Utils::KeyExists(colGroups, QString::number(objGroup->GroupID())));
+        for (const QString &strKey : {QString::number(objOut->ContactID()), QLatin1Char('0') + strBob,
+                                      QLatin1Char('+') + strBob, strBob + QLatin1Char(' '),
+                                      QStringLiteral("c") + strBob, QString(), QString::number(objGroup->GroupID())}) {
+            QVERIFY2(!Utils::KeyExists(*objGroup, strKey), qPrintable(strKey));
+            QVERIFY2(!Utils::KeyExists(objList, strKey), qPrintable(strKey));
+        }
+        QVERIFY(!Utils::KeyExists(colGroups, strBob));
     }
 
     void recipientsOutliveThePhoneBook()
