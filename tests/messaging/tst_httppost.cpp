@@ -12,6 +12,7 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <array>
 
@@ -255,8 +256,10 @@ void TestHttpPost::proxyFromEnvironment()
 void TestHttpPost::postReceivesTheAnswer()
 {
     ScopedEnvironment objEnv;
+    QTemporaryDir objDir;
     QSTestGateway objGateway;
     objGateway.AddAccount(QStringLiteral("u"), QStringLiteral("p"), 7);
+    objGateway.SetLogFile(objDir.filePath(QStringLiteral("gateway.log")));
     QVERIFY(objGateway.Listen());
     const QSHttpPostResult objResult = PostTo(
         GatewayURL(objGateway), QStringLiteral("XML=%3CSESSION%3E%3CCLIENT%3Eu%3C%2FCLIENT%3E%3CPW%3Ep%3C%2FPW%3E"
@@ -265,6 +268,9 @@ void TestHttpPost::postReceivesTheAnswer()
     QVERIFY(objResult.Completed);
     QCOMPARE(objResult.Response, QStringLiteral("<LOGON>OK</LOGON><BAL>7</BAL>"));
     QCOMPARE(objGateway.Targets(), QStringList{QStringLiteral("/quillsend/gateway/gateway.php")});
+    QFile objLog(objDir.filePath(QStringLiteral("gateway.log")));
+    QVERIFY(objLog.open(QIODevice::ReadOnly));
+    QCOMPARE(objLog.readAll(), QByteArray("<SESSION><CLIENT>u</CLIENT><PW>p</PW></SESSION>\r\n"));
 }
 
 void TestHttpPost::statusTextsFollowTheExchange()

@@ -242,6 +242,8 @@ void QSTestGateway::Log(const QString &strDocument)
         return;
     QFile objFile(m_strLogFile);
     if (objFile.open(QIODevice::Append)) {
+        // The documents carry passwords: the log is for its owner's eyes only.
+        objFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         objFile.write(strDocument.toUtf8());
         objFile.write("\r\n");
     }
