@@ -130,6 +130,15 @@ int main(int argc, char *argv[])
         dblSave = std::min(dblSave, TimeMs([&] { objBook->SavePhoneBook(); }));
     Report("SavePhoneBook (best of 3)", dblSave, kContacts);
     std::printf("%-34s %9.2f MB\n", "file size", QFile(strFile).size() / 1e6);
+    {
+        // The same on a disk folder, where the data is synced before the
+        // rename (tmpfs above makes that sync free).
+        QTemporaryDir objDisk(QDir::homePath() + QStringLiteral("/.bench-XXXXXX"));
+        QSPhoneBook objCopy;
+        objCopy.Import(*objBook, nullptr);
+        objCopy.OpenPhoneBook(objDisk.filePath(QStringLiteral("bench.qpb")));
+        Report("SavePhoneBook on disk, with sync", TimeMs([&] { objCopy.SavePhoneBook(); }), kContacts);
+    }
     const QString strBackup = objFolder.filePath(QStringLiteral("backup.qpb"));
     Report("Backup", TimeMs([&] { objBook->Backup(strBackup); }), kContacts);
 

@@ -71,26 +71,28 @@ bool InternationalMatches(qint16 intCountryCode, bool blnNoNumber, QStringView s
 // search compares every name of the phone book.
 bool NameMatches(QStringView strName, QStringView strSearch, bool blnExact)
 {
-    constexpr qsizetype kMaxFolded = 64;
-    bool blnAscii = strSearch.size() <= kMaxFolded;
-    char16_t arrSearch[kMaxFolded];
-    for (qsizetype i = 0; blnAscii && i < strSearch.size(); ++i) {
-        const char16_t c = strSearch[i].unicode();
-        if (c >= 0x80)
-            blnAscii = false;
-        else
-            arrSearch[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-    }
-    if (!blnAscii) {
-        if (blnExact)
-            return strName.compare(strSearch, Qt::CaseInsensitive) == 0;
-        return strName.contains(strSearch, Qt::CaseInsensitive);
-    }
     const auto fnFold = [](char16_t c) -> char16_t {
         if (c < 0x80)
             return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
         return QChar::toCaseFolded(c);
     };
+    constexpr qsizetype kMaxFolded = 64;
+    // A search holding characters beyond the first plane (surrogate pairs)
+    // is folded pair by pair: leave that to QString.
+    bool blnSimple = strSearch.size() <= kMaxFolded;
+    char16_t arrSearch[kMaxFolded];
+    for (qsizetype i = 0; blnSimple && i < strSearch.size(); ++i) {
+        const char16_t c = strSearch[i].unicode();
+        if (QChar::isSurrogate(c))
+            blnSimple = false;
+        else
+            arrSearch[i] = fnFold(c);
+    }
+    if (!blnSimple) {
+        if (blnExact)
+            return strName.compare(strSearch, Qt::CaseInsensitive) == 0;
+        return strName.contains(strSearch, Qt::CaseInsensitive);
+    }
     const qsizetype lngSearch = strSearch.size();
     const qsizetype lngName = strName.size();
     if (blnExact ? lngName != lngSearch : lngName < lngSearch)

@@ -66,9 +66,10 @@ private:
     qsizetype LocalMobileInto(char16_t *pchrOut, qsizetype lngCapacity) const;
     void NotifyChanged();
 
+    // What a search reads comes first, so it shares a cache line.
+    qint32 m_lngContactID;
+    qint16 m_intCountryCode = 44;
     QString m_strName;
     QString m_strUserMobile;
     QSGroupList m_objGroupMembership{QSGroupList::Ownership::Weak};
-    qint32 m_lngContactID;
-    qint16 m_intCountryCode = 44;
 };

@@ -141,8 +141,10 @@ std::vector<qint32> QSGroup::MatchingRows(const QString &strSearch, bool blnExac
     for (std::size_t i = 0; i < lngCount; ++i) {
         if (i + 2 * kAhead < lngCount)
             __builtin_prefetch(m_contacts[i + 2 * kAhead].data());
-        if (i + kAhead < lngCount)
+        if (i + kAhead < lngCount) {
             __builtin_prefetch(m_contacts[i + kAhead]->Name().constData());
+            __builtin_prefetch(m_contacts[i + kAhead]->UserMobile().constData());
+        }
         if (m_contacts[i]->Match(strSearch, blnExact))
             colRows.push_back(static_cast<qint32>(i));
     }

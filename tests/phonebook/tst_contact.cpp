@@ -282,6 +282,16 @@ private slots:
                                      << "n, p" << false << true;
         QTest::newRow("exact differs in length") << "Jo"
                                                  << "J" << true << false;
+        QTest::newRow("accented search") << "Chloé Martin"
+                                         << "CHLOÉ" << false << true;
+        QTest::newRow("accented exact") << "Chloé"
+                                        << "chloÉ" << true << true;
+        QTest::newRow("accent differs") << "Chloe"
+                                        << "chloé" << false << false;
+        // Beyond the first plane the search falls back to QString's folding.
+        const QString strDeseret = QStringLiteral("Ann \U00010400");
+        QTest::newRow("Deseret pair") << strDeseret << QStringLiteral("\U00010428") << false
+                                      << strDeseret.contains(QStringLiteral("\U00010428"), Qt::CaseInsensitive);
     }
     void matchNamesCaseBlind()
     {

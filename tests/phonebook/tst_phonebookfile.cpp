@@ -466,6 +466,37 @@ private slots:
         QCOMPARE(ReadBytes(strPath), bytSaved); // restored and saved
     }
 
+    void restoreThatCannotSaveKeepsTheOldFile()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        const QString strBackup = objFolders.Path(QStringLiteral("backup.qpb"));
+        QSPhoneBook objBook;
+        for (int i = 0; i < 2000; ++i)
+            AddContact(objBook, QStringLiteral("Backed up %1").arg(i), 44, QStringLiteral("07700900123"));
+        objBook.OpenPhoneBook(strPath);
+        objBook.Backup(strBackup);
+        objBook.ClearAll();
+        AddContact(objBook, QStringLiteral("Current"), 44, QStringLiteral("07700900000"));
+        objBook.SavePhoneBook();
+        const QByteArray bytCurrent = ReadBytes(strPath);
+
+        QSError objError(0, QString(), QString());
+        {
+            FileSizeLimit objLimit(1000);
+            objError = CatchError([&] { objBook.Restore(strBackup); });
+        }
+        QCOMPARE(objError.Number(), QSError::DiskFull);
+        // Both phone books are still whole: the current one in its file, the
+        // restored one in memory and in the backup.
+        QCOMPARE(ReadBytes(strPath), bytCurrent);
+        QCOMPARE(objBook.AllContacts().Count(), 2000);
+        objBook.RevertToSaved();
+        QCOMPARE(Describe(objBook), QStringList{"Current|44|07700900000|"});
+        objBook.Restore(strBackup);
+        QCOMPARE(ReadBytes(strPath), ReadBytes(strBackup));
+    }
+
     void restoreOfNothingOrOfAMissingFile()
     {
         TestFolders objFolders;
