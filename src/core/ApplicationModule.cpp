@@ -4,9 +4,11 @@
 #include "core/QSInstanceLock.h"
 #include "core/Toolkit.h"
 #include "core/VersionHistory.h"
+#include "messaging/CGIPost.h"
 #include "numbers/QSCountryList.h"
 #include "ui/Compose.h"
 #include "ui/PhoneBook.h"
+#include "ui/SendResults.h"
 
 #include <memory>
 
@@ -14,6 +16,9 @@ namespace ApplicationModule {
 namespace {
 
 std::unique_ptr<QSInstanceLock> g_objInstanceLock;
+// The windows that sending opens from model code, one each for the whole run.
+std::unique_ptr<CGIPost> g_frmCGIPost;
+std::unique_ptr<SendResults> g_frmSendResults;
 
 void ShowAlreadyRunning()
 {
@@ -46,6 +51,11 @@ bool Main()
                         Toolkit::Buttons::OK, Toolkit::Icon::Exclamation, QStringLiteral("Quillsend"));
     }
 
+    g_frmCGIPost = std::make_unique<CGIPost>();
+    QSHttpPoster::Install(g_frmCGIPost.get());
+    g_frmSendResults = std::make_unique<SendResults>();
+    QSResultsPresenter::Install(g_frmSendResults.get());
+
     auto *frmCompose = new Compose;
     frmCompose->setAttribute(Qt::WA_DeleteOnClose);
     frmCompose->show();
@@ -54,6 +64,10 @@ bool Main()
 
 void Shutdown()
 {
+    QSHttpPoster::Install(nullptr);
+    QSResultsPresenter::Install(nullptr);
+    g_frmCGIPost.reset();
+    g_frmSendResults.reset();
     // Closes the phone book file.
     PhoneBook::DestroyInstance();
     g_objInstanceLock.reset();

@@ -1,6 +1,8 @@
 #include "core/ApplicationModule.h"
 #include "core/QSInstanceLock.h"
 #include "core/Settings.h"
+#include "messaging/CGIPost.h"
+#include "ui/SendResults.h"
 #include "numbers/QSCountryList.h"
 
 #include "ScriptedToolkit.h"
@@ -130,6 +132,13 @@ void TestStartup::firstCopyRecordsTheVersion()
     QVERIFY(frmMain->isVisible());
     QCOMPARE(frmMain->windowTitle(), QStringLiteral("Quillsend"));
     QCOMPARE(QFileInfo(Settings::FilePath()).permissions() & 0x0077, QFileDevice::Permissions());
+
+    // Sending posts through the HTTP post window and shows its results in the results window.
+    QVERIFY(dynamic_cast<CGIPost *>(&QSHttpPoster::Current()));
+    QVERIFY(dynamic_cast<SendResults *>(QSResultsPresenter::Current()));
+    ApplicationModule::Shutdown();
+    QVERIFY(!dynamic_cast<CGIPost *>(&QSHttpPoster::Current()));
+    QVERIFY(!QSResultsPresenter::Current());
 }
 
 QTEST_MAIN(TestStartup)
