@@ -1,3 +1,4 @@
+#include "TestFolders.h"
 #include "core/QSError.h"
 #include "core/Utils.h"
 #include "numbers/QSCountryList.h"
@@ -7,6 +8,7 @@
 #include "phonebook/QSGroupList.h"
 #include "phonebook/QSPhoneBook.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -478,6 +480,14 @@ private slots:
         objBook.AllContacts().RemoveAllContacts();
         QCOMPARE(objRecorder.Take(), QStringList({"aboutToBeReset", "reset"}));
         QCOMPARE(objBook.AllContacts().Count(), 0);
+
+        // Opening a file replaces everything: one reset too.
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QVERIFY(QFile::copy(QStringLiteral(QS_TEST_DATA_DIR "/phonebook/groups.qpb"), strPath));
+        objBook.OpenPhoneBook(strPath);
+        QCOMPARE(objRecorder.Take(), QStringList({"aboutToBeReset", "reset"}));
+        QCOMPARE(objBook.AllContacts().Count(), 4);
 
         // Signals resume afterwards.
         objBook.AllContacts().Add(*MakeContact(QStringLiteral("Al")));

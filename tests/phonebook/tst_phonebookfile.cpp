@@ -217,18 +217,15 @@ private slots:
     {
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        const QString strCopy = objFolders.Path(QStringLiteral("copy.qpb"));
         QVERIFY(QFile::copy(Fixture(QStringLiteral("binary.bin")), strPath));
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
-        objBook.SavePhoneBook();
-        // Whatever was read writes back as valid lines that read back the same.
-        const QStringList colRead = Describe(objBook);
+        // Whatever was read writes back as lines that read back the same.
+        objBook.Backup(strCopy);
         QSPhoneBook objAgain;
-        objAgain.OpenPhoneBook(objFolders.Path(QStringLiteral("copy.qpb")));
-        objAgain.ClosePhoneBook();
-        objBook.Backup(objFolders.Path(QStringLiteral("copy.qpb")));
-        objAgain.OpenPhoneBook(objFolders.Path(QStringLiteral("copy.qpb")));
-        QCOMPARE(Describe(objAgain), colRead);
+        objAgain.OpenPhoneBook(strCopy);
+        QCOMPARE(Describe(objAgain), Describe(objBook));
     }
 
     void overlongLineIsCut()
