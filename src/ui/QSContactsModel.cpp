@@ -14,6 +14,14 @@ constexpr qsizetype kIncrementalLimit = 64;
 
 } // namespace
 
+void QSContactsModel::Prefetch(const QSContact &objAhead)
+{
+    // Sorted order visits the contacts all over memory: the loops fetch the
+    // contact 16 places ahead and its texts 8 places ahead.
+    __builtin_prefetch(objAhead.Name().constData());
+    __builtin_prefetch(objAhead.UserMobile().constData());
+}
+
 QSContactsModel::QSContactsModel(QSPhoneBook &objPhoneBook, QObject *objParent)
     : QAbstractTableModel(objParent), m_objPhoneBook(objPhoneBook), m_objIcon(Icons::Named(QStringLiteral("contact")))
 {
@@ -44,7 +52,7 @@ QVariant QSContactsModel::data(const QModelIndex &objIndex, int intRole) const
 {
     if (!checkIndex(objIndex, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
-    const QSContact &objContact = *m_rows[static_cast<std::size_t>(objIndex.row())].objContact;
+    const QSContact &objContact = *m_rows[static_cast<std::size_t>(objIndex.row())];
     switch (intRole) {
     case Qt::DisplayRole:
     case Qt::EditRole: return ColumnText(objContact, objIndex.column());
@@ -110,20 +118,47 @@ QString QSContactsModel::ColumnText(const QSContact &objContact, int intColumn) 
     }
 }
 
+QString QSContactsModel::SortKey(const QSContact &objContact) const
+{
+    return ColumnText(objContact, m_intSortColumn).toCaseFolded();
+}
+
 QSContactsModel::Entry QSContactsModel::MakeEntry(QSContact &objContact) const
 {
-    return Entry{QSContactPtr(&objContact), ColumnText(objContact, m_intSortColumn).toCaseFolded()};
+    return Entry{QSContactPtr(&objContact), SortKey(objContact)};
+}
+
+bool QSContactsModel::Less(const QString &strKeyA, const QSContact &objA, const QString &strKeyB,
+                           const QSContact &objB) const
+{
+    const QString &strFirst = m_blnReverse ? strKeyB : strKeyA;
+    const QString &strSecond = m_blnReverse ? strKeyA : strKeyB;
+    const int intCompare = strFirst.compare(strSecond);
+    if (intCompare != 0)
+        return intCompare < 0;
+    // Equal texts keep one fixed order, so every subset sorts the same way.
+    const qint32 lngFirst = (m_blnReverse ? objB : objA).ContactID();
+    const qint32 lngSecond = (m_blnReverse ? objA : objB).ContactID();
+    return lngFirst < lngSecond;
 }
 
 bool QSContactsModel::Less(const Entry &objA, const Entry &objB) const
 {
-    const Entry &objFirst = m_blnReverse ? objB : objA;
-    const Entry &objSecond = m_blnReverse ? objA : objB;
-    const int intCompare = objFirst.strKey.compare(objSecond.strKey);
-    if (intCompare != 0)
-        return intCompare < 0;
-    // Equal texts keep one fixed order, so every subset sorts the same way.
-    return objFirst.objContact->ContactID() < objSecond.objContact->ContactID();
+    return Less(objA.strKey, *objA.objContact, objB.strKey, *objB.objContact);
+}
+
+std::size_t QSContactsModel::SortedRow(const QString &strKey, const QSContact &objContact, std::size_t lngFirst,
+                                       std::size_t lngEnd) const
+{
+    while (lngFirst < lngEnd) {
+        const std::size_t lngMiddle = lngFirst + (lngEnd - lngFirst) / 2;
+        const QSContact &objMiddle = *m_rows[lngMiddle];
+        if (Less(SortKey(objMiddle), objMiddle, strKey, objContact))
+            lngFirst = lngMiddle + 1;
+        else
+            lngEnd = lngMiddle;
+    }
+    return lngFirst;
 }
 
 std::size_t QSContactsModel::SortedPosition(const std::vector<Entry> &colEntries, const Entry &objEntry) const
@@ -135,6 +170,7 @@ std::size_t QSContactsModel::SortedPosition(const std::vector<Entry> &colEntries
 
 void QSContactsModel::InvalidateOrder()
 {
+    m_blnRowsPure = false;
     m_blnOrderValid = false;
     m_order.clear();
     m_order.shrink_to_fit();
@@ -181,31 +217,57 @@ void QSContactsModel::Rebuild(const QSGroup &objGroup, const QString &strSearch)
     EnsureOrder();
     const bool blnAll = &objGroup == &m_objPhoneBook.AllContacts();
     const bool blnFilter = !strSearch.isEmpty();
-    std::vector<Entry> colRows;
-    // A small group is quicker to sort on its own than to pick out of everyone.
-    if (!blnAll && static_cast<std::size_t>(objGroup.Count()) * 16 < m_order.size()) {
-        colRows.reserve(static_cast<std::size_t>(objGroup.Count()));
+    std::vector<QSContactPtr> colRows;
+    // A non-exact match only begins with or contains the search text, so a
+    // longer text matches a subset: typing on narrows the rows already shown.
+    if (blnFilter && m_blnRowsPure && m_lngPureGroupID == objGroup.GroupID() && !m_strPureSearch.isEmpty() &&
+        strSearch.startsWith(m_strPureSearch)) {
+        const std::size_t lngCount = m_rows.size();
+        for (std::size_t i = 0; i < lngCount; ++i) {
+            if (i + 16 < lngCount)
+                __builtin_prefetch(m_rows[i + 16].data());
+            if (i + 8 < lngCount)
+                Prefetch(*m_rows[i + 8]);
+            if (m_rows[i]->Match(strSearch, false))
+                colRows.push_back(m_rows[i]);
+        }
+    } else if (!blnAll && static_cast<std::size_t>(objGroup.Count()) * 16 < m_order.size()) {
+        // A small group is quicker to sort on its own than to pick out of everyone.
+        std::vector<Entry> colMembers;
+        colMembers.reserve(static_cast<std::size_t>(objGroup.Count()));
         for (const QSContactPtr &objContact : objGroup)
             if (!blnFilter || objContact->Match(strSearch, false))
-                colRows.push_back(MakeEntry(*objContact));
-        std::sort(colRows.begin(), colRows.end(),
+                colMembers.push_back(MakeEntry(*objContact));
+        std::sort(colMembers.begin(), colMembers.end(),
                   [this](const Entry &objA, const Entry &objB) { return Less(objA, objB); });
+        colRows.reserve(colMembers.size());
+        for (Entry &objEntry : colMembers)
+            colRows.push_back(std::move(objEntry.objContact));
     } else {
         colRows.reserve(blnAll && !blnFilter ? m_order.size() : 0);
-        for (const Entry &objEntry : m_order) {
-            const QSContact &objContact = *objEntry.objContact;
+        const std::size_t lngCount = m_order.size();
+        for (std::size_t i = 0; i < lngCount; ++i) {
+            if (i + 16 < lngCount)
+                __builtin_prefetch(m_order[i + 16].objContact.data());
+            if (i + 8 < lngCount)
+                Prefetch(*m_order[i + 8].objContact);
+            const QSContact &objContact = *m_order[i].objContact;
             if ((blnAll || objGroup.IsMember(objContact)) && (!blnFilter || objContact.Match(strSearch, false)))
-                colRows.push_back(objEntry);
+                colRows.push_back(m_order[i].objContact);
         }
     }
     beginResetModel();
     m_rows.swap(colRows);
     ForgetRowIndex();
+    m_blnRowsPure = true;
+    m_lngPureGroupID = objGroup.GroupID();
+    m_strPureSearch = strSearch;
     endResetModel();
 }
 
 void QSContactsModel::Clear()
 {
+    m_blnRowsPure = false;
     beginResetModel();
     m_rows.clear();
     m_rows.shrink_to_fit();
@@ -220,11 +282,11 @@ QModelIndex QSContactsModel::AddContact(QSContact &objContact)
     const int intExisting = RowOf(objContact.ContactID());
     if (intExisting >= 0)
         return index(intExisting, 0);
-    Entry objEntry = MakeEntry(objContact);
-    const std::size_t lngAt = SortedPosition(m_rows, objEntry);
+    m_blnRowsPure = false;
+    const std::size_t lngAt = SortedRow(SortKey(objContact), objContact, 0, m_rows.size());
     const int intRow = static_cast<int>(lngAt);
     beginInsertRows(QModelIndex(), intRow, intRow);
-    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(lngAt), std::move(objEntry));
+    m_rows.insert(m_rows.begin() + intRow, QSContactPtr(&objContact));
     ForgetRowIndex();
     endInsertRows();
     return index(intRow, 0);
@@ -244,24 +306,23 @@ void QSContactsModel::RowChanged(qint32 lngContactID, bool blnReposition)
     if (!blnReposition)
         return;
     const std::size_t lngRow = static_cast<std::size_t>(intRow);
-    Entry objEntry = MakeEntry(*m_rows[lngRow].objContact);
-    if (objEntry.strKey == m_rows[lngRow].strKey)
-        return;
-    m_rows[lngRow].strKey = objEntry.strKey;
-    const auto fnLess = [this](const Entry &objA, const Entry &objB) { return Less(objA, objB); };
+    const QSContact &objContact = *m_rows[lngRow];
+    const QString strKey = SortKey(objContact);
+    const auto fnBefore = [&](std::size_t lngOther) {
+        const QSContact &objOther = *m_rows[lngOther];
+        return Less(SortKey(objOther), objOther, strKey, objContact);
+    };
     const auto itRow = m_rows.begin() + intRow;
-    if (lngRow > 0 && Less(objEntry, m_rows[lngRow - 1])) {
-        const auto itTo = std::lower_bound(m_rows.begin(), itRow, objEntry, fnLess);
-        const int intTo = static_cast<int>(itTo - m_rows.begin());
+    if (lngRow > 0 && !fnBefore(lngRow - 1)) {
+        const int intTo = static_cast<int>(SortedRow(strKey, objContact, 0, lngRow));
         beginMoveRows(QModelIndex(), intRow, intRow, QModelIndex(), intTo);
-        std::rotate(itTo, itRow, itRow + 1);
+        std::rotate(m_rows.begin() + intTo, itRow, itRow + 1);
         ForgetRowIndex();
         endMoveRows();
-    } else if (lngRow + 1 < m_rows.size() && Less(m_rows[lngRow + 1], objEntry)) {
-        const auto itEnd = std::lower_bound(itRow + 1, m_rows.end(), objEntry, fnLess);
-        const int intEnd = static_cast<int>(itEnd - m_rows.begin());
+    } else if (lngRow + 1 < m_rows.size() && fnBefore(lngRow + 1)) {
+        const int intEnd = static_cast<int>(SortedRow(strKey, objContact, lngRow + 1, m_rows.size()));
         beginMoveRows(QModelIndex(), intRow, intRow, QModelIndex(), intEnd);
-        std::rotate(itRow, itRow + 1, itEnd);
+        std::rotate(itRow, itRow + 1, m_rows.begin() + intEnd);
         ForgetRowIndex();
         endMoveRows();
     }
@@ -269,6 +330,7 @@ void QSContactsModel::RowChanged(qint32 lngContactID, bool blnReposition)
 
 void QSContactsModel::RemoveRows(std::vector<int> colRows)
 {
+    m_blnRowsPure = false;
     std::sort(colRows.begin(), colRows.end(), std::greater<int>());
     colRows.erase(std::unique(colRows.begin(), colRows.end()), colRows.end());
     std::erase_if(colRows, [this](int intRow) { return intRow < 0 || intRow >= rowCount(); });
@@ -295,7 +357,7 @@ int QSContactsModel::RowOf(qint32 lngContactID) const
         m_rowIndex.clear();
         m_rowIndex.reserve(static_cast<qsizetype>(m_rows.size()));
         for (std::size_t i = 0; i < m_rows.size(); ++i)
-            m_rowIndex.insert(m_rows[i].objContact->ContactID(), static_cast<int>(i));
+            m_rowIndex.insert(m_rows[i]->ContactID(), static_cast<int>(i));
         m_blnRowIndexValid = true;
     }
     return m_rowIndex.value(lngContactID, -1);
@@ -305,7 +367,7 @@ QSContactPtr QSContactsModel::ContactAt(int intRow) const
 {
     if (intRow < 0 || intRow >= rowCount())
         return QSContactPtr();
-    return m_rows[static_cast<std::size_t>(intRow)].objContact;
+    return m_rows[static_cast<std::size_t>(intRow)];
 }
 
 void QSContactsModel::sort(int intColumn, Qt::SortOrder enmOrder)
@@ -313,32 +375,33 @@ void QSContactsModel::sort(int intColumn, Qt::SortOrder enmOrder)
     if (intColumn < 0 || intColumn >= ColumnCount)
         intColumn = ColName;
     const bool blnReverse = enmOrder == Qt::DescendingOrder;
-    const bool blnNewKeys = intColumn != m_intSortColumn;
-    if (!blnNewKeys && blnReverse == m_blnReverse)
+    if (intColumn == m_intSortColumn && blnReverse == m_blnReverse)
         return;
     m_intSortColumn = intColumn;
     m_blnReverse = blnReverse;
+    Resort();
+}
+
+void QSContactsModel::Resort()
+{
     InvalidateOrder();
     if (m_rows.empty())
         return;
-
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    if (blnNewKeys)
-        for (Entry &objEntry : m_rows)
-            objEntry.strKey = ColumnText(*objEntry.objContact, m_intSortColumn).toCaseFolded();
+    std::vector<Entry> colEntries;
+    colEntries.reserve(m_rows.size());
+    for (const QSContactPtr &objContact : m_rows)
+        colEntries.push_back(MakeEntry(*objContact));
     std::vector<int> colFrom(m_rows.size());
     std::iota(colFrom.begin(), colFrom.end(), 0);
-    std::sort(colFrom.begin(), colFrom.end(), [this](int intA, int intB) {
-        return Less(m_rows[static_cast<std::size_t>(intA)], m_rows[static_cast<std::size_t>(intB)]);
+    std::sort(colFrom.begin(), colFrom.end(), [&](int intA, int intB) {
+        return Less(colEntries[static_cast<std::size_t>(intA)], colEntries[static_cast<std::size_t>(intB)]);
     });
-    std::vector<Entry> colRows;
-    colRows.reserve(m_rows.size());
     std::vector<int> colNewRow(m_rows.size());
     for (std::size_t i = 0; i < colFrom.size(); ++i) {
         colNewRow[static_cast<std::size_t>(colFrom[i])] = static_cast<int>(i);
-        colRows.push_back(std::move(m_rows[static_cast<std::size_t>(colFrom[i])]));
+        m_rows[i] = std::move(colEntries[static_cast<std::size_t>(colFrom[i])].objContact);
     }
-    m_rows.swap(colRows);
     ForgetRowIndex();
     const QModelIndexList colOld = persistentIndexList();
     QModelIndexList colNew;
@@ -351,6 +414,7 @@ void QSContactsModel::sort(int intColumn, Qt::SortOrder enmOrder)
 
 void QSContactsModel::OnContactAdded(qint32 lngContactID, qint32)
 {
+    m_blnRowsPure = false;
     if (!m_blnOrderValid)
         return;
     if (QSContact *objContact = Identities::FindContact(lngContactID)) {
@@ -361,6 +425,7 @@ void QSContactsModel::OnContactAdded(qint32 lngContactID, qint32)
 
 void QSContactsModel::OnContactChanged(qint32 lngContactID)
 {
+    m_blnRowsPure = false;
     if (m_blnOrderValid)
         if (QSContact *objContact = Identities::FindContact(lngContactID))
             m_pending.insert(lngContactID, QSContactPtr(objContact));
@@ -369,6 +434,7 @@ void QSContactsModel::OnContactChanged(qint32 lngContactID)
 
 void QSContactsModel::OnContactRemoved(qint32 lngContactID)
 {
+    m_blnRowsPure = false;
     if (!m_blnOrderValid)
         return;
     m_pending.remove(lngContactID);
@@ -377,6 +443,7 @@ void QSContactsModel::OnContactRemoved(qint32 lngContactID)
 
 void QSContactsModel::OnMembershipChanged(qint32 lngContactID)
 {
+    m_blnRowsPure = false;
     const bool blnKeyChanges = m_intSortColumn == ColGroups;
     if (blnKeyChanges && m_blnOrderValid)
         if (QSContact *objContact = Identities::FindContact(lngContactID))
@@ -388,12 +455,9 @@ void QSContactsModel::OnGroupRenamed()
 {
     if (m_rows.empty())
         return;
-    if (m_intSortColumn == ColGroups) {
-        // Every membership text may have moved; sort the rows afresh.
-        const int intColumn = m_intSortColumn;
-        m_intSortColumn = -1;
-        sort(intColumn, m_blnReverse ? Qt::DescendingOrder : Qt::AscendingOrder);
-        return;
-    }
-    emit dataChanged(index(0, ColGroups), index(rowCount() - 1, ColGroups));
+    // Every membership text may have moved.
+    if (m_intSortColumn == ColGroups)
+        Resort();
+    else
+        emit dataChanged(index(0, ColGroups), index(rowCount() - 1, ColGroups));
 }

@@ -69,11 +69,18 @@ private:
         QString strKey;
     };
 
+    static void Prefetch(const QSContact &objContact);
     QString ColumnText(const QSContact &objContact, int intColumn) const;
+    QString SortKey(const QSContact &objContact) const;
     Entry MakeEntry(QSContact &objContact) const;
+    bool Less(const QString &strKeyA, const QSContact &objA, const QString &strKeyB, const QSContact &objB) const;
     bool Less(const Entry &objA, const Entry &objB) const;
     std::size_t SortedPosition(const std::vector<Entry> &colEntries, const Entry &objEntry) const;
+    // Where a row with that key belongs among the rows [lngFirst, lngEnd).
+    std::size_t SortedRow(const QString &strKey, const QSContact &objContact, std::size_t lngFirst,
+                          std::size_t lngEnd) const;
     void EnsureOrder();
+    void Resort();
     void InvalidateOrder();
     void ForgetRowIndex() { m_blnRowIndexValid = false; }
     void RowChanged(qint32 lngContactID, bool blnReposition);
@@ -85,7 +92,14 @@ private:
     void OnGroupRenamed();
 
     QSPhoneBook &m_objPhoneBook;
-    std::vector<Entry> m_rows;
+    // Rows hold no sort keys: copying a key for each of 100,000 rows costs
+    // more than working one out for the few rows added or moved.
+    std::vector<QSContactPtr> m_rows;
+    // The rows are exactly a group's members matching a search text, as the
+    // last rebuild left them: a longer text may narrow them instead.
+    bool m_blnRowsPure = false;
+    qint32 m_lngPureGroupID = 0;
+    QString m_strPureSearch;
     mutable QHash<qint32, int> m_rowIndex;
     mutable bool m_blnRowIndexValid = false;
 

@@ -72,6 +72,7 @@ private slots:
     void removeDeletedContactItems_data();
     void removeDeletedContactItems();
     void listsFollowModelChanges();
+    void membershipMovesRowsSortedByGroups();
     void everyChangeSaves_data();
     void everyChangeSaves();
     void rebuildSavesNothing();
@@ -312,6 +313,15 @@ void TestPhoneBookWindow::searchNarrowsTheList()
     QCOMPARE(ContactNames(), (QStringList{"Dee Dunn"}));
     QTest::keyClick(Find(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), Contacts());
+
+    // Typing on after the phone book changed still asks every contact.
+    Find()->clear();
+    QTest::keyClicks(Find(), "b");
+    QCOMPARE(ContactNames(), (QStringList{"bob Baker"}));
+    ContactNamed("Dee Dunn").SetName("Dee Bb");
+    QTest::keyClicks(Find(), "b");
+    QCOMPARE(ContactNames(), (QStringList{"Dee Bb"}));
+    QCOMPARE(StatusText(), QStringLiteral("1 contacts found"));
 }
 
 void TestPhoneBookWindow::choosingAGroupEmptiesTheSearch()
@@ -609,6 +619,12 @@ void TestPhoneBookWindow::listsFollowModelChanges()
     QSContact &objAnn = ContactNamed("Ann Archer");
     objAnn.SetName("Zoe Archer");
     QCOMPARE(ContactNames(), (QStringList{"bob Baker", "Cy Carter", "Dee Dunn", "Zoe Archer"}));
+    ContactNamed("Dee Dunn").SetName("Aaron Dunn");
+    QCOMPARE(ContactNames(), (QStringList{"Aaron Dunn", "bob Baker", "Cy Carter", "Zoe Archer"}));
+    // A rebuild after the changes sorts the same way as the moved rows.
+    m_frm->RefreshContactList();
+    QCOMPARE(ContactNames(), (QStringList{"Aaron Dunn", "bob Baker", "Cy Carter", "Zoe Archer"}));
+    ContactNamed("Aaron Dunn").SetName("Dee Dunn");
     GroupNamed("Work").Add(objAnn);
     QCOMPARE(Contacts()->model()->index(3, 2).data().toString(), QStringLiteral("Friends, Work"));
     GroupNamed("Friends").SetName("Pals");
@@ -632,6 +648,19 @@ void TestPhoneBookWindow::listsFollowModelChanges()
     m_frm->close();
     OpenWindow();
     QCOMPARE(Column(*Groups()->model(), 0), (QStringList{"Everyone", "Club", "Family", "Pals"}));
+}
+
+void TestPhoneBookWindow::membershipMovesRowsSortedByGroups()
+{
+    Settings::SaveSetting("Contact Columns", "SortBy", "3");
+    OpenWindow();
+    QCOMPARE(ContactNames(), (QStringList{"Cy Carter", "Ann Archer", "bob Baker", "Dee Dunn"}));
+    GroupNamed("Work").Add(ContactNamed("Cy Carter"));
+    QCOMPARE(ContactNames(), (QStringList{"Ann Archer", "bob Baker", "Cy Carter", "Dee Dunn"}));
+    GroupNamed("Friends").SetName("Zed Club");
+    QCOMPARE(ContactNames(), (QStringList{"Cy Carter", "Dee Dunn", "Ann Archer", "bob Baker"}));
+    m_frm->RefreshContactList();
+    QCOMPARE(ContactNames(), (QStringList{"Cy Carter", "Dee Dunn", "Ann Archer", "bob Baker"}));
 }
 
 void TestPhoneBookWindow::everyChangeSaves_data()
