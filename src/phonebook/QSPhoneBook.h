@@ -25,6 +25,12 @@ class QLockFile;
 // While a file is open a lock file beside it ("<file>.lock") keeps a second
 // cooperating writer out; Linux has no mandatory locks to keep other
 // programs from writing the file itself.
+//
+// Saves go through a temporary file that replaces the phone book file only
+// when complete, so a failed save leaves the previous file whole. After a
+// failed open of an existing file, saving to it is refused until it has been
+// read (RevertToSaved) or another file opened: what is in memory was never
+// read from that file and must not replace it.
 class QSPhoneBook : public QObject
 {
     Q_OBJECT
