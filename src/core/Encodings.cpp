@@ -6,10 +6,10 @@
 namespace {
 
 // Characters of the bytes 0x80 to 0x9F; the rest of the code page is Latin-1.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 } // namespace
 
@@ -53,9 +53,43 @@ std::optional<QByteArray> ToWindows1252(QStringView strText)
 
 bool IsValidUtf8(QByteArrayView bytText)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString strIgnored = decoder.decode(bytText);
-    return !decoder.hasError();
+    // A scan without decoding: saving a large phone book asks this of its whole text.
+    const auto *p = reinterpret_cast<const unsigned char *>(bytText.data());
+    const auto *pEnd = p + bytText.size();
+    while (p < pEnd) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int intFollow = 0;
+        unsigned char chrMin = 0x80, chrMax = 0xBF; // range of the first continuation byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            intFollow = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            intFollow = 2;
+            if (c == 0xE0)
+                chrMin = 0xA0; // overlong
+            else if (c == 0xED)
+                chrMax = 0x9F; // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            intFollow = 3;
+            if (c == 0xF0)
+                chrMin = 0x90; // overlong
+            else if (c == 0xF4)
+                chrMax = 0x8F; // above U+10FFFF
+        } else {
+            return false;
+        }
+        if (pEnd - p <= intFollow || p[1] < chrMin || p[1] > chrMax)
+            return false;
+        for (int i = 2; i <= intFollow; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        }
+        p += intFollow + 1;
+    }
+    return true;
 }
 
 QString DecodeText(QByteArrayView bytText)

@@ -11,6 +11,8 @@ private slots:
     void windows1252SpecialCharacters_data();
     void windows1252SpecialCharacters();
     void toWindows1252RefusesCharactersOutside();
+    void isValidUtf8_data();
+    void isValidUtf8();
     void decodeText_data();
     void decodeText();
     void encodeText_data();
@@ -57,6 +59,33 @@ void TestEncodings::toWindows1252RefusesCharactersOutside()
     QVERIFY(!Encodings::ToWindows1252(QStringLiteral("Ελένη")).has_value());
     QVERIFY(!Encodings::ToWindows1252(QString::fromUtf8("emoji \xF0\x9F\x98\x80")).has_value());
     QCOMPARE(Encodings::Windows1252Byte(0x0100), -1);
+}
+
+void TestEncodings::isValidUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("ascii") << QByteArray("abc") << true;
+    QTest::newRow("two bytes") << QByteArray("\xC3\xA9") << true;
+    QTest::newRow("three bytes") << QByteArray("\xE2\x82\xAC") << true;
+    QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x98\x80") << true;
+    QTest::newRow("highest code point") << QByteArray("\xF4\x8F\xBF\xBF") << true;
+    QTest::newRow("lone continuation") << QByteArray("\xA9") << false;
+    QTest::newRow("truncated at end") << QByteArray("ab\xE2\x82") << false;
+    QTest::newRow("overlong two bytes") << QByteArray("\xC0\xAF") << false;
+    QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\xAF") << false;
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << false;
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+    QTest::newRow("bad second continuation") << QByteArray("\xE2\x82\x41") << false;
+    QTest::newRow("windows-1252 e acute") << QByteArray("Ren\xE9") << false;
+}
+
+void TestEncodings::isValidUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    QCOMPARE(Encodings::IsValidUtf8(bytes), valid);
 }
 
 void TestEncodings::decodeText_data()
