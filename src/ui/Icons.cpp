@@ -16,7 +16,7 @@ QIcon Named(const QString &strName)
     static const QHash<QString, Source> colSources = {
         {QStringLiteral("contact"), {"avatar-default", QStyle::SP_FileIcon}},
         {QStringLiteral("group"), {"system-users", QStyle::SP_DirIcon}},
-        {QStringLiteral("phonebook"), {"x-office-address-book", QStyle::SP_DirHomeIcon}},
+        {QStringLiteral("phonebook"), {"x-office-address-book", QStyle::SP_ComputerIcon}},
         {QStringLiteral("spreadsheet"), {"x-office-spreadsheet", QStyle::SP_FileDialogDetailedView}},
     };
     const auto it = colSources.constFind(strName);
