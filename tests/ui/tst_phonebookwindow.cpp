@@ -1,3 +1,4 @@
+#include "core/ApplicationModule.h"
 #include "core/Settings.h"
 #include "numbers/QSCountryList.h"
 #include "ui/PhoneBook.h"
@@ -78,6 +79,7 @@ private slots:
     void rebuildSavesNothing();
     void layoutComesBack();
     void firstActivationFocusesSearch();
+    void startupReportsAnUnreadablePhoneBook();
 
 private:
     void OpenWindow();
@@ -748,6 +750,29 @@ void TestPhoneBookWindow::firstActivationFocusesSearch()
     QVERIFY(QTest::qWaitForWindowActive(m_frm.get()));
     // Only once in the window object's life.
     QCOMPARE(QApplication::focusWidget(), Contacts());
+}
+
+void TestPhoneBookWindow::startupReportsAnUnreadablePhoneBook()
+{
+    m_frm.reset();
+    // A folder where the file should be can be neither read nor written.
+    QVERIFY(QFile::remove(m_strFile));
+    QVERIFY(QDir().mkpath(m_strFile));
+    // Start-up loads the program's own country table.
+    gCountries.Clear();
+    m_toolkit->Answer(Toolkit::Answer::OK);
+    const bool blnStarted = ApplicationModule::Main();
+    QApplication::closeAllWindows();
+    ApplicationModule::Shutdown();
+    QVERIFY(blnStarted);
+    QCOMPARE(m_toolkit->Boxes().size(), 1);
+    const Toolkit::MessageBox objBox = m_toolkit->Boxes().first();
+    QVERIFY2(objBox.Text.startsWith("Problem reading from the phone book: "), qPrintable(objBox.Text));
+    QVERIFY(objBox.Text.size() > QStringLiteral("Problem reading from the phone book: \r\n").size() + m_strFile.size());
+    QVERIFY2(objBox.Text.endsWith("\r\n\r\nThe phonebook file is: \r\n\r\n" + m_strFile), qPrintable(objBox.Text));
+    QCOMPARE(objBox.MsgIcon, Toolkit::Icon::Exclamation);
+    QCOMPARE(objBox.MsgButtons, Toolkit::Buttons::OK);
+    QCOMPARE(objBox.Caption, QStringLiteral("Quillsend"));
 }
 
 QTEST_MAIN(TestPhoneBookWindow)
