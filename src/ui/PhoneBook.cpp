@@ -98,6 +98,8 @@ PhoneBook::~PhoneBook()
     if (m_blnLoaded)
         FormUnload();
     m_objPhoneBook.ClosePhoneBook();
+    // The lists' models outlive the phone book by a moment: let them hear nothing more.
+    disconnect(&m_objPhoneBook, nullptr, nullptr, nullptr);
 }
 
 QAction *PhoneBook::AddItem(QMenu *mnuMenu, const QString &strName, const QString &strCaption,

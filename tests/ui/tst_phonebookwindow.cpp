@@ -77,6 +77,8 @@ private slots:
     void everyChangeSaves_data();
     void everyChangeSaves();
     void rebuildSavesNothing();
+    void autosaveSwallowsErrors();
+    void listsFollowAReplacedPhoneBook();
     void layoutComesBack();
     void firstActivationFocusesSearch();
     void startupReportsAnUnreadablePhoneBook();
@@ -713,6 +715,39 @@ void TestPhoneBookWindow::rebuildSavesNothing()
     m_frm->UpdateContactItem(objCy, true);
     m_frm->AddGroupItem(GroupNamed("Work"), true);
     QVERIFY(!ReadFile(m_strFile).contains("Cyril"));
+}
+
+void TestPhoneBookWindow::autosaveSwallowsErrors()
+{
+    OpenWindow();
+    // Nothing can be written where a folder stands in for the file.
+    QVERIFY(QFile::remove(m_strFile));
+    QVERIFY(QDir().mkpath(m_strFile));
+    const QSContactPtr objNew = QSContact::Create();
+    objNew->SetName("Zed");
+    objNew->SetUserMobile("07811111111");
+    m_frm->AddContact(*objNew);
+    QVERIFY(m_toolkit->Boxes().isEmpty());
+    QVERIFY(m_frm->ReadOnlyPhoneBook().AllContacts().IsMember(*objNew));
+    QVERIFY(ContactNames().contains("Zed"));
+    m_frm->Autosave();
+    QVERIFY(m_toolkit->Boxes().isEmpty());
+}
+
+void TestPhoneBookWindow::listsFollowAReplacedPhoneBook()
+{
+    OpenWindow();
+    m_frm->SelectGroup(GroupNamed("Work"));
+    {
+        QFile objFile(m_strFile);
+        QVERIFY(objFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        objFile.write("\"Una\",44,\"07700900001\",\"Choir\"\r\n\"Vic\",44,\"07700900002\"\r\n");
+    }
+    m_frm->ReadOnlyPhoneBook().RevertToSaved();
+    QCOMPARE(Column(*Groups()->model(), 0), (QStringList{"Everyone", "Choir"}));
+    QCOMPARE(&m_frm->CurrentGroup(), &m_frm->ReadOnlyPhoneBook().AllContacts());
+    QCOMPARE(ContactNames(), (QStringList{"Una", "Vic"}));
+    QCOMPARE(StatusText(), QStringLiteral("2 contacts"));
 }
 
 void TestPhoneBookWindow::layoutComesBack()
