@@ -90,6 +90,9 @@ ContactProperties::ContactProperties(QWidget *objParent) : QDialog(objParent)
     lblCountry->setObjectName(QStringLiteral("lblCountry"));
     cboCountryCode = new QComboBox(tabMobile);
     cboCountryCode->setObjectName(QStringLiteral("cboCountryCode"));
+    // Room for a country's name and its code, without measuring every entry.
+    cboCountryCode->setMinimumContentsLength(28);
+    cboCountryCode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     lblCountry->setBuddy(cboCountryCode);
     auto *lblMobilePrompt = new QLabel(QStringLiteral("&Phone number:"), tabMobile);
     lblMobilePrompt->setObjectName(QStringLiteral("lblMobilePrompt"));
