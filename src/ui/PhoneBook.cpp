@@ -327,7 +327,8 @@ bool PhoneBook::eventFilter(QObject *objWatched, QEvent *objEvent)
         static_cast<QObject *>(lvwGroups)->event(objEvent);
         if (lvwGroups->currentIndex() != objBefore)
             GroupChosen();
-        return true;
+        // A key the list ignored goes on to the window, as keys do.
+        return objEvent->isAccepted();
     } else if (objEvent->type() == QEvent::MouseButtonPress &&
                static_cast<QMouseEvent *>(objEvent)->button() == Qt::RightButton) {
         const QPoint objPos = static_cast<QMouseEvent *>(objEvent)->position().toPoint();
