@@ -149,12 +149,12 @@ void ShowSendResults(const QSMessageRequests &aRequests)
 qint32 CheckGatewayResponse(const QString &strResponse, QString &strError, qint16 &intBalance,
                             QSMessageRequests &aRequests)
 {
-    qint16 intResultCount = 0;
-    const qint32 lngCode = ParseGatewayResponse(strResponse, strError, aRequests, intResultCount, intBalance);
+    qint32 lngResultCount = 0;
+    const qint32 lngCode = ParseGatewayResponse(strResponse, strError, aRequests, lngResultCount, intBalance);
     if (lngCode != CodeSuccess)
         return lngCode;
     int intFailed = 0;
-    for (qsizetype i = 0; i < intResultCount; ++i) {
+    for (qsizetype i = 0; i < lngResultCount; ++i) {
         if (!aRequests[i].Response || !aRequests[i].Response->IsOK)
             ++intFailed;
     }
@@ -165,14 +165,14 @@ qint32 CheckGatewayResponse(const QString &strResponse, QString &strError, qint1
     strError =
         QString::number(intFailed) +
         (intFailed == 1 ? QStringLiteral(" message failed out of ") : QStringLiteral(" messages failed out of ")) +
-        QString::number(intResultCount);
+        QString::number(lngResultCount);
     return CodeSomeFailed;
 }
 
 qint32 ParseGatewayResponse(const QString &strResponse, QString &strError, QSMessageRequests &aRequests,
-                            qint16 &intResultCount, qint16 &intBalance)
+                            qint32 &lngResultCount, qint16 &intBalance)
 {
-    intResultCount = 0;
+    lngResultCount = 0;
     intBalance = -1;
     if (strResponse.isEmpty()) {
         strError = QStringLiteral("Response is empty");
@@ -196,10 +196,10 @@ qint32 ParseGatewayResponse(const QString &strResponse, QString &strError, QSMes
         const qsizetype intClose = strResponse.indexOf(strClose, intScan);
         if (intClose < 0)
             break;
-        if (intClose >= intOpen + strOpen.size() && intResultCount < aRequests.size()) {
+        if (intClose >= intOpen + strOpen.size() && lngResultCount < aRequests.size()) {
             const qsizetype intStart = intOpen + strOpen.size();
-            aRequests[intResultCount].Response = ParseMessageResult(strResponse.mid(intStart, intClose - intStart));
-            ++intResultCount;
+            aRequests[lngResultCount].Response = ParseMessageResult(strResponse.mid(intStart, intClose - intStart));
+            ++lngResultCount;
         }
         intScan = intClose + strClose.size();
     }

@@ -45,8 +45,9 @@ QString FormParameters(const QString &strDocument);
 
 qint32 CheckGatewayResponse(const QString &strResponse, QString &strError, qint16 &intBalance,
                             QSMessageRequests &aRequests);
+// The result count is 32 bits: a send to a large group has more than 32,767 requests.
 qint32 ParseGatewayResponse(const QString &strResponse, QString &strError, QSMessageRequests &aRequests,
-                            qint16 &intResultCount, qint16 &intBalance);
+                            qint32 &lngResultCount, qint16 &intBalance);
 QSMessageResponse ParseMessageResult(const QString &strText);
 
 // Major, first three digits of minor + "000", last four of "0000" + revision:

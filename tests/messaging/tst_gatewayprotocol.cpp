@@ -48,6 +48,7 @@ private slots:
     void parseGatewayResponse_data();
     void parseGatewayResponse();
     void resultsAttachByPosition();
+    void moreResultsThanA16BitCount();
     void checkGatewayResponse_data();
     void checkGatewayResponse();
     void parseMessageResult_data();
@@ -187,11 +188,11 @@ void TestGatewayProtocol::parseGatewayResponse()
     QFETCH(int, balance);
     QSMessageRequests aRequests = Requests(3);
     QString strError = QStringLiteral("stale");
-    qint16 intResults = 99;
+    qint32 lngResults = 99;
     qint16 intBalance = 99;
-    QCOMPARE(ParseGatewayResponse(response, strError, aRequests, intResults, intBalance), code);
+    QCOMPARE(ParseGatewayResponse(response, strError, aRequests, lngResults, intBalance), code);
     QCOMPARE(strError, error);
-    QCOMPARE(int(intResults), results);
+    QCOMPARE(int(lngResults), results);
     QCOMPARE(int(intBalance), balance);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(aRequests[i].Response.has_value(), i < results);
@@ -201,17 +202,34 @@ void TestGatewayProtocol::resultsAttachByPosition()
 {
     QSMessageRequests aRequests = Requests(3);
     QString strError;
-    qint16 intResults = 0;
+    qint32 lngResults = 0;
     qint16 intBalance = 0;
     ParseGatewayResponse(QStringLiteral("<LOGON>OK</LOGON><MSG><ID>30</ID><STATUS>OK</STATUS></MSG>"
                                         "<MSG><ID>10</ID><STATUS>FAIL</STATUS><INFO>bad</INFO></MSG>"
                                         "<MSG><ID>20</ID><STATUS>OK</STATUS></MSG>"),
-                         strError, aRequests, intResults, intBalance);
+                         strError, aRequests, lngResults, intBalance);
     QCOMPARE(aRequests[0].Response->ID, qint16(30));
     QCOMPARE(aRequests[1].Response->ID, qint16(10));
     QCOMPARE(aRequests[1].Response->IsOK, false);
     QCOMPARE(aRequests[1].Response->Info, QStringLiteral("bad"));
     QCOMPARE(aRequests[2].Response->ID, qint16(20));
+}
+
+void TestGatewayProtocol::moreResultsThanA16BitCount()
+{
+    // Three parts to a group of 11,000 contacts: more results than 32,767.
+    const int intCount = 33000;
+    QSMessageRequests aRequests = Requests(intCount);
+    QString strAnswer = QStringLiteral("<LOGON>OK</LOGON>");
+    for (int i = 1; i <= intCount; ++i)
+        strAnswer += i == intCount ? QStringLiteral("<MSG><STATUS>FAIL</STATUS></MSG>")
+                                   : QStringLiteral("<MSG><STATUS>OK</STATUS></MSG>");
+    QString strError;
+    qint16 intBalance = 0;
+    QCOMPARE(CheckGatewayResponse(strAnswer, strError, intBalance, aRequests), 6);
+    QCOMPARE(strError, QStringLiteral("1 message failed out of 33000"));
+    QVERIFY(aRequests.last().Response.has_value());
+    QVERIFY(!aRequests.last().Response->IsOK);
 }
 
 void TestGatewayProtocol::checkGatewayResponse_data()
