@@ -29,11 +29,19 @@ QString QSMessage::RemoveInvalidChars(const QString &strText, QString &strInvali
     strInvalidChars.clear();
     QString strResult;
     strResult.reserve(strText.size());
-    for (QChar chr : strText) {
-        if (IsAllowedChar(chr))
+    for (qsizetype i = 0; i < strText.size(); ++i) {
+        const QChar chr = strText[i];
+        if (IsAllowedChar(chr)) {
             strResult.append(chr);
-        else if (!strInvalidChars.contains(chr))
-            strInvalidChars.append(chr);
+            continue;
+        }
+        // A character beyond U+FFFF is two halves; naming one half alone would show garbage.
+        const qsizetype intLength =
+            chr.isHighSurrogate() && i + 1 < strText.size() && strText[i + 1].isLowSurrogate() ? 2 : 1;
+        const QStringView strChar = QStringView(strText).mid(i, intLength);
+        if (!strInvalidChars.contains(strChar))
+            strInvalidChars.append(strChar);
+        i += intLength - 1;
     }
     return strResult;
 }

@@ -71,6 +71,11 @@ void TestMessage::removeInvalidCharsListsEachRejectOnce()
 
     QCOMPARE(QSMessage::RemoveInvalidChars(QStringLiteral("ok"), strInvalid), QStringLiteral("ok"));
     QCOMPARE(strInvalid, QString());
+
+    // Characters beyond U+FFFF are named whole, even when two share their first half.
+    const QString strFaces = QString::fromUcs4(U"\U0001F600a\U0001F601\U0001F600");
+    QCOMPARE(QSMessage::RemoveInvalidChars(strFaces, strInvalid), QStringLiteral("a"));
+    QCOMPARE(strInvalid, QString::fromUcs4(U"\U0001F600\U0001F601"));
 }
 
 void TestMessage::setTextKeepsOnlyAllowedCharacters()
