@@ -68,7 +68,11 @@ CGIPost::CGIPost(QWidget *objParent)
 
     connect(m_cmdCancel, &QPushButton::clicked, this, &CGIPost::CancelRequest);
     connect(&m_objPost, &QSHttpPost::StatusChanged, this, &CGIPost::SetStatus);
-    connect(&m_objPost, &QSHttpPost::Ended, this, &CGIPost::StartUnloadTimer);
+    connect(&m_objPost, &QSHttpPost::Ended, this, [this] {
+        // Once the exchange has ended a cancel could only misreport a send that went through.
+        m_cmdCancel->setEnabled(false);
+        StartUnloadTimer();
+    });
     connect(&m_tmrUnload, &QTimer::timeout, this, [this] {
         // Closed early, the exchange must not go on behind the caller's back.
         m_objPost.Disconnect();

@@ -96,6 +96,7 @@ private slots:
     void cancelShowsNothing_data();
     void cancelShowsNothing();
     void closingTheWindowEndsTheExchangeSoon();
+    void cancelAfterTheAnswerChangesNothing();
     void emptyGroupPostsNothing();
     void balance();
     void balanceFailures();
@@ -315,6 +316,26 @@ void TestSending::closingTheWindowEndsTheExchangeSoon()
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
     QCOMPARE(m_objToolkit->Boxes().first().Text,
              QStringLiteral("Your message could not be sent:\r\n\r\nResponse is empty"));
+}
+
+void TestSending::cancelAfterTheAnswerChangesNothing()
+{
+    // The window stays up briefly once the answer is in; a cancel then is too late.
+    bool blnCancelEnabled = true;
+    WhenModalShows(QStringLiteral("CGIPost"), [&](QWidget *frmPost) {
+        auto *lblStatus = frmPost->findChild<QLabel *>(QStringLiteral("lblStatus"));
+        auto *cmdCancel = frmPost->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+        QVERIFY(QTest::qWaitFor([&] { return lblStatus->text() == QStringLiteral("Result received"); }, 5000));
+        blnCancelEnabled = cmdCancel->isEnabled();
+        cmdCancel->click();
+        QTest::keyClick(frmPost, Qt::Key_Escape);
+    });
+    qint16 intRemaining = 0;
+    QVERIFY(Send(intRemaining));
+    QCOMPARE(intRemaining, qint16(94));
+    QVERIFY(!blnCancelEnabled);
+    QVERIFY(!m_frmPost->Canceled());
+    QVERIFY(m_objToolkit->Boxes().isEmpty());
 }
 
 void TestSending::emptyGroupPostsNothing()
