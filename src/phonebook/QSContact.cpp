@@ -57,13 +57,14 @@ bool InternationalMatches(qint16 intCountryCode, bool blnNoNumber, QStringView s
     const qsizetype lngTotal = lngCodeLength + strLocal.size();
     if (blnExact ? strRest.size() != lngTotal : strRest.size() > lngTotal)
         return false;
-    // Digits, "+" and "-" have no letter case, so a plain compare is the
-    // case-blind one.
+    // The code is digits and "-", which have no letter case. The national
+    // part may hold letters (Mobile set stores it unchecked).
     const qsizetype lngInCode = std::min(strRest.size(), lngCodeLength);
     if (strRest.first(lngInCode) != strCode.first(lngInCode))
         return false;
     strRest = strRest.sliced(lngInCode);
-    return strRest == strLocal.first(strRest.size());
+    const QStringView strLocalPart = strLocal.first(strRest.size());
+    return blnExact ? strRest == strLocalPart : strRest.compare(strLocalPart, Qt::CaseInsensitive) == 0;
 }
 
 // Letter case ignored as QString's case-blind compare ignores it (simple case

@@ -230,6 +230,18 @@ private slots:
         QVERIFY(!objContact->Match(QStringLiteral("07700 900"), false));
     }
 
+    void matchIgnoresCaseInTheInternationalNumber()
+    {
+        // Mobile set stores the national part of an international number
+        // unchecked, letters included.
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetMobile(QStringLiteral("44abc"));
+        QCOMPARE(objContact->InternationalMobile(), QStringLiteral("+44abc"));
+        QVERIFY(objContact->Match(QStringLiteral("+44AB"), false));
+        QVERIFY(objContact->Match(QStringLiteral("+44abc"), true));
+        QVERIFY(!objContact->Match(QStringLiteral("+44ABC"), true));
+    }
+
     void matchCleansTheStoredNumberAsLocalMobileDoes_data()
     {
         QTest::addColumn<QString>("strMobile");
