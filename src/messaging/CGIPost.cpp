@@ -2,6 +2,7 @@
 
 #include "core/Toolkit.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -30,7 +32,8 @@ QPixmap LetterPicture()
 } // namespace
 
 CGIPost::CGIPost(QWidget *objParent)
-    : QDialog(objParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(objParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                             Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("CGIPost"));
     setWindowTitle(QStringLiteral("Action..."));
@@ -113,6 +116,13 @@ QSHttpPostResult CGIPost::Post(const QString &strURL, const QString &strParamete
 int CGIPost::exec()
 {
     Load();
+    // The program keeps one window without a parent; the window in use is its
+    // owner, which centres it and keeps it out of the task bar.
+    if (!parentWidget()) {
+        QWidget *frmOwner = QApplication::activeWindow();
+        winId();
+        windowHandle()->setTransientParent(frmOwner && frmOwner != this ? frmOwner->windowHandle() : nullptr);
+    }
     return QDialog::exec();
 }
 

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
@@ -97,6 +98,7 @@ private slots:
     void cancelShowsNothing();
     void closingTheWindowEndsTheExchangeSoon();
     void cancelAfterTheAnswerChangesNothing();
+    void postWindowSitsOverItsOwner();
     void emptyGroupPostsNothing();
     void balance();
     void balanceFailures();
@@ -336,6 +338,33 @@ void TestSending::cancelAfterTheAnswerChangesNothing()
     QVERIFY(!blnCancelEnabled);
     QVERIFY(!m_frmPost->Canceled());
     QVERIFY(m_objToolkit->Boxes().isEmpty());
+}
+
+void TestSending::postWindowSitsOverItsOwner()
+{
+    QWidget frmOwner;
+    frmOwner.setGeometry(300, 200, 600, 400);
+    frmOwner.show();
+    frmOwner.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frmOwner));
+    Qt::WindowFlags enmFlags;
+    QWindow *objTransientParent = nullptr;
+    QPoint ptCentre;
+    WhenModalShows(QStringLiteral("CGIPost"), [&](QWidget *frmPost) {
+        enmFlags = frmPost->windowFlags();
+        objTransientParent = frmPost->windowHandle()->transientParent();
+        ptCentre = frmPost->geometry().center();
+    });
+    qint16 intRemaining = 0;
+    QVERIFY(Send(intRemaining));
+    // A close box but no minimise or maximise button.
+    QVERIFY(enmFlags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!enmFlags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!enmFlags.testFlag(Qt::WindowMaximizeButtonHint));
+    // Tied to its owner, which keeps it out of the task bar, and centred on it.
+    QCOMPARE(objTransientParent, frmOwner.windowHandle());
+    QVERIFY2((ptCentre - frmOwner.geometry().center()).manhattanLength() <= 40,
+             qPrintable(QStringLiteral("%1,%2").arg(ptCentre.x()).arg(ptCentre.y())));
 }
 
 void TestSending::emptyGroupPostsNothing()
