@@ -327,8 +327,10 @@ bool PhoneBook::eventFilter(QObject *objWatched, QEvent *objEvent)
         static_cast<QObject *>(lvwGroups)->event(objEvent);
         if (lvwGroups->currentIndex() != objBefore)
             GroupChosen();
-        // A key the list ignored goes on to the window, as keys do.
-        return objEvent->isAccepted();
+        // Handled here, so the list must not see it again; a key the list
+        // ignored still goes on to the window, since an ignored key climbs to
+        // the parents whatever the filter answers.
+        return true;
     } else if (objEvent->type() == QEvent::MouseButtonPress &&
                static_cast<QMouseEvent *>(objEvent)->button() == Qt::RightButton) {
         const QPoint objPos = static_cast<QMouseEvent *>(objEvent)->position().toPoint();

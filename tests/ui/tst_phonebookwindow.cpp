@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 #include <QTreeView>
@@ -63,6 +64,7 @@ private slots:
     void sortClicksAndPersistence();
     void searchNarrowsTheList();
     void choosingAGroupEmptiesTheSearch();
+    void groupsListKeysActOnce();
     void addContactShowsTheRowAnywhere();
     void addContactWhileClosedOnlySaves();
     void menuEnabling_data();
@@ -346,6 +348,48 @@ void TestPhoneBookWindow::choosingAGroupEmptiesTheSearch()
     QTest::keyClick(Groups(), Qt::Key_Up);
     QCOMPARE(&m_frm->CurrentGroup(), &GroupNamed("Work"));
     QCOMPARE(ContactNames(), (QStringList{"bob Baker", "Dee Dunn"}));
+}
+
+namespace {
+
+// Counts the presses of one key that reach the object it watches.
+class KeyCounter : public QObject
+{
+public:
+    explicit KeyCounter(int intKey) : m_intKey(intKey) {}
+    int m_intCount = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *objEvent) override
+    {
+        if (objEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(objEvent)->key() == m_intKey)
+            ++m_intCount;
+        return false;
+    }
+
+private:
+    int m_intKey;
+};
+
+} // namespace
+
+void TestPhoneBookWindow::groupsListKeysActOnce()
+{
+    OpenWindow();
+    m_frm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frm.get()));
+    ChooseGroupRow("Work");
+    Groups()->setFocus();
+    // The list acts on a key once, and a key it leaves goes on to the window.
+    QSignalSpy objActivated(Groups(), &QAbstractItemView::activated);
+    QTest::keyClick(Groups(), Qt::Key_Return);
+    QCOMPARE(objActivated.count(), 1);
+    KeyCounter objDeletes(Qt::Key_Delete);
+    m_frm->installEventFilter(&objDeletes);
+    QTest::keyClick(Groups(), Qt::Key_Delete);
+    m_frm->removeEventFilter(&objDeletes);
+    QCOMPARE(objDeletes.m_intCount, 1);
+    QCOMPARE(&m_frm->CurrentGroup(), &GroupNamed("Work"));
 }
 
 void TestPhoneBookWindow::addContactShowsTheRowAnywhere()
