@@ -226,17 +226,10 @@ void QSPhoneBook::AddToNamedGroups(QSContact &objContact, QStringView strGroupNa
         return;
     for (QStringView strName : strGroupNames.tokenize(u';')) {
         QSGroup *objGroup = nullptr;
-        if (m_objNameIndex) {
+        if (m_objNameIndex)
             objGroup = m_objNameIndex->value(QString::fromRawData(strName.data(), strName.size()), nullptr);
-        } else {
-            for (QSGroup *objItem : m_objGroups) {
-                if (objItem->Name() == strName) {
-                    objGroup = objItem;
-                    break;
-                }
-            }
-        }
         if (!objGroup) {
+            // The first group of that name, or a new one.
             objGroup = m_objGroups.CreateGroup(strName.toString()).data();
             if (m_objNameIndex && !m_objNameIndex->contains(objGroup->Name()))
                 m_objNameIndex->insert(objGroup->Name(), objGroup);
