@@ -444,7 +444,7 @@ private slots:
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
         AddContact(objBook, QStringLiteral("Smith, \"J\""), 33, QStringLiteral("0612 345678"),
-                   {QStringLiteral("Work"), QStringLiteral("Друзья")});
+                   {QStringLiteral("Work"), QStringLiteral("Друзья"), QStringLiteral("The \"A\" team, 2")});
         objBook.Groups().CreateGroup(QStringLiteral("Empty"));
         objBook.SavePhoneBook();
         const QStringList colBefore = Describe(objBook);
@@ -459,8 +459,27 @@ private slots:
         objBook.SavePhoneBook();
         objBook.Restore(strBackup);
         QCOMPARE(Describe(objBook), colBefore);
-        QCOMPARE(GroupNames(objBook), QStringList({"Everyone", "Друзья", "Work"}));
+        QCOMPARE(GroupNames(objBook), QStringList({"Everyone", "Друзья", "Work", "The \"A\" team, 2"}));
         QCOMPARE(ReadBytes(strPath), bytSaved); // restored and saved
+        QVERIFY(bytSaved.contains(QStringLiteral(",\"Work;Друзья;The \"\"A\"\" team, 2\"\r\n").toUtf8()));
+    }
+
+    void backupThatFailsLeavesThePhoneBookAlone()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QVERIFY(QFile::copy(Fixture(QStringLiteral("groups.qpb")), strPath));
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        const QStringList colBefore = Describe(objBook);
+        const QSError objError =
+            CatchError([&] { objBook.Backup(objFolders.Path(QStringLiteral("missing/backup.qpb"))); });
+        QVERIFY2(objError.Number() != 0, qPrintable(objError.Description()));
+        QCOMPARE(objError.Source(), QStringLiteral("Orvanto.PhoneBook"));
+        QCOMPARE(objBook.FileName(), strPath);
+        QCOMPARE(Describe(objBook), colBefore);
+        QCOMPARE(ReadBytes(strPath), ReadBytes(Fixture(QStringLiteral("groups.qpb"))));
+        QVERIFY(QFileInfo::exists(strPath + QStringLiteral(".lock"))); // still open
     }
 
     void restoreThatCannotSaveKeepsTheOldFile()
