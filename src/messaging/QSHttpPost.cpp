@@ -113,6 +113,9 @@ void QSHttpPost::Start()
     SetStatus(QStringLiteral("Connecting to ") + m_strHost +
               (m_blnProxyUsed ? QStringLiteral(" via proxy...") : QStringLiteral("...")));
     Toolkit::DoEvents();
+    // The repaint may have run a Cancel: nothing must go out after it.
+    if (m_objResult.Canceled)
+        return;
     m_objClient.SetRemote(m_strScheme, m_strHost, m_lngPort);
     m_objClient.Post(m_strPath, m_strParameters.toUtf8());
 }

@@ -94,6 +94,7 @@ private slots:
     void unreachableHost();
     void answerOverTheCapFails();
     void cancelEndsWithoutSuccess();
+    void cancelWhileConnectingPostsNothing();
     void requestGoesThroughTheProxy();
     void httpsVerifiesTheCertificate();
 };
@@ -406,6 +407,28 @@ void TestHttpPost::cancelEndsWithoutSuccess()
     // Nothing more arrives once cancelled.
     QTest::qWait(50);
     QCOMPARE(spyEnded.size(), 1);
+}
+
+void TestHttpPost::cancelWhileConnectingPostsNothing()
+{
+    // The window repaints before it connects; a Cancel pressed then must stop the post.
+    ScopedEnvironment objEnv;
+    QSTestGateway objGateway;
+    QVERIFY(objGateway.Listen());
+    QSHttpPost objPost;
+    QSignalSpy spyEnded(&objPost, &QSHttpPost::Ended);
+    connect(&objPost, &QSHttpPost::StatusChanged, &objPost, [&objPost](const QString &strStatus) {
+        if (strStatus.startsWith(QStringLiteral("Connecting to ")))
+            QMetaObject::invokeMethod(&objPost, &QSHttpPost::Cancel, Qt::QueuedConnection);
+    });
+    objPost.SetURL(GatewayURL(objGateway));
+    objPost.SetParameters(QStringLiteral("XML="));
+    objPost.Start();
+    QVERIFY(objPost.Canceled());
+    QVERIFY(!objPost.IsConnected());
+    QTest::qWait(100);
+    QCOMPARE(spyEnded.size(), 1);
+    QVERIFY(objGateway.Bodies().isEmpty());
 }
 
 void TestHttpPost::requestGoesThroughTheProxy()
