@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 
 #include <memory>
@@ -57,6 +58,9 @@ private slots:
     void cleanup();
 
     void listsAfterOpening();
+    void toolbarAndSearchBand();
+    void menuTexts_data();
+    void menuTexts();
     void displayMobile_data();
     void displayMobile();
     void storedSort_data();
@@ -197,6 +201,108 @@ void TestPhoneBookWindow::listsAfterOpening()
     QCOMPARE(Column(objContacts, 0, Qt::UserRole), colKeys);
     QCOMPARE(StatusText(), QStringLiteral("4 contacts"));
     QCOMPARE(m_frm->windowTitle(), QStringLiteral("Phone Book"));
+}
+
+void TestPhoneBookWindow::toolbarAndSearchBand()
+{
+    // The design text stays until the lists are first filled.
+    QCOMPARE(StatusText(), QStringLiteral("Ready"));
+    auto *tbToolBar = m_frm->findChild<QToolBar *>(QStringLiteral("tbToolBar"));
+    QVERIFY(tbToolBar);
+    const QList<QAction *> colButtons = tbToolBar->actions();
+    QCOMPARE(colButtons.size(), 3);
+    const QStringList colCaptions{"New Contact", "New Group", "Import"};
+    const QStringList colTips{"Create a new contact", "Create a new group", "Import contacts from a CSV file"};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(colButtons[i]->text(), colCaptions[i]);
+        QCOMPARE(colButtons[i]->data().toString(), colCaptions[i].toLower());
+        QCOMPARE(colButtons[i]->toolTip(), colTips[i]);
+        QVERIFY(!colButtons[i]->icon().isNull());
+    }
+    auto *lblFind = m_frm->findChild<QLabel *>(QStringLiteral("lblFind"));
+    QCOMPARE(lblFind->text(), QStringLiteral("&Search:"));
+    QCOMPARE(lblFind->buddy(), Find());
+    QCOMPARE(Find()->toolTip(), QStringLiteral("Search for a contact by name or phone number"));
+    // Both bands share the rebar; the panes sit side by side in the splitter.
+    auto *CoolBar1 = m_frm->findChild<QWidget *>(QStringLiteral("CoolBar1"));
+    QVERIFY(CoolBar1->isAncestorOf(tbToolBar));
+    QVERIFY(CoolBar1->isAncestorOf(Find()));
+    auto *Splitter1 = m_frm->findChild<QSplitter *>(QStringLiteral("Splitter1"));
+    QCOMPARE(Splitter1->orientation(), Qt::Horizontal);
+    QCOMPARE(Splitter1->widget(0)->objectName(), QStringLiteral("picGroupsContainer"));
+    QCOMPARE(Splitter1->widget(1)->objectName(), QStringLiteral("picContactsContainer"));
+    QVERIFY(Splitter1->widget(0)->isAncestorOf(Groups()));
+    QVERIFY(Splitter1->widget(1)->isAncestorOf(Contacts()));
+
+    // When the search box gets the focus, all its text is selected.
+    OpenWindow();
+    m_frm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frm.get()));
+    QTest::keyClicks(Find(), "ann");
+    Contacts()->setFocus();
+    QTest::mouseClick(Find(), Qt::LeftButton);
+    QTRY_COMPARE(Find()->selectedText(), QStringLiteral("ann"));
+}
+
+void TestPhoneBookWindow::menuTexts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("shortcut");
+    const auto fnRow = [](const char *strName, const char *strCaption, QKeySequence objKeys = QKeySequence()) {
+        QTest::newRow(strName) << QString::fromLatin1(strName) << QString::fromLatin1(strCaption) << objKeys;
+    };
+    fnRow("mnuFile", "&File");
+    fnRow("mnuBackup", "&Backup Phonebook...");
+    fnRow("mnuRestore", "&Restore Phonebook...");
+    fnRow("mnuExit", "E&xit");
+    fnRow("mnuEdit", "&Edit");
+    fnRow("mnuDelete", "&Delete");
+    fnRow("mnuSelectAllContacts", "&Select All", QKeySequence(Qt::CTRL | Qt::Key_A));
+    fnRow("mnuEditGroupName", "&Rename Group");
+    fnRow("mnuEditContact", "&Properties...");
+    fnRow("mnuContacts", "&Contacts");
+    fnRow("mnuAddContact", "&New Contact...", QKeySequence(Qt::CTRL | Qt::Key_N));
+    fnRow("mnuNewGroup", "&New Group", QKeySequence(Qt::CTRL | Qt::Key_G));
+    fnRow("mnuAddContactsTo", "&Add To Group");
+    fnRow("mnuAddContactsToNewGroup", "&New Group");
+    fnRow("mnuAddContactsToExistingGroup", "&Existing Group...");
+    fnRow("mnuRemoveContactsFrom", "&Remove From Group");
+    fnRow("mnuRemoveContactsFromAllGroups", "&All Groups");
+    fnRow("mnuRemoveContactsFromThisGroup", "&This Group");
+    fnRow("mnuContactsImport", "&Import from CSV File...");
+    fnRow("mnuContactsExport", "&Export to CSV File...");
+    fnRow("mnuTools", "&Tools");
+    fnRow("mnuExclude", "Delete &Multiple...");
+    fnRow("mnuMergeDuplicates", "Merge &Duplicates...");
+    fnRow("mnuHelp", "&Help");
+    fnRow("mnuOnlineHelp", "Online Help", QKeySequence(Qt::Key_F1));
+    fnRow("mnuPopupRenameGroup", "&Rename");
+    fnRow("mnuPopupNewGroup", "&New Group");
+    fnRow("mnuPopupDeleteGroup", "&Delete");
+    fnRow("mnuPopupEditContact", "&Properties...");
+    fnRow("mnuPopupNewContact", "&New Contact...");
+    fnRow("mnuPopupAddContactsTo", "&Add To Group");
+    fnRow("mnuPopupAddContactsToNewGroup", "&New Group");
+    fnRow("mnuPopupAddContactsToExistingGroup", "&Existing Group...");
+    fnRow("mnuPopupRemoveContactsFrom", "&Remove From Group");
+    fnRow("mnuPopupRemoveContactsFromAllGroups", "&All Groups");
+    fnRow("mnuPopupRemoveContactsFromThisGroup", "&This Group");
+    fnRow("mnuPopupDeleteContacts", "&Delete");
+    fnRow("mnuPopupSelectAllContacts", "Select &All");
+}
+
+void TestPhoneBookWindow::menuTexts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
+    QAction *mnuItem = m_frm->findChild<QAction *>(name);
+    if (auto *mnuMenu = m_frm->findChild<QMenu *>(name))
+        mnuItem = mnuMenu->menuAction();
+    QVERIFY(mnuItem);
+    QCOMPARE(mnuItem->text(), caption);
+    QCOMPARE(mnuItem->shortcut(), shortcut);
 }
 
 void TestPhoneBookWindow::displayMobile_data()
