@@ -23,6 +23,8 @@ private slots:
     void init();
     void cleanup();
 
+    void dialogTexts_data();
+    void dialogTexts();
     void newContactWithInternationalNumber();
     void internationalFormat_data();
     void internationalFormat();
@@ -93,6 +95,33 @@ QSContactPtr TestContactProperties::ExistingContact()
     return objContact;
 }
 
+void TestContactProperties::dialogTexts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("lblName") << "lblName"
+                             << "&Name:";
+    QTest::newRow("lblCountry") << "lblCountry"
+                                << "&Country code:";
+    QTest::newRow("lblMobilePrompt") << "lblMobilePrompt"
+                                     << "&Phone number:";
+    QTest::newRow("lblInternationalFormat") << "lblInternationalFormat"
+                                            << "International format:";
+    QTest::newRow("lblGroups") << "lblGroups"
+                               << "This contact is a member of:";
+    QTest::newRow("cmdCancel") << "cmdCancel"
+                               << "Cancel";
+}
+
+void TestContactProperties::dialogTexts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QObject *objControl = m_dlg->findChild<QObject *>(name);
+    QVERIFY(objControl);
+    QCOMPARE(objControl->property("text").toString(), text);
+}
+
 void TestContactProperties::newContactWithInternationalNumber()
 {
     const QSContactPtr objContact = QSContact::Create();
@@ -103,8 +132,18 @@ void TestContactProperties::newContactWithInternationalNumber()
     QCOMPARE(Child<QLineEdit>("txtMobile")->text(), QStringLiteral("612345678"));
     QCOMPARE(Child<QLineEdit>("txtInternationalMobile")->text(), QStringLiteral("+33612345678"));
     QVERIFY(Child<QLineEdit>("txtInternationalMobile")->isReadOnly());
+    auto *tab = Child<QTabWidget>("tabPropertyPages");
+    QCOMPARE(tab->count(), 2);
+    QCOMPARE(tab->tabText(0), QStringLiteral("Mobile phone"));
+    QCOMPARE(tab->tabText(1), QStringLiteral("Group membership"));
+    QCOMPARE(Child<QPushButton>("cmdOK")->isDefault(), true);
+    QVERIFY(Child<QLabel>("lblGuaranteeHelp")->text().contains(">Guarantee Info<"));
+    // A name longer than a contact takes is cut to its 50 characters.
+    Child<QLineEdit>("txtName")->setText(QString(60, QLatin1Char('x')));
+    QCOMPARE(Child<QLineEdit>("txtName")->text().size(), 50);
     // Every group but "Everyone", none ticked for a new contact.
     auto *lvw = Child<QTreeWidget>("lvwGroups");
+    QCOMPARE(lvw->headerItem()->text(0), QStringLiteral("Group"));
     QCOMPARE(lvw->topLevelItemCount(), 2);
     QCOMPARE(lvw->topLevelItem(0)->text(0), QStringLiteral("Friends"));
     QCOMPARE(lvw->topLevelItem(0)->data(0, Qt::UserRole).toString(),
