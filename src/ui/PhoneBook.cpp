@@ -517,6 +517,15 @@ std::vector<QSContactPtr> PhoneBook::SelectedContacts() const
     std::vector<QSContactPtr> colContacts;
     if (!m_blnLoaded)
         return colContacts;
+    const std::vector<int> colRows = SelectedRows();
+    colContacts.reserve(colRows.size());
+    for (int intRow : colRows)
+        colContacts.push_back(m_objContactsModel->ContactAt(intRow));
+    return colContacts;
+}
+
+std::vector<int> PhoneBook::SelectedRows() const
+{
     // Walk the ranges rather than one index per cell: a whole list may be selected.
     std::vector<int> colRows;
     for (const QItemSelectionRange &objRange : lvwContacts->selectionModel()->selection())
@@ -524,10 +533,7 @@ std::vector<QSContactPtr> PhoneBook::SelectedContacts() const
             colRows.push_back(intRow);
     std::sort(colRows.begin(), colRows.end());
     colRows.erase(std::unique(colRows.begin(), colRows.end()), colRows.end());
-    colContacts.reserve(colRows.size());
-    for (int intRow : colRows)
-        colContacts.push_back(m_objContactsModel->ContactAt(intRow));
-    return colContacts;
+    return colRows;
 }
 
 QSGroupList PhoneBook::GroupsOfSelectedContacts() const
@@ -602,11 +608,7 @@ void PhoneBook::RemoveDeletedContactItems(qint32 lngCount)
             RefreshContactList();
         } else {
             // The selected rows are exactly those of the contacts just destroyed.
-            std::vector<int> colRows;
-            for (const QItemSelectionRange &objRange : lvwContacts->selectionModel()->selection())
-                for (int intRow = objRange.top(); intRow <= objRange.bottom(); ++intRow)
-                    colRows.push_back(intRow);
-            m_objContactsModel->RemoveRows(std::move(colRows));
+            m_objContactsModel->RemoveRows(SelectedRows());
         }
     }
     Autosave();

@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include <vector>
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -96,6 +98,8 @@ private:
     void GroupsRightPressed(const QPoint &objPos);
     void SearchChanged();
 
+    // The contacts list's selected rows, in list order.
+    std::vector<int> SelectedRows() const;
     bool GroupsFocused() const;
     bool HaveRows() const;
     bool IsEveryone() const;
