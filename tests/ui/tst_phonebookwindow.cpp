@@ -76,6 +76,7 @@ private slots:
     void rightClickOnContacts();
     void rightClickOnGroups();
     void selectGroupAndContact();
+    void inPlaceEditing();
     void removeDeletedContactItems_data();
     void removeDeletedContactItems();
     void listsFollowModelChanges();
@@ -182,7 +183,14 @@ void TestPhoneBookWindow::listsAfterOpening()
     QCOMPARE(Column(objGroups, 0, Qt::UserRole), (QStringList{"g" + QString::number(objBook.AllContacts().GroupID()),
                                                               "g" + QString::number(GroupNamed("Work").GroupID()),
                                                               "g" + QString::number(GroupNamed("Friends").GroupID())}));
-    QVERIFY(!objGroups.index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    // "Everyone" has the phone book's image, every other group the group's.
+    const auto fnImage = [](const QModelIndex &objIndex) {
+        return objIndex.data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+    };
+    QVERIFY(!fnImage(objGroups.index(0, 0)).isNull());
+    QVERIFY(!fnImage(objGroups.index(1, 0)).isNull());
+    QVERIFY(fnImage(objGroups.index(0, 0)) != fnImage(objGroups.index(1, 0)));
+    QCOMPARE(fnImage(objGroups.index(1, 0)), fnImage(objGroups.index(2, 0)));
     QCOMPARE(&m_frm->CurrentGroup(), &objBook.AllContacts());
 
     const QAbstractItemModel &objContacts = *Contacts()->model();
@@ -199,6 +207,8 @@ void TestPhoneBookWindow::listsAfterOpening()
     for (const QString &strName : ContactNames())
         colKeys << "c" + QString::number(ContactNamed(strName).ContactID());
     QCOMPARE(Column(objContacts, 0, Qt::UserRole), colKeys);
+    for (int intRow = 0; intRow < objContacts.rowCount(); ++intRow)
+        QVERIFY(!fnImage(objContacts.index(intRow, 0)).isNull());
     QCOMPARE(StatusText(), QStringLiteral("4 contacts"));
     QCOMPARE(m_frm->windowTitle(), QStringLiteral("Phone Book"));
 }
@@ -711,6 +721,32 @@ void TestPhoneBookWindow::selectGroupAndContact()
     // The current row counts only while it is selected.
     Contacts()->selectionModel()->clearSelection();
     QVERIFY(!m_frm->SelectedContact());
+}
+
+void TestPhoneBookWindow::inPlaceEditing()
+{
+    OpenWindow();
+    // Only a contact's name and a user group's name can be edited in place.
+    const QAbstractItemModel &objContacts = *Contacts()->model();
+    QVERIFY(objContacts.flags(objContacts.index(0, 0)) & Qt::ItemIsEditable);
+    QVERIFY(!(objContacts.flags(objContacts.index(0, 1)) & Qt::ItemIsEditable));
+    QVERIFY(!(objContacts.flags(objContacts.index(0, 2)) & Qt::ItemIsEditable));
+    const QAbstractItemModel &objGroups = *Groups()->model();
+    QVERIFY(!(objGroups.flags(objGroups.index(0, 0)) & Qt::ItemIsEditable));
+    QVERIFY(objGroups.flags(objGroups.index(1, 0)) & Qt::ItemIsEditable);
+
+    // "Everyone" current: the rename command starts nothing.
+    Contacts()->setFocus();
+    m_frm->BeginRenameGroup();
+    QCOMPARE(QApplication::focusWidget(), Groups());
+    QCOMPARE(Groups()->findChild<QLineEdit *>(), nullptr);
+
+    m_frm->SelectGroup(GroupNamed("Work"));
+    Contacts()->setFocus();
+    m_frm->BeginRenameGroup();
+    auto *txtEditor = Groups()->findChild<QLineEdit *>();
+    QVERIFY(txtEditor);
+    QCOMPARE(txtEditor->text(), QStringLiteral("Work"));
 }
 
 void TestPhoneBookWindow::removeDeletedContactItems_data()
