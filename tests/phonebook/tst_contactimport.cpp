@@ -1,3 +1,4 @@
+#include "PhoneBookTestData.h"
 #include "TestFolders.h"
 #include "core/QSError.h"
 #include "core/Utils.h"
@@ -8,45 +9,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-namespace {
-
-QString Fixture(const QString &strName)
-{
-    return QStringLiteral(QS_TEST_DATA_DIR "/phonebook/") + strName;
-}
-
-QByteArray ReadBytes(const QString &strPath)
-{
-    QFile objFile(strPath);
-    if (!objFile.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return objFile.readAll();
-}
-
-QStringList Describe(const QSPhoneBook &objBook)
-{
-    QStringList colLines;
-    for (const QSContactPtr &objContact : objBook.AllContacts()) {
-        colLines << QStringLiteral("%1|%2|%3|%4")
-                        .arg(objContact->Name())
-                        .arg(objContact->CountryCode())
-                        .arg(objContact->UserMobile())
-                        .arg(objContact->GroupMembership().AsString(QStringLiteral(";"), &objBook.AllContacts()));
-    }
-    return colLines;
-}
-
-QSContactPtr AddContact(QSPhoneBook &objBook, const QString &strName, qint16 intCode, const QString &strMobile)
-{
-    QSContactPtr objContact = QSContact::Create();
-    objContact->SetName(strName);
-    objContact->SetCountryCode(intCode);
-    objContact->SetUserMobile(strMobile);
-    objBook.AllContacts().Add(*objContact);
-    return objContact;
-}
-
-} // namespace
+using namespace PhoneBookTestData;
 
 class TestContactImport : public QObject
 {

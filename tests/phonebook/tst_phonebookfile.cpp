@@ -1,3 +1,4 @@
+#include "PhoneBookTestData.h"
 #include "TestFolders.h"
 #include "core/Encodings.h"
 #include "core/QSError.h"
@@ -15,20 +16,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+using namespace PhoneBookTestData;
+
 namespace {
-
-QString Fixture(const QString &strName)
-{
-    return QStringLiteral(QS_TEST_DATA_DIR "/phonebook/") + strName;
-}
-
-QByteArray ReadBytes(const QString &strPath)
-{
-    QFile objFile(strPath);
-    if (!objFile.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return objFile.readAll();
-}
 
 unsigned FileMode(const QString &strPath)
 {
@@ -47,39 +37,12 @@ void WriteBytes(const QString &strPath, const QByteArray &bytData)
     QCOMPARE(objFile.write(bytData), bytData.size());
 }
 
-// One text per contact: name|code|user mobile|other groups.
-QStringList Describe(const QSPhoneBook &objBook)
-{
-    QStringList colLines;
-    for (const QSContactPtr &objContact : objBook.AllContacts()) {
-        colLines << QStringLiteral("%1|%2|%3|%4")
-                        .arg(objContact->Name())
-                        .arg(objContact->CountryCode())
-                        .arg(objContact->UserMobile())
-                        .arg(objContact->GroupMembership().AsString(QStringLiteral(";"), &objBook.AllContacts()));
-    }
-    return colLines;
-}
-
 QStringList GroupNames(const QSPhoneBook &objBook)
 {
     QStringList colNames;
     for (const QSGroup *objGroup : objBook.Groups())
         colNames << objGroup->Name();
     return colNames;
-}
-
-QSContactPtr AddContact(QSPhoneBook &objBook, const QString &strName, qint16 intCode, const QString &strMobile,
-                        const QStringList &colGroups = {})
-{
-    QSContactPtr objContact = QSContact::Create();
-    objContact->SetName(strName);
-    objContact->SetCountryCode(intCode);
-    objContact->SetUserMobile(strMobile);
-    objBook.AllContacts().Add(*objContact);
-    for (const QString &strGroup : colGroups)
-        objBook.Groups().CreateGroup(strGroup)->Add(*objContact);
-    return objContact;
 }
 
 template <typename Action> QSError CatchError(Action fnAction)

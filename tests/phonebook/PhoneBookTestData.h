@@ -1,0 +1,56 @@
+#pragma once
+
+#include "phonebook/QSPhoneBook.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+// Helpers the phone book tests share: fixture paths, a file's bytes, and a
+// phone book described as text.
+namespace PhoneBookTestData {
+
+inline QString Fixture(const QString &strName)
+{
+    return QStringLiteral(QS_TEST_DATA_DIR "/phonebook/") + strName;
+}
+
+inline QByteArray ReadBytes(const QString &strPath)
+{
+    QFile objFile(strPath);
+    if (!objFile.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return objFile.readAll();
+}
+
+// One text per contact: name|code|user mobile|other groups.
+inline QStringList Describe(const QSPhoneBook &objBook)
+{
+    QStringList colLines;
+    for (const QSContactPtr &objContact : objBook.AllContacts()) {
+        colLines << QStringLiteral("%1|%2|%3|%4")
+                        .arg(objContact->Name())
+                        .arg(objContact->CountryCode())
+                        .arg(objContact->UserMobile())
+                        .arg(objContact->GroupMembership().AsString(QStringLiteral(";"), &objBook.AllContacts()));
+    }
+    return colLines;
+}
+
+// A contact added to the phone book and to the groups named (created when
+// missing).
+inline QSContactPtr AddContact(QSPhoneBook &objBook, const QString &strName, qint16 intCode, const QString &strMobile,
+                               const QStringList &colGroups = {})
+{
+    QSContactPtr objContact = QSContact::Create();
+    objContact->SetName(strName);
+    objContact->SetCountryCode(intCode);
+    objContact->SetUserMobile(strMobile);
+    objBook.AllContacts().Add(*objContact);
+    for (const QString &strGroup : colGroups)
+        objBook.Groups().CreateGroup(strGroup)->Add(*objContact);
+    return objContact;
+}
+
+} // namespace PhoneBookTestData
