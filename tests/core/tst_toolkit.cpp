@@ -3,7 +3,34 @@
 
 #include "ScriptedToolkit.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+Q_DECLARE_METATYPE(Toolkit::Icon)
+Q_DECLARE_METATYPE(Toolkit::Buttons)
+Q_DECLARE_METATYPE(Toolkit::Answer)
+
+namespace {
+
+// Runs fnAct on the modal dialog of type T once it is shown.
+template <typename T> void WhenShown(std::function<void(T *)> fnAct)
+{
+    QTimer::singleShot(0, [fnAct] {
+        T *dlg = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dlg = qobject_cast<T *>(QApplication::activeModalWidget())) != nullptr, 5000);
+        fnAct(dlg);
+    });
+}
+
+} // namespace
 
 class TestToolkit : public QObject
 {
@@ -19,6 +46,10 @@ private slots:
     void nameFilters_data();
     void nameFilters();
     void consoleBackendTakesTheCautiousAnswer();
+    void widgetMessageBox_data();
+    void widgetMessageBox();
+    void widgetFileDialog_data();
+    void widgetFileDialog();
 };
 
 void TestToolkit::messageBoxCaptionDefaultsToTitle()
@@ -93,14 +124,13 @@ void TestToolkit::nameFilters_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("plain description")
-        << QStringLiteral("Text files|*.txt;*.csv|All files|*.*")
-        << QStringList{QStringLiteral("Text files (*.txt *.csv)"), QStringLiteral("All files (*.*)")};
+    QTest::newRow("plain description") << QStringLiteral("Text files|*.txt;*.csv|All files|*.*")
+                                       << QStringList{QStringLiteral("Text files (*.txt *.csv)"),
+                                                      QStringLiteral("All files (*.*)")};
     QTest::newRow("description that shows its patterns")
-        << QStringLiteral("Phone book files (*.qpb)|*.qpb")
-        << QStringList{QStringLiteral("Phone book files (*.qpb)")};
-    QTest::newRow("dangling description is dropped") << QStringLiteral("CSV|*.csv|Odd")
-                                                     << QStringList{QStringLiteral("CSV (*.csv)")};
+        << QStringLiteral("Phone book files (*.qpb)|*.qpb") << QStringList{QStringLiteral("Phone book files (*.qpb)")};
+    QTest::newRow("dangling description is dropped")
+        << QStringLiteral("CSV|*.csv|Odd") << QStringList{QStringLiteral("CSV (*.csv)")};
     QTest::newRow("empty") << QString() << QStringList();
 }
 
@@ -117,6 +147,142 @@ void TestToolkit::consoleBackendTakesTheCautiousAnswer()
              Toolkit::Answer::No);
     Toolkit::FileDialog objDialog;
     QVERIFY(!Toolkit::ShowFileDialog(objDialog));
+}
+
+void TestToolkit::widgetMessageBox_data()
+{
+    QTest::addColumn<Toolkit::Icon>("icon");
+    QTest::addColumn<Toolkit::Buttons>("buttons");
+    QTest::addColumn<QString>("press"); // the button's text; empty: the close box
+    QTest::addColumn<Toolkit::Answer>("answer");
+    QTest::addColumn<int>("qtIcon");
+
+    QTest::newRow("information, OK") << Toolkit::Icon::Information << Toolkit::Buttons::OK << "OK"
+                                     << Toolkit::Answer::OK << int(QMessageBox::Information);
+    QTest::newRow("exclamation, closed") << Toolkit::Icon::Exclamation << Toolkit::Buttons::OK << ""
+                                         << Toolkit::Answer::OK << int(QMessageBox::Warning);
+    QTest::newRow("critical, Yes") << Toolkit::Icon::Critical << Toolkit::Buttons::YesNo << "&Yes"
+                                   << Toolkit::Answer::Yes << int(QMessageBox::Critical);
+    QTest::newRow("question, No") << Toolkit::Icon::Question << Toolkit::Buttons::YesNo << "&No" << Toolkit::Answer::No
+                                  << int(QMessageBox::Question);
+    // Closing a question is the cautious answer.
+    QTest::newRow("no icon, question closed")
+        << Toolkit::Icon::None << Toolkit::Buttons::YesNo << "" << Toolkit::Answer::No << int(QMessageBox::NoIcon);
+}
+
+void TestToolkit::widgetMessageBox()
+{
+    QFETCH(Toolkit::Icon, icon);
+    QFETCH(Toolkit::Buttons, buttons);
+    QFETCH(QString, press);
+    QFETCH(Toolkit::Answer, answer);
+    QFETCH(int, qtIcon);
+
+    WidgetToolkit objToolkit;
+    Toolkit::Backend *objPrevious = Toolkit::SetBackend(&objToolkit);
+    QString strText, strTitle;
+    QStringList strButtons;
+    int intIcon = -1;
+    Qt::TextFormat enmFormat = Qt::AutoText;
+    WhenShown<QMessageBox>([&](QMessageBox *dlg) {
+        strText = dlg->text();
+        strTitle = dlg->windowTitle();
+        intIcon = int(dlg->icon());
+        enmFormat = dlg->textFormat();
+        QAbstractButton *cmdPress = nullptr;
+        for (QAbstractButton *cmd : dlg->buttons()) {
+            strButtons << cmd->text();
+            if (cmd->text() == press)
+                cmdPress = cmd;
+        }
+        if (press.isEmpty())
+            dlg->close();
+        else if (cmdPress)
+            cmdPress->click();
+        else
+            dlg->done(-1);
+    });
+    const Toolkit::Answer enmAnswer = Toolkit::MsgBox(QStringLiteral("<b>Line one</b>\r\n\r\nLine two"), buttons, icon);
+    Toolkit::SetBackend(objPrevious);
+
+    QCOMPARE(strTitle, QStringLiteral("Quillsend"));
+    QCOMPARE(strText, QStringLiteral("<b>Line one</b>\n\nLine two"));
+    QCOMPARE(enmFormat, Qt::PlainText);
+    QCOMPARE(intIcon, qtIcon);
+    strButtons.sort();
+    const QStringList strExpected = buttons == Toolkit::Buttons::YesNo ? QStringList{"&No", "&Yes"} : QStringList{"OK"};
+    QCOMPARE(strButtons, strExpected);
+    QCOMPARE(enmAnswer, answer);
+}
+
+void TestToolkit::widgetFileDialog_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("mustExist");
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<QString>("choose"); // a name in the dialog's folder; empty: cancel
+
+    QTest::newRow("open, second filter, existing file chosen") << false << true << 2 << "contacts.csv";
+    QTest::newRow("open, cancelled") << false << true << 1 << "";
+    QTest::newRow("save, new file chosen") << true << false << 1 << "Send Results.csv";
+    QTest::newRow("save, cancelled") << true << false << 1 << "";
+}
+
+void TestToolkit::widgetFileDialog()
+{
+    QFETCH(bool, save);
+    QFETCH(bool, mustExist);
+    QFETCH(int, filterIndex);
+    QFETCH(QString, choose);
+
+    QTemporaryDir objDir;
+    QFile objExisting(objDir.filePath(QStringLiteral("contacts.csv")));
+    QVERIFY(objExisting.open(QIODevice::WriteOnly));
+    objExisting.close();
+
+    WidgetToolkit objToolkit;
+    Toolkit::Backend *objPrevious = Toolkit::SetBackend(&objToolkit);
+    Toolkit::FileDialog objDialog;
+    objDialog.Save = save;
+    objDialog.Title = QStringLiteral("Import Contacts");
+    objDialog.Filter = QStringLiteral("All files (*.*)|*.*|Text files (*.txt;*.csv)|*.txt;*.csv");
+    objDialog.FilterIndex = filterIndex;
+    objDialog.FileName = objDir.filePath(QStringLiteral("start.csv"));
+    objDialog.FileMustExist = mustExist;
+
+    QString strTitle, strFilter, strName;
+    QStringList strFilters;
+    QFileDialog::AcceptMode enmAccept = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode enmMode = QFileDialog::AnyFile;
+    WhenShown<QFileDialog>([&](QFileDialog *dlg) {
+        strTitle = dlg->windowTitle();
+        strFilters = dlg->nameFilters();
+        strFilter = dlg->selectedNameFilter();
+        enmAccept = dlg->acceptMode();
+        enmMode = dlg->fileMode();
+        if (auto *txtName = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            strName = txtName->text();
+        if (choose.isEmpty()) {
+            dlg->reject();
+        } else {
+            dlg->selectFile(objDir.filePath(choose));
+            QMetaObject::invokeMethod(dlg, "accept");
+        }
+    });
+    const bool blnChosen = Toolkit::ShowFileDialog(objDialog);
+    Toolkit::SetBackend(objPrevious);
+
+    QCOMPARE(strTitle, QStringLiteral("Import Contacts"));
+    QCOMPARE(strFilters, (QStringList{"All files (*.*)", "Text files (*.txt *.csv)"}));
+    QCOMPARE(strFilter, strFilters.value(filterIndex - 1));
+    QCOMPARE(enmAccept, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QCOMPARE(enmMode, mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    QCOMPARE(strName, QStringLiteral("start.csv"));
+    QCOMPARE(blnChosen, !choose.isEmpty());
+    if (blnChosen) {
+        QCOMPARE(objDialog.FileName, objDir.filePath(choose));
+        QCOMPARE(objDialog.FilterIndex, filterIndex);
+    }
 }
 
 QTEST_MAIN(TestToolkit)
