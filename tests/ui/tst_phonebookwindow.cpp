@@ -397,6 +397,8 @@ void TestPhoneBookWindow::sortClicksAndPersistence()
     QCOMPARE(int(m_frm->SortBy()), 2);
     QVERIFY(m_frm->ReverseSort());
     QCOMPARE(ContactNames(), (QStringList{"Ann Archer", "Dee Dunn", "bob Baker", "Cy Carter"}));
+    QCOMPARE(objHeader->sortIndicatorSection(), 1);
+    QCOMPARE(objHeader->sortIndicatorOrder(), Qt::DescendingOrder);
     // A row added now takes its sorted place.
     const QSContactPtr objNew = QSContact::Create();
     objNew->SetName("Eve");
@@ -413,6 +415,8 @@ void TestPhoneBookWindow::sortClicksAndPersistence()
     QCOMPARE(int(m_frm->SortBy()), 1);
     QVERIFY(!m_frm->ReverseSort());
     QCOMPARE(ContactNames(), (QStringList{"Ann Archer", "bob Baker", "Cy Carter", "Dee Dunn", "Eve"}));
+    QCOMPARE(objHeader->sortIndicatorSection(), 0);
+    QCOMPARE(objHeader->sortIndicatorOrder(), Qt::AscendingOrder);
     m_frm->close();
     QCOMPARE(Settings::GetSetting("Contact Columns", "SortBy"), QStringLiteral("1"));
     QCOMPARE(Settings::GetSetting("Contact Columns", "ReverseSort"), QStringLiteral("False"));
