@@ -392,6 +392,9 @@ void TestCountryList::shippedTableLoadsWithoutQuestion()
     QVERIFY(objList.IndexOf(1) < objList.IndexOf(1242));
     QVERIFY(objList.Lookup(1876).CountryName.contains(QStringLiteral("Jamaica")));
     QVERIFY(objList.Lookup(44).CountryName.contains(QStringLiteral("United Kingdom")));
+    // The table is Windows-1252: its accented names read back as written.
+    QCOMPARE(objList.Lookup(225).CountryName, QStringLiteral("C\u00F4te d'Ivoire"));
+    QVERIFY(objList.Lookup(599).CountryName.startsWith(QStringLiteral("Cura\u00E7ao, ")));
     // The home network alone is guaranteed until the gateway operator says otherwise.
     for (const QSCountry &objCountry : objList.Countries())
         QCOMPARE(objCountry.Guaranteed, objCountry.CountryCode == 44);
