@@ -205,6 +205,8 @@ void PhoneBook::BuildLayout()
 {
     auto *objCentral = new QWidget(this);
     auto *objLayout = new QVBoxLayout(objCentral);
+    // Layouts place the splitter as a resize handler would: 60 twips below the
+    // rebar and in from the sides, 30 above the status bar, never under 400.
     objLayout->setContentsMargins(Twips(60), 0, Twips(60), Twips(30));
     objLayout->setSpacing(Twips(60));
 
