@@ -266,11 +266,10 @@ private slots:
     void defaultFileName()
     {
         TestFolders objFolders;
-        const QString strName = QSPhoneBook::DefaultFileName();
-        QVERIFY2(strName.startsWith(objFolders.Root()), qPrintable(strName));
-        QCOMPARE(strName, Utils::GetAppDataFolder() + QStringLiteral("/Orvanto/Quillsend/") +
-                              Utils::DefaultIfEmpty(Utils::GetLoginName(), QStringLiteral("orvanto")) +
-                              QStringLiteral(".qpb"));
+        // The data folder is XDG_DATA_HOME, which the test folders point here.
+        QCOMPARE(QSPhoneBook::DefaultFileName(),
+                 objFolders.Path(QStringLiteral("data/Orvanto/Quillsend/")) +
+                     Utils::DefaultIfEmpty(Utils::GetLoginName(), QStringLiteral("orvanto")) + QStringLiteral(".qpb"));
     }
 
     void saveMakesAnOldFilePrivate()
