@@ -252,10 +252,13 @@ void QSContact::SetCountryCode(qint16 intCountryCode)
 
 void QSContact::SetName(const QString &strName)
 {
-    if (strName.size() > kNameMaxLength)
-        m_strName = strName.first(kNameMaxLength);
-    else
+    if (strName.size() > kNameMaxLength) {
+        // Half a surrogate pair could not be written to any file.
+        const bool blnSplitsPair = strName.at(kNameMaxLength - 1).isHighSurrogate();
+        m_strName = strName.first(blnSplitsPair ? kNameMaxLength - 1 : kNameMaxLength);
+    } else {
         m_strName = strName;
+    }
     NotifyChanged();
 }
 

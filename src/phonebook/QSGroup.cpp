@@ -95,7 +95,11 @@ void QSGroup::SetName(const QString &strName)
 {
     QString strClean = strName;
     strClean.remove(QLatin1Char(';'));
-    strClean.truncate(kNameMaxLength);
+    if (strClean.size() > kNameMaxLength) {
+        // Half a surrogate pair could not be written to any file.
+        const bool blnSplitsPair = strClean.at(kNameMaxLength - 1).isHighSurrogate();
+        strClean.truncate(blnSplitsPair ? kNameMaxLength - 1 : kNameMaxLength);
+    }
     if (strClean == m_strName)
         return;
     m_strName = strClean;

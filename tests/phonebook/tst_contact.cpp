@@ -62,6 +62,11 @@ private slots:
         QTest::newRow("fifty") << QString(50, u'y') << QString(50, u'y');
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("greek") << QStringLiteral("Αλέξανδρος") << QStringLiteral("Αλέξανδρος");
+        // A character beyond the first plane takes two units: the cut never
+        // leaves half of one, which no file could store.
+        QTest::newRow("pair at the cut") << QString(49, u'x') + QStringLiteral("\U0001F600y") << QString(49, u'x');
+        QTest::newRow("pair before the cut")
+            << QString(48, u'x') + QStringLiteral("\U0001F600y") << QString(48, u'x') + QStringLiteral("\U0001F600");
     }
     void nameIsCutToFiftyCharacters()
     {

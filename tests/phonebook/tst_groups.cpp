@@ -221,6 +221,27 @@ private slots:
         QVERIFY(!QSGroupList().GetFirstGroup());
     }
 
+    void groupNameIsCleaned_data()
+    {
+        QTest::addColumn<QString>("strName");
+        QTest::addColumn<QString>("strStored");
+        QTest::newRow("semicolon") << "A;B"
+                                   << "AB";
+        QTest::newRow("sixty") << QString(60, u'n') << QString(50, u'n');
+        // Removed first, then cut: the semicolons do not count.
+        QTest::newRow("semicolons, then cut")
+            << QString(45, u'n') + QString(10, u';') + QString(10, u'm') << QString(45, u'n') + QString(5, u'm');
+        QTest::newRow("pair at the cut") << QString(49, u'n') + QStringLiteral("\U0001F600") << QString(49, u'n');
+    }
+    void groupNameIsCleaned()
+    {
+        QFETCH(QString, strName);
+        QFETCH(QString, strStored);
+        const QSGroupPtr objGroup = QSGroup::Create();
+        objGroup->SetName(strName);
+        QCOMPARE(objGroup->Name(), strStored);
+    }
+
     void asString_data()
     {
         QTest::addColumn<QStringList>("colNames");
