@@ -2,13 +2,16 @@
 #include "core/QSInstanceLock.h"
 #include "core/Settings.h"
 #include "messaging/CGIPost.h"
-#include "ui/SendResults.h"
 #include "numbers/QSCountryList.h"
+#include "phonebook/QSPhoneBook.h"
+#include "ui/SendResults.h"
 
 #include "ScriptedToolkit.h"
 #include "TestFolders.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -32,6 +35,7 @@ private slots:
 private:
     void StartFirstCopy();
     static QByteArray ReadAll(const QString &strPath);
+    static QStringList Snapshot(const QString &strFolder);
 
     std::unique_ptr<TestFolders> m_folders;
     std::unique_ptr<QProcess> m_first;
@@ -62,6 +66,28 @@ QByteArray TestStartup::ReadAll(const QString &strPath)
     return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray("<missing>");
 }
 
+// Every entry below a folder with its size, time and content.
+QStringList TestStartup::Snapshot(const QString &strFolder)
+{
+    QStringList strEntries;
+    QDirIterator objEntries(strFolder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+    while (objEntries.hasNext()) {
+        const QFileInfo objInfo(objEntries.next());
+        strEntries << QStringLiteral("%1 %2 %3 %4")
+                          .arg(objInfo.filePath())
+                          .arg(objInfo.size())
+                          .arg(objInfo.lastModified().toMSecsSinceEpoch())
+                          .arg(objInfo.isFile()
+                                   ? QString::fromLatin1(QCryptographicHash::hash(ReadAll(objInfo.filePath()),
+                                                                                  QCryptographicHash::Sha256)
+                                                             .toHex())
+                                   : QString());
+    }
+    strEntries.sort();
+    return strEntries;
+}
+
 void TestStartup::StartFirstCopy()
 {
     m_first = std::make_unique<QProcess>();
@@ -69,11 +95,14 @@ void TestStartup::StartFirstCopy()
     m_first->setProcessChannelMode(QProcess::ForwardedChannels);
     m_first->start();
     QVERIFY(m_first->waitForStarted(5000));
-    // The first copy is up once it holds the lock and has recorded its version.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QSInstanceLock::DefaultPath()) &&
-                                 Settings::GetSetting(QStringLiteral("Version"), QStringLiteral("Revision")) ==
-                                     QStringLiteral("138"),
-                             15000);
+    // The first copy is up once it holds the lock, has recorded its version
+    // and holds its phone book open (a lock file beside it).
+    const QString strPhoneBook = QSPhoneBook::DefaultFileName();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFileInfo::exists(QSInstanceLock::DefaultPath()) &&
+            Settings::GetSetting(QStringLiteral("Version"), QStringLiteral("Revision")) == QStringLiteral("138") &&
+            QFileInfo::exists(strPhoneBook) && QFileInfo::exists(strPhoneBook + QStringLiteral(".lock")),
+        15000);
 }
 
 void TestStartup::secondCopyShowsMessageAndTouchesNothing()
@@ -82,6 +111,10 @@ void TestStartup::secondCopyShowsMessageAndTouchesNothing()
     const QString strSettings = Settings::FilePath();
     const QByteArray bytBefore = ReadAll(strSettings);
     const QDateTime dtmBefore = QFileInfo(strSettings).lastModified();
+    // The first copy holds the phone book open; its folder must stay as it is.
+    const QString strPhoneBookFolder = QFileInfo(QSPhoneBook::DefaultFileName()).absolutePath();
+    const QStringList strPhoneBookBefore = Snapshot(strPhoneBookFolder);
+    QVERIFY(!strPhoneBookBefore.isEmpty());
 
     ScriptedToolkit tk;
     tk.Answer(Toolkit::Answer::OK);
@@ -98,6 +131,7 @@ void TestStartup::secondCopyShowsMessageAndTouchesNothing()
 
     QCOMPARE(ReadAll(strSettings), bytBefore);
     QCOMPARE(QFileInfo(strSettings).lastModified(), dtmBefore);
+    QCOMPARE(Snapshot(strPhoneBookFolder), strPhoneBookBefore);
     QCOMPARE(m_first->state(), QProcess::Running);
 }
 
