@@ -453,11 +453,10 @@ void QSContactsModel::OnMembershipChanged(qint32 lngContactID)
 
 void QSContactsModel::OnGroupRenamed()
 {
-    if (m_rows.empty())
-        return;
-    // Every membership text may have moved.
+    // Every membership text may have moved, also those of the contacts not
+    // shown now, whose places the cached order keeps.
     if (m_intSortColumn == ColGroups)
         Resort();
-    else
+    else if (!m_rows.empty())
         emit dataChanged(index(0, ColGroups), index(rowCount() - 1, ColGroups));
 }

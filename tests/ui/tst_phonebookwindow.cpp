@@ -855,6 +855,12 @@ void TestPhoneBookWindow::membershipMovesRowsSortedByGroups()
     QCOMPARE(ContactNames(), (QStringList{"Cy Carter", "Dee Dunn", "Ann Archer", "bob Baker"}));
     m_frm->RefreshContactList();
     QCOMPARE(ContactNames(), (QStringList{"Cy Carter", "Dee Dunn", "Ann Archer", "bob Baker"}));
+    // Renamed while the search shows no row: the whole list still sorts by the new name.
+    QTest::keyClicks(Find(), "zzz");
+    QCOMPARE(ContactNames(), QStringList());
+    GroupNamed("Zed Club").SetName("Friends");
+    Find()->clear();
+    QCOMPARE(ContactNames(), (QStringList{"Ann Archer", "bob Baker", "Cy Carter", "Dee Dunn"}));
 }
 
 void TestPhoneBookWindow::everyChangeSaves_data()
