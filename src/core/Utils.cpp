@@ -18,6 +18,9 @@ namespace Utils {
 namespace {
 
 constexpr QChar kSeparator = QLatin1Char('/');
+// Far beyond any text a user imports; reading more, and decoding it, could
+// take all the memory there is.
+constexpr qint64 kMaxTextBytes = 256 * 1024 * 1024;
 
 QString WithoutTrailingSeparator(QString strPath)
 {
@@ -121,6 +124,10 @@ QString ReadTextFile(const QString &strFile)
     };
     if (strFile.isEmpty() || ::stat(QFile::encodeName(strFile).constData(), &objStat) != 0 || !S_ISREG(objStat.st_mode))
         throw QSError(QSError::FileNotFound, strSource, QStringLiteral("File not found"));
+
+    if (objStat.st_size > kMaxTextBytes)
+        throw QSError(QSError::PathFileAccessError, strSource,
+                      QStringLiteral("%1 is too large to be read as text").arg(FileTitle(strFile)));
 
     QFile objFile(strFile);
     if (!objFile.open(QIODevice::ReadOnly))

@@ -86,6 +86,7 @@ private slots:
     void readTextFileNotFound();
     void readTextFileRaisesThePlatformsError_data();
     void readTextFileRaisesThePlatformsError();
+    void readTextFileRefusesAHugeFile();
 
     void fileTitle_data();
     void fileTitle();
@@ -420,6 +421,25 @@ void TestUtils::readTextFileRaisesThePlatformsError()
         QCOMPARE(objError.Number(), lngNumber);
         QCOMPARE(objError.Source(), QStringLiteral("ReadTextFile"));
         QCOMPARE(objError.Description(), ErrorText(intErrno));
+    }
+}
+
+void TestUtils::readTextFileRefusesAHugeFile()
+{
+    // A file chosen by mistake (a disk image, a log) must not take all the
+    // memory; a sparse file is as large without using the disk.
+    const QString strPath = Root() + QStringLiteral("/work/huge.csv");
+    QFile objFile(strPath);
+    QVERIFY(objFile.open(QIODevice::WriteOnly));
+    QVERIFY(objFile.resize(qint64(256) * 1024 * 1024 + 1));
+    objFile.close();
+    try {
+        const QString strText = Utils::ReadTextFile(strPath);
+        QFAIL(qPrintable(QStringLiteral("no error; read %1 characters").arg(strText.size())));
+    } catch (const QSError &objError) {
+        QCOMPARE(objError.Number(), QSError::PathFileAccessError);
+        QCOMPARE(objError.Source(), QStringLiteral("ReadTextFile"));
+        QCOMPARE(objError.Description(), QStringLiteral("huge.csv is too large to be read as text"));
     }
 }
 
