@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 QSInstanceLock::QSInstanceLock(const QString &strPath) : m_objLock(strPath)
 {
     // Only a lock whose process has ended is stale, however old it is.
@@ -23,8 +25,10 @@ void QSInstanceLock::Release()
 
 QString QSInstanceLock::DefaultPath()
 {
-    QString strFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (strFolder.isEmpty())
-        strFolder = QDir::tempPath();
-    return strFolder + QStringLiteral("/quillsend.lock");
+    const QString strFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!strFolder.isEmpty())
+        return strFolder + QStringLiteral("/quillsend.lock");
+    // The temporary folder is every user's: the name keeps one user's copy
+    // from counting as another's.
+    return QDir::tempPath() + QStringLiteral("/quillsend-%1.lock").arg(geteuid());
 }

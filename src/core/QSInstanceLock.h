@@ -3,7 +3,8 @@
 #include <QLockFile>
 #include <QString>
 
-// The previous-instance test: a lock file in the user's runtime folder, held
+// The previous-instance test: a lock file in the user's runtime folder (or,
+// without one, a lock named after the user in the temporary folder), held
 // while the program runs. A copy that crashed leaves a lock whose process is
 // gone; the next copy takes it over.
 class QSInstanceLock

@@ -1,6 +1,7 @@
 #include "core/ApplicationModule.h"
 #include "core/QSInstanceLock.h"
 #include "core/Settings.h"
+#include "core/Utils.h"
 #include "messaging/CGIPost.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/QSPhoneBook.h"
@@ -14,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QTest>
 #include <QWidget>
@@ -31,6 +33,7 @@ private slots:
     void secondCopyShowsMessageAndTouchesNothing();
     void copyThatCrashedDoesNotBlockTheNext();
     void firstCopyRecordsTheVersion();
+    void lockWithoutARuntimeFolderIsTheUsersOwn();
 
 private:
     void StartFirstCopy();
@@ -173,6 +176,34 @@ void TestStartup::firstCopyRecordsTheVersion()
     ApplicationModule::Shutdown();
     QVERIFY(!dynamic_cast<CGIPost *>(&QSHttpPoster::Current()));
     QVERIFY(!QSResultsPresenter::Current());
+}
+
+void TestStartup::lockWithoutARuntimeFolderIsTheUsersOwn()
+{
+    // A runtime folder that cannot be made, and its fallback in the
+    // temporary folder taken by a file, leave no runtime folder at all.
+    const QString strTemp = m_folders->Path(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(strTemp));
+    QFile objSquatter(strTemp + QStringLiteral("/runtime-") + Utils::GetLoginName());
+    QVERIFY(objSquatter.open(QIODevice::WriteOnly));
+    objSquatter.close();
+    qputenv("TMPDIR", QFile::encodeName(strTemp));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(objSquatter.fileName() + QStringLiteral("/x")));
+    const QString strPath = QSInstanceLock::DefaultPath();
+    const QString strShared = strTemp + QStringLiteral("/quillsend.lock");
+    // Another user's copy holding the name all users would share.
+    QLockFile objOtherUser(strShared);
+    const bool blnOtherHeld = objOtherUser.tryLock(0);
+    QSInstanceLock objLock;
+    const bool blnAcquired = objLock.TryAcquire();
+    objLock.Release();
+    objOtherUser.unlock();
+    qunsetenv("TMPDIR");
+
+    QVERIFY(blnOtherHeld);
+    QCOMPARE(QFileInfo(strPath).absolutePath(), strTemp);
+    QVERIFY(strPath != strShared);
+    QVERIFY(blnAcquired);
 }
 
 QTEST_MAIN(TestStartup)
