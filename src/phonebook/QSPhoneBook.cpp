@@ -176,25 +176,46 @@ void QSPhoneBook::Restore(const QString &strFileName)
     SavePhoneBook();
 }
 
+namespace {
+
+// The end of the line that starts at lngStart, given that the next CR is at
+// lngCr and a LF lies before it: the first LF outside quotes, else lngCr.
+qsizetype EndOfLineBeforeCr(const QChar *pText, qsizetype lngStart, qsizetype lngCr)
+{
+    bool blnQuoted = false;
+    for (qsizetype i = lngStart; i < lngCr; ++i) {
+        const char16_t chr = pText[i].unicode();
+        if (chr == u'"')
+            blnQuoted = !blnQuoted;
+        else if (chr == u'\n' && !blnQuoted)
+            return i;
+    }
+    return lngCr;
+}
+
+} // namespace
+
 void QSPhoneBook::ReadContacts(const QString &strText)
 {
-    // A line ends at CR LF or at a lone CR; a lone LF belongs to the line.
+    // A line ends at CR LF or at a lone CR. A lone LF inside a quoted field
+    // belongs to the field; outside one it ends the line too, so a file whose
+    // lines end in LF alone reads as its contacts rather than as one bad line
+    // that the next save would drop.
+    const QChar *pText = strText.constData();
     const qsizetype lngLength = strText.size();
     qsizetype lngStart = 0;
     while (lngStart < lngLength) {
         qsizetype lngEnd = strText.indexOf(u'\r', lngStart);
-        qsizetype lngNext;
-        if (lngEnd < 0) {
+        if (lngEnd < 0)
             lngEnd = lngLength;
-            lngNext = lngLength;
-        } else {
-            lngNext = lngEnd + 1;
-            if (lngNext < lngLength && strText.at(lngNext) == u'\n')
-                ++lngNext;
-        }
+        if (QStringView(pText + lngStart, lngEnd - lngStart).contains(u'\n'))
+            lngEnd = EndOfLineBeforeCr(pText, lngStart, lngEnd);
+        qsizetype lngNext = lngEnd + 1;
+        if (lngEnd < lngLength && pText[lngEnd] == u'\r' && lngNext < lngLength && pText[lngNext] == u'\n')
+            ++lngNext;
         try {
             // A view of the text, not a copy: the fields are copied out of it.
-            ParseContactRecord(QString::fromRawData(strText.constData() + lngStart, lngEnd - lngStart));
+            ParseContactRecord(QString::fromRawData(pText + lngStart, lngEnd - lngStart));
         } catch (const QSError &) {
             // A line that gives no contact is dropped; the next save omits it.
         }
