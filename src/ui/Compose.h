@@ -9,4 +9,7 @@ class Compose : public QMainWindow
 
 public:
     explicit Compose(QWidget *parent = nullptr);
+
+protected:
+    void closeEvent(QCloseEvent *objEvent) override;
 };

@@ -5,6 +5,7 @@
 #include "messaging/CGIPost.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/QSPhoneBook.h"
+#include "ui/PhoneBook.h"
 #include "ui/SendResults.h"
 
 #include "ScriptedToolkit.h"
@@ -34,6 +35,7 @@ private slots:
     void copyThatCrashedDoesNotBlockTheNext();
     void firstCopyRecordsTheVersion();
     void lockWithoutARuntimeFolderIsTheUsersOwn();
+    void closingTheMainWindowClosesThePhoneBookWindow();
 
 private:
     void StartFirstCopy();
@@ -176,6 +178,22 @@ void TestStartup::firstCopyRecordsTheVersion()
     ApplicationModule::Shutdown();
     QVERIFY(!dynamic_cast<CGIPost *>(&QSHttpPoster::Current()));
     QVERIFY(!QSResultsPresenter::Current());
+}
+
+void TestStartup::closingTheMainWindowClosesThePhoneBookWindow()
+{
+    ScriptedToolkit tk;
+    QVERIFY(ApplicationModule::Main());
+    QWidget *frmMain = nullptr;
+    for (QWidget *frm : QApplication::topLevelWidgets()) {
+        if (frm->objectName() == QStringLiteral("Compose"))
+            frmMain = frm;
+    }
+    QVERIFY(frmMain);
+    PhoneBook::Instance().show();
+    QVERIFY(PhoneBook::Instance().isVisible());
+    QVERIFY(frmMain->close());
+    QVERIFY(!PhoneBook::Instance().isVisible());
 }
 
 void TestStartup::lockWithoutARuntimeFolderIsTheUsersOwn()
