@@ -1,5 +1,7 @@
 #include "messaging/QSHttpClient.h"
 
+#include "messaging/QSOneShotBody.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -65,7 +67,16 @@ void QSHttpClient::Post(const QString &strPath, const QByteArray &bytBody)
     objRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     objRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
-    QNetworkReply *objReply = m_objManager->post(objRequest, bytBody);
+    // A fresh connection for every post, so no retry is ever needed, and a
+    // body that cannot go out twice (see QSOneShotBody). Unbuffered, so the
+    // stack reads that body and not a copy of its own.
+    objRequest.setRawHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
+    objRequest.setHeader(QNetworkRequest::ContentLengthHeader, bytBody.size());
+    objRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto *objBody = new QSOneShotBody(bytBody);
+    QNetworkReply *objReply = m_objManager->post(objRequest, objBody);
+    objBody->setParent(objReply);
+    m_objBody = objBody;
     m_objReply = objReply;
     connect(objReply, &QNetworkReply::uploadProgress, this, &QSHttpClient::OnUploadProgress);
     connect(objReply, &QNetworkReply::downloadProgress, this, &QSHttpClient::OnDownloadProgress);
@@ -110,6 +121,8 @@ void QSHttpClient::EmitConnectedOnce()
 
 void QSHttpClient::OnUploadProgress(qint64 lngSent, qint64 lngTotal)
 {
+    if (lngSent > 0 && !m_objBody.isNull())
+        m_objBody->MarkSent();
     if (lngTotal > 0 && lngSent >= lngTotal)
         EmitConnectedOnce();
 }
@@ -174,10 +187,14 @@ void QSHttpClient::OnFinished()
         return;
     }
     // A server that closes the connection without answering has given an
-    // empty answer; the caller reports that as such.
-    const bool blnNoAnswer = m_objReply->error() == QNetworkReply::RemoteHostClosedError &&
-                             !m_objReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (m_objReply->error() != QNetworkReply::NoError && !blnNoAnswer) {
+    // empty answer; the caller reports that as such. The stack may instead
+    // report the failure of its attempt to post again (see QSOneShotBody).
+    const QNetworkReply::NetworkError enmError = m_objReply->error();
+    const bool blnNoAnswer =
+        enmError != QNetworkReply::NoError &&
+        (enmError == QNetworkReply::RemoteHostClosedError || (!m_objBody.isNull() && m_objBody->Spent())) &&
+        !m_objReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (enmError != QNetworkReply::NoError && !blnNoAnswer) {
         Fail(m_objReply->errorString());
         return;
     }

@@ -8,6 +8,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QSOneShotBody;
 
 // One HTTP POST at a time over QNetworkAccessManager, reported through the
 // notifications an event-driven client gives: connected (the request went
@@ -64,6 +65,7 @@ private:
 
     QNetworkAccessManager *m_objManager;
     QPointer<QNetworkReply> m_objReply;
+    QPointer<QSOneShotBody> m_objBody; // owned by the reply
     QTimer m_tmrDeadline;
     QString m_strScheme = QStringLiteral("http");
     QString m_strHost;

@@ -326,6 +326,10 @@ void TestHttpPost::failures_data()
         << QString();
     QTest::newRow("no answer times out") << int(QSTestGateway::Mode::NoAnswer) << true
                                          << QStringLiteral("Connection timed out") << QString();
+    QTest::newRow("closed without an answer completes empty")
+        << int(QSTestGateway::Mode::Close) << false << QString() << QString();
+    QTest::newRow("reset without an answer completes empty")
+        << int(QSTestGateway::Mode::Reset) << false << QString() << QString();
     QTest::newRow("garbage is passed on") << int(QSTestGateway::Mode::Garbage) << false << QString()
                                           << QStringLiteral("\x01\x02 <<<not a gateway answer>>> #%&");
 }

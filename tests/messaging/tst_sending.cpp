@@ -233,6 +233,8 @@ void TestSending::outcomes_data()
     QTest::newRow("garbage") << int(Mode::Garbage) << kPassword << false << strNotSent;
     QTest::newRow("connection reset") << int(Mode::Reset) << kPassword << false
                                       << strNotSent + QStringLiteral("Response is empty");
+    QTest::newRow("closed without an answer")
+        << int(Mode::Close) << kPassword << false << strNotSent + QStringLiteral("Response is empty");
     QTest::newRow("time-out") << int(Mode::NoAnswer) << kPassword << false << strNoConnection;
     QTest::newRow("oversized answer") << int(Mode::Huge) << kPassword << false << strNoConnection;
     QTest::newRow("HTTP 500") << int(Mode::Http500) << kPassword << false << strNoConnection;
@@ -265,6 +267,9 @@ void TestSending::outcomes()
     QCOMPARE(objBox.Caption, QStringLiteral("Quillsend"));
     QCOMPARE(objBox.MsgIcon, Toolkit::Icon::Exclamation);
     QCOMPARE(objBox.MsgButtons, Toolkit::Buttons::OK);
+    // However the exchange ended, the send went out once: never twice.
+    if (!unreachable)
+        QCOMPARE(m_objGateway->Bodies().size(), 1);
 }
 
 void TestSending::cancelShowsNothing_data()

@@ -145,8 +145,9 @@ bool QSTestGateway::ParseMode(const QString &strName, Mode &enmMode)
     static const QHash<QString, Mode> kModes = {
         {QStringLiteral("normal"), Mode::Normal},     {QStringLiteral("empty"), Mode::Empty},
         {QStringLiteral("garbage"), Mode::Garbage},   {QStringLiteral("trickle"), Mode::Trickle},
-        {QStringLiteral("noanswer"), Mode::NoAnswer}, {QStringLiteral("reset"), Mode::Reset},
-        {QStringLiteral("huge"), Mode::Huge},         {QStringLiteral("http500"), Mode::Http500}};
+        {QStringLiteral("noanswer"), Mode::NoAnswer}, {QStringLiteral("close"), Mode::Close},
+        {QStringLiteral("reset"), Mode::Reset},       {QStringLiteral("huge"), Mode::Huge},
+        {QStringLiteral("http500"), Mode::Http500}};
     const auto it = kModes.constFind(strName.toLower());
     if (it == kModes.constEnd())
         return false;
@@ -263,6 +264,7 @@ void QSTestGateway::Respond(QTcpSocket *objSocket, const QByteArray &bytBody)
         break;
     case Mode::Trickle: Trickle(objSocket, Encodings::EncodeText(Answer(strDocument))); break;
     case Mode::NoAnswer: break;
+    case Mode::Close: objSocket->disconnectFromHost(); break;
     case Mode::Reset: {
         // Linger 0 makes the close a reset rather than an orderly end.
         const linger objLinger{1, 0};

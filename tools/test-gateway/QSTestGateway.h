@@ -24,7 +24,7 @@ class QSTestGateway : public QObject
     Q_OBJECT
 
 public:
-    enum class Mode { Normal, Empty, Garbage, Trickle, NoAnswer, Reset, Huge, Http500 };
+    enum class Mode { Normal, Empty, Garbage, Trickle, NoAnswer, Close, Reset, Huge, Http500 };
 
     struct Account
     {

@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
                                      QStringLiteral("number"));
     const QCommandLineOption optMode(
         QStringLiteral("mode"),
-        QStringLiteral("normal, empty, garbage, trickle, noanswer, reset, huge or http500 (default normal)."),
+        QStringLiteral("normal, empty, garbage, trickle, noanswer, close, reset, huge or http500 (default normal)."),
         QStringLiteral("mode"), QStringLiteral("normal"));
     const QCommandLineOption optTrickle(QStringLiteral("trickle-ms"),
                                         QStringLiteral("Delay between pieces in trickle mode (default 50)."),
