@@ -272,6 +272,8 @@ void TestHttpPost::postReceivesTheAnswer()
     QFile objLog(objDir.filePath(QStringLiteral("gateway.log")));
     QVERIFY(objLog.open(QIODevice::ReadOnly));
     QCOMPARE(objLog.readAll(), QByteArray("<SESSION><CLIENT>u</CLIENT><PW>p</PW></SESSION>\r\n"));
+    // It holds passwords: nobody but its owner may read it.
+    QCOMPARE(objLog.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 }
 
 void TestHttpPost::statusTextsFollowTheExchange()

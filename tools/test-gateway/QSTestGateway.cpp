@@ -241,10 +241,12 @@ void QSTestGateway::Log(const QString &strDocument)
 {
     if (m_strLogFile.isEmpty())
         return;
+    // The documents carry passwords: the log is for its owner's eyes only,
+    // from the moment it is created.
+    const QFileDevice::Permissions enmOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile objFile(m_strLogFile);
-    if (objFile.open(QIODevice::Append)) {
-        // The documents carry passwords: the log is for its owner's eyes only.
-        objFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (objFile.open(QIODevice::Append, enmOwnerOnly)) {
+        objFile.setPermissions(enmOwnerOnly);
         objFile.write(strDocument.toUtf8());
         objFile.write("\r\n");
     }
