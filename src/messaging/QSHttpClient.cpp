@@ -38,6 +38,7 @@ void QSHttpClient::Post(const QString &strPath, const QByteArray &bytBody)
     m_lngReceived = 0;
     m_lngRead = 0;
     m_blnConnectedSent = false;
+    m_lngCapBytes = qMax(m_lngMaxBytes, qint64(bytBody.size()));
 
     // Going direct is explicit: no application-wide or system proxy applies
     // behind the user's back.
@@ -158,7 +159,7 @@ void QSHttpClient::OnReadyRead()
         return;
     }
     const qint64 lngLength = m_objReply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    if (lngLength > m_lngMaxBytes || m_lngRead + m_objReply->bytesAvailable() > m_lngMaxBytes) {
+    if (lngLength > m_lngCapBytes || m_lngRead + m_objReply->bytesAvailable() > m_lngCapBytes) {
         FailTooLarge();
         return;
     }
@@ -168,13 +169,13 @@ void QSHttpClient::OnReadyRead()
 void QSHttpClient::OnDownloadProgress(qint64 lngReceived, qint64 /*lngTotal*/)
 {
     m_lngReceived = lngReceived;
-    if (!m_objReply.isNull() && m_lngReceived > m_lngMaxBytes)
+    if (!m_objReply.isNull() && m_lngReceived > m_lngCapBytes)
         FailTooLarge();
 }
 
 void QSHttpClient::FailTooLarge()
 {
-    Fail(QStringLiteral("The answer is larger than %1 bytes").arg(m_lngMaxBytes));
+    Fail(QStringLiteral("The answer is larger than %1 bytes").arg(m_lngCapBytes));
 }
 
 void QSHttpClient::OnFinished()

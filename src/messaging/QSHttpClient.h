@@ -16,8 +16,11 @@ class QSOneShotBody;
 // description, and timed out.
 //
 // The deadline is a hard limit on the whole exchange, measured by our own
-// timer (Qt's transfer time-out only measures silence). The answer is capped:
-// a larger one fails the request rather than filling memory. An HTTP status
+// timer (Qt's transfer time-out only measures silence). The answer is capped
+// at the larger of the set maximum and the request's own size (the gateway
+// answers each message in fewer bytes than the request spends on it, so a
+// large send's answer is never cut off): a larger one fails the request
+// rather than filling memory. An HTTP status
 // other than 2xx fails the request with its reason.
 class QSHttpClient : public QObject
 {
@@ -74,7 +77,8 @@ private:
     qint32 m_lngProxyPort = 0;
     int m_intTimeoutMs = DefaultTimeoutMs;
     qint64 m_lngMaxBytes = DefaultMaxResponseBytes;
-    qint64 m_lngReceived = 0; // arrived so far
-    qint64 m_lngRead = 0;     // handed to the reader so far
+    qint64 m_lngCapBytes = DefaultMaxResponseBytes; // of the post under way
+    qint64 m_lngReceived = 0;                       // arrived so far
+    qint64 m_lngRead = 0;                           // handed to the reader so far
     bool m_blnConnectedSent = false;
 };

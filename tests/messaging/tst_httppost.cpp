@@ -391,6 +391,13 @@ void TestHttpPost::answerOverTheCapFails()
     objResult = PostTo(GatewayURL(objGateway), QStringLiteral("XML="), 5000, 400 * 1024);
     QVERIFY2(objResult.Succeeded(), qPrintable(objResult.WhyFailed));
     QCOMPARE(objResult.Response.size(), 300 * 1024);
+
+    // A send large enough to have a long answer may have it: the cap grows to
+    // the request's own size.
+    objResult = PostTo(GatewayURL(objGateway), QStringLiteral("XML=") + QString(350 * 1024, QLatin1Char('x')), 5000,
+                       100 * 1024);
+    QVERIFY2(objResult.Succeeded(), qPrintable(objResult.WhyFailed));
+    QCOMPARE(objResult.Response.size(), 300 * 1024);
 }
 
 void TestHttpPost::cancelEndsWithoutSuccess()
