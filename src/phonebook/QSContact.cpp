@@ -6,6 +6,7 @@
 #include "phonebook/Identities.h"
 #include "phonebook/QSGroup.h"
 #include "phonebook/QSPhoneBook.h"
+#include "phonebook/TrimSpaces.h"
 
 #include <algorithm>
 
@@ -16,18 +17,6 @@ const QString kSource = QStringLiteral("Orvanto.Contact");
 [[noreturn]] void RaiseContactError(const QString &strDescription)
 {
     throw QSError(QSError::ApplicationError, kSource, strDescription);
-}
-
-// Spaces only: a tab in a search text is kept.
-QStringView TrimSpaces(QStringView strText)
-{
-    qsizetype lngStart = 0;
-    qsizetype lngEnd = strText.size();
-    while (lngStart < lngEnd && strText[lngStart] == u' ')
-        ++lngStart;
-    while (lngEnd > lngStart && strText[lngEnd - 1] == u' ')
-        --lngEnd;
-    return strText.sliced(lngStart, lngEnd - lngStart);
 }
 
 // Whether "+" + code + local starts with (or, exact, equals) strSearch, without

@@ -7,6 +7,7 @@
 #include "numbers/PhoneNumbers.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/SafeFiles.h"
+#include "phonebook/TrimSpaces.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -14,17 +15,6 @@
 namespace {
 
 const QString kSource = QStringLiteral("Orvanto.PhoneBook");
-
-QStringView TrimSpaces(QStringView strText)
-{
-    qsizetype lngStart = 0;
-    qsizetype lngEnd = strText.size();
-    while (lngStart < lngEnd && strText[lngStart] == u' ')
-        ++lngStart;
-    while (lngEnd > lngStart && strText[lngEnd - 1] == u' ')
-        --lngEnd;
-    return strText.sliced(lngStart, lngEnd - lngStart);
-}
 
 QString QuoteDoubled(const QString &strText)
 {

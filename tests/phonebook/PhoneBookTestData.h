@@ -1,5 +1,6 @@
 #pragma once
 
+#include "numbers/QSCountryList.h"
 #include "phonebook/QSPhoneBook.h"
 
 #include <QByteArray>
@@ -10,6 +11,14 @@
 // Helpers the phone book tests share: fixture paths, a file's bytes, and a
 // phone book described as text.
 namespace PhoneBookTestData {
+
+// The country list the tests number their contacts against: 44 guaranteed, 33 not.
+inline void UseTestCountries()
+{
+    gCountries.Clear();
+    gCountries.Add(QStringLiteral("Utopia"), 44, true);
+    gCountries.Add(QStringLiteral("Arcadia"), 33, false);
+}
 
 inline QString Fixture(const QString &strName)
 {

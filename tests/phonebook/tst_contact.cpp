@@ -1,3 +1,5 @@
+#include "PhoneBookTestData.h"
+
 #include "core/QSError.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/Identities.h"
@@ -27,6 +29,8 @@ template <typename Action> void ExpectContactError(Action fnAction, const QStrin
 
 } // namespace
 
+using namespace PhoneBookTestData;
+
 class TestContact : public QObject
 {
     Q_OBJECT
@@ -34,9 +38,7 @@ class TestContact : public QObject
 private slots:
     void init()
     {
-        gCountries.Clear();
-        gCountries.Add(QStringLiteral("Utopia"), 44, true);
-        gCountries.Add(QStringLiteral("Arcadia"), 33, false);
+        UseTestCountries();
         gCountries.Add(QStringLiteral("Borduria"), 7, false);
     }
     void cleanupTestCase() { gCountries.Clear(); }

@@ -18,9 +18,7 @@ class TestContactImport : public QObject
 private slots:
     void init()
     {
-        gCountries.Clear();
-        gCountries.Add(QStringLiteral("Utopia"), 44, true);
-        gCountries.Add(QStringLiteral("Arcadia"), 33, false);
+        UseTestCountries();
     }
     void cleanupTestCase() { gCountries.Clear(); }
 
