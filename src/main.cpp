@@ -16,6 +16,7 @@ void PrintUsage()
                 "Options:\n"
                 "  -h, --help       Show this help and exit.\n"
                 "  -v, --version    Show the version and exit.\n"
+                "  --server URL     Use URL as the gateway's base address for this run.\n"
                 "  usetestcountry   Add the test country (code 99) to the country list.\n");
 }
 
