@@ -3,7 +3,7 @@
 // closes it). For looking at the window and taking screenshots of it.
 
 #include "core/Toolkit.h"
-#include "core/WidgetToolkit.h"
+#include "ui/WidgetToolkit.h"
 #include "numbers/QSCountryList.h"
 #include "ui/PhoneBook.h"
 

@@ -1,11 +1,11 @@
 #include "ui/ContactProperties.h"
 
-#include "core/Controls.h"
+#include "ui/Controls.h"
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
 #include "messaging/ServerAddress.h"
-#include "numbers/CountryCombo.h"
+#include "ui/CountryCombo.h"
 #include "numbers/PhoneNumbers.h"
 #include "ui/Icons.h"
 

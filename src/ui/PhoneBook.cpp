@@ -1,6 +1,6 @@
 #include "ui/PhoneBook.h"
 
-#include "core/Controls.h"
+#include "ui/Controls.h"
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"

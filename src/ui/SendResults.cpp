@@ -1,6 +1,6 @@
 #include "ui/SendResults.h"
 
-#include "core/Controls.h"
+#include "ui/Controls.h"
 #include "core/Encodings.h"
 #include "core/QSError.h"
 #include "core/Settings.h"

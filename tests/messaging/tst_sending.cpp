@@ -1,6 +1,6 @@
 #include "core/Encodings.h"
 #include "core/Settings.h"
-#include "messaging/CGIPost.h"
+#include "ui/CGIPost.h"
 #include "messaging/SendingSMS.h"
 #include "phonebook/QSContact.h"
 #include "phonebook/QSContactList.h"

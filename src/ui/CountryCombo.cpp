@@ -1,4 +1,4 @@
-#include "numbers/CountryCombo.h"
+#include "ui/CountryCombo.h"
 
 #include <QComboBox>
 

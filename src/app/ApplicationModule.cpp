@@ -1,10 +1,10 @@
-#include "core/ApplicationModule.h"
+#include "app/ApplicationModule.h"
 
 #include "core/QSError.h"
 #include "core/QSInstanceLock.h"
 #include "core/Toolkit.h"
 #include "core/VersionHistory.h"
-#include "messaging/CGIPost.h"
+#include "ui/CGIPost.h"
 #include "numbers/QSCountryList.h"
 #include "ui/Compose.h"
 #include "ui/PhoneBook.h"

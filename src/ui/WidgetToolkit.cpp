@@ -1,4 +1,4 @@
-#include "core/WidgetToolkit.h"
+#include "ui/WidgetToolkit.h"
 
 #include <QApplication>
 #include <QDesktopServices>

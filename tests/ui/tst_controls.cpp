@@ -1,4 +1,4 @@
-#include "core/Controls.h"
+#include "ui/Controls.h"
 #include "core/QSError.h"
 #include "core/Settings.h"
 

@@ -1,5 +1,5 @@
 #include "core/Toolkit.h"
-#include "core/WidgetToolkit.h"
+#include "ui/WidgetToolkit.h"
 
 #include "ScriptedToolkit.h"
 

@@ -1,4 +1,4 @@
-#include "core/ApplicationModule.h"
+#include "app/ApplicationModule.h"
 #include "core/Settings.h"
 #include "numbers/QSCountryList.h"
 

@@ -4,8 +4,7 @@
 
 class QComboBox;
 
-// The country list shown in a combo box; window code, so it builds into the
-// user-interface library.
+// The country list shown in a combo box.
 namespace CountryCombo {
 
 // Appends one item per country in list order, text "Name (+code)" and the

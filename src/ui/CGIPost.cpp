@@ -1,4 +1,4 @@
-#include "messaging/CGIPost.h"
+#include "ui/CGIPost.h"
 
 #include "core/Toolkit.h"
 

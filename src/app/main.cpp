@@ -1,7 +1,7 @@
-#include "core/ApplicationModule.h"
+#include "app/ApplicationModule.h"
 #include "core/Toolkit.h"
 #include "core/Version.h"
-#include "core/WidgetToolkit.h"
+#include "ui/WidgetToolkit.h"
 
 #include <QApplication>
 #include <cstdio>
