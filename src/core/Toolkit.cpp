@@ -1,5 +1,6 @@
 #include "core/Toolkit.h"
 
+#include "core/QSInstalled.h"
 #include "core/Version.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,8 @@ class ConsoleBackend final : public Backend
 public:
     Answer ShowMessage(const MessageBox &objBox) override
     {
-        QTextStream(stderr) << objBox.Caption << ": " << QString(objBox.Text).replace(QLatin1String("\r\n"), QLatin1String("\n"))
-                            << Qt::endl;
+        QTextStream(stderr) << objBox.Caption << ": "
+                            << QString(objBox.Text).replace(QLatin1String("\r\n"), QLatin1String("\n")) << Qt::endl;
         return objBox.MsgButtons == Buttons::YesNo ? Answer::No : Answer::OK;
     }
     bool ShowFileDialog(FileDialog &) override { return false; }
@@ -28,20 +29,18 @@ public:
 };
 
 ConsoleBackend g_console;
-Backend *g_backend = nullptr;
+QSInstalled<Backend> g_backend(&g_console);
 
 } // namespace
 
 Backend *SetBackend(Backend *objBackend)
 {
-    Backend *objPrevious = g_backend;
-    g_backend = objBackend;
-    return objPrevious;
+    return g_backend.Install(objBackend);
 }
 
 Backend &CurrentBackend()
 {
-    return g_backend ? *g_backend : static_cast<Backend &>(g_console);
+    return *g_backend.Current();
 }
 
 Answer MsgBox(const QString &strText, Buttons enmButtons, Icon enmIcon, const QString &strCaption)
@@ -50,26 +49,59 @@ Answer MsgBox(const QString &strText, Buttons enmButtons, Icon enmIcon, const QS
     return CurrentBackend().ShowMessage(objBox);
 }
 
-bool ShowFileDialog(FileDialog &objDialog) { return CurrentBackend().ShowFileDialog(objDialog); }
-void SetBusy(bool blnBusy) { CurrentBackend().SetBusy(blnBusy); }
-void DoEvents() { CurrentBackend().DoEvents(); }
-bool OpenDocument(const QString &strTarget) { return CurrentBackend().OpenDocument(strTarget); }
+bool ShowFileDialog(FileDialog &objDialog)
+{
+    return CurrentBackend().ShowFileDialog(objDialog);
+}
+void SetBusy(bool blnBusy)
+{
+    CurrentBackend().SetBusy(blnBusy);
+}
+void DoEvents()
+{
+    CurrentBackend().DoEvents();
+}
+bool OpenDocument(const QString &strTarget)
+{
+    return CurrentBackend().OpenDocument(strTarget);
+}
 
-QString AppTitle() { return QStringLiteral("Quillsend"); }
-int AppMajor() { return AppVersion::Major; }
-int AppMinor() { return AppVersion::Minor; }
-int AppRevision() { return AppVersion::Revision; }
+QString AppTitle()
+{
+    return QStringLiteral("Quillsend");
+}
+int AppMajor()
+{
+    return AppVersion::Major;
+}
+int AppMinor()
+{
+    return AppVersion::Minor;
+}
+int AppRevision()
+{
+    return AppVersion::Revision;
+}
 
 QString AppVersionText()
 {
     return QStringLiteral("%1.%2.%3").arg(AppMajor()).arg(AppMinor()).arg(AppRevision());
 }
 
-QString AppPath() { return QCoreApplication::applicationDirPath(); }
+QString AppPath()
+{
+    return QCoreApplication::applicationDirPath();
+}
 
-QStringList Arguments() { return QCoreApplication::arguments().mid(1); }
+QStringList Arguments()
+{
+    return QCoreApplication::arguments().mid(1);
+}
 
-QString CommandLine() { return Arguments().join(QLatin1Char(' ')); }
+QString CommandLine()
+{
+    return Arguments().join(QLatin1Char(' '));
+}
 
 int TwipsToPixels(double dblTwips)
 {

@@ -2,21 +2,21 @@
 
 #include "messaging/QSQuietHttpPoster.h"
 
+#include "core/QSInstalled.h"
+
 namespace {
 
 QSQuietHttpPoster g_objQuietPoster;
-QSHttpPoster *g_objPoster = nullptr;
+QSInstalled<QSHttpPoster> g_objPoster(&g_objQuietPoster);
 
 } // namespace
 
 QSHttpPoster *QSHttpPoster::Install(QSHttpPoster *objPoster)
 {
-    QSHttpPoster *objPrevious = g_objPoster;
-    g_objPoster = objPoster;
-    return objPrevious;
+    return g_objPoster.Install(objPoster);
 }
 
 QSHttpPoster &QSHttpPoster::Current()
 {
-    return g_objPoster ? *g_objPoster : g_objQuietPoster;
+    return *g_objPoster.Current();
 }

@@ -1,19 +1,19 @@
 #include "messaging/QSResultsPresenter.h"
 
+#include "core/QSInstalled.h"
+
 namespace {
 
-QSResultsPresenter *g_objPresenter = nullptr;
+QSInstalled<QSResultsPresenter> g_objPresenter;
 
 } // namespace
 
 QSResultsPresenter *QSResultsPresenter::Install(QSResultsPresenter *objPresenter)
 {
-    QSResultsPresenter *objPrevious = g_objPresenter;
-    g_objPresenter = objPresenter;
-    return objPrevious;
+    return g_objPresenter.Install(objPresenter);
 }
 
 QSResultsPresenter *QSResultsPresenter::Current()
 {
-    return g_objPresenter;
+    return g_objPresenter.Current();
 }

@@ -13,6 +13,8 @@ constexpr quintptr kGroupTag = 1;
 // An open-addressing table of the live objects (linear probing, deletion by
 // backward shift): one probe, usually in cache, per creation, end or look-up
 // of the 100,000 contacts of a large phone book.
+// A QHash in its place made opening 100,000 contacts about a quarter slower
+// and ending them 40% slower, since every contact is registered and released.
 class Registry
 {
 public:
