@@ -135,18 +135,16 @@ void QSPhoneBook::RevertToSaved()
 
 void QSPhoneBook::SavePhoneBook()
 {
-    try {
-        if (m_blnUnread && Utils::FileExists(m_strFileName)) {
-            throw QSError(
-                QSError::PathFileAccessError, kSource,
-                QStringLiteral("The phone book %1 could not be read, so it was not overwritten").arg(m_strFileName));
-        }
-        AcquireLock();
-        SafeFiles::WriteAll(m_strFileName, Encodings::EncodeText(WriteContacts()), kSource, true);
-    } catch (const QSError &) {
-        ReleaseLock();
-        throw;
+    if (m_blnUnread && Utils::FileExists(m_strFileName)) {
+        throw QSError(
+            QSError::PathFileAccessError, kSource,
+            QStringLiteral("The phone book %1 could not be read, so it was not overwritten").arg(m_strFileName));
     }
+    // A failed write keeps the lock: the file is still open, and in a folder
+    // that refuses writes the lock file could not be removed, so retaking it
+    // would fail as "in use" for the rest of the run.
+    AcquireLock();
+    SafeFiles::WriteAll(m_strFileName, Encodings::EncodeText(WriteContacts()), kSource, true);
 }
 
 void QSPhoneBook::ClosePhoneBook()

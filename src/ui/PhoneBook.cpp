@@ -268,7 +268,8 @@ void PhoneBook::BuildLayout()
     lvwGroups->setObjectName(QStringLiteral("lvwGroups"));
     lvwGroups->setModel(m_objGroupsModel);
     lvwGroups->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvwGroups->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    // No in-place renaming until a typed name is applied to the group.
+    lvwGroups->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwGroups->setUniformItemSizes(true);
     lvwGroups->setMinimumHeight(Twips(400));
     objGroupsPane->addWidget(lvwGroups);
@@ -287,7 +288,8 @@ void PhoneBook::BuildLayout()
     lvwContacts->setAllColumnsShowFocus(true);
     lvwContacts->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvwContacts->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvwContacts->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    // No in-place renaming until a typed name is applied to the contact.
+    lvwContacts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwContacts->setMinimumHeight(Twips(400));
     QHeaderView *objHeader = lvwContacts->header();
     objHeader->setStretchLastSection(false);
@@ -306,6 +308,12 @@ void PhoneBook::BuildLayout()
     lblStatus = new QLabel(QStringLiteral("Ready"), sbStatusBar);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     sbStatusBar->addWidget(lblStatus, 1);
+    // Beside the count rather than in it: the count is rewritten after every
+    // change and keystroke, and the failure must stay in sight until a save works.
+    lblSaveFailed = new QLabel(QStringLiteral("Changes not saved"), sbStatusBar);
+    lblSaveFailed->setObjectName(QStringLiteral("lblSaveFailed"));
+    lblSaveFailed->hide();
+    sbStatusBar->addPermanentWidget(lblSaveFailed);
     setStatusBar(sbStatusBar);
 
     connect(objHeader, &QHeaderView::sectionClicked, this, &PhoneBook::ContactHeaderClicked);
@@ -450,9 +458,19 @@ void PhoneBook::Autosave()
 {
     try {
         m_objPhoneBook.SavePhoneBook();
-    } catch (const QSError &) {
-        // Saved again after the next change; only backup and restore report.
+    } catch (const QSError &objError) {
+        // Saved again after the next change, so one box a run is enough.
+        const QString strMessage =
+            QStringLiteral("Your changes to the phone book could not be saved: ") + objError.Description();
+        lblSaveFailed->setToolTip(strMessage);
+        lblSaveFailed->show();
+        if (!m_blnSaveFailureReported) {
+            m_blnSaveFailureReported = true;
+            Toolkit::MsgBox(strMessage, Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
+        }
+        return;
     }
+    lblSaveFailed->hide();
 }
 
 void PhoneBook::Status(const QString &strStatus)

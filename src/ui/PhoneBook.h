@@ -41,7 +41,8 @@ public:
     QSContactPtr GetContact(qint32 lngContactID) const;
     QSGroupPtr GetGroup(qint32 lngGroupID) const;
     void AddContact(QSContact &objContact);
-    // Saves the phone book; a failure is ignored.
+    // Saves the phone book. A failure interrupts only the first time in a run,
+    // with a message box, and shows on the status bar until a save succeeds.
     void Autosave();
     void Status(const QString &strStatus);
     static QString DisplayMobile(const QSContact &objContact);
@@ -110,6 +111,7 @@ private:
     bool m_blnActivatedOnce = false;
     bool m_blnLoaded = false; // the window is open and its lists are built
     bool m_blnDropGroupSelection = false;
+    bool m_blnSaveFailureReported = false; // the user has been told once this run
 
     QSContactsModel *m_objContactsModel = nullptr;
     QSGroupsModel *m_objGroupsModel = nullptr;
@@ -124,6 +126,7 @@ private:
     QListView *lvwGroups = nullptr;
     QTreeView *lvwContacts = nullptr;
     QLabel *lblStatus = nullptr;
+    QLabel *lblSaveFailed = nullptr;
 
     QMenu *mnuEdit = nullptr;
     QMenu *mnuContacts = nullptr;

@@ -78,10 +78,9 @@ Qt::ItemFlags QSContactsModel::flags(const QModelIndex &objIndex) const
 {
     if (!objIndex.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags enmFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (objIndex.column() == ColName)
-        enmFlags |= Qt::ItemIsEditable;
-    return enmFlags;
+    // Not editable: nothing applies an edited name yet, so an editor would
+    // take the user's typing and drop it.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
 bool QSContactsModel::setData(const QModelIndex &objIndex, const QVariant &varValue, int intRole)

@@ -310,8 +310,8 @@ private slots:
         QCOMPARE(objError.Source(), QStringLiteral("Orvanto.PhoneBook"));
         QCOMPARE(objError.Number(), QSError::DiskFull);
         QCOMPARE(ReadBytes(strPath), bytOld);
-        // No temporary file is left beside it.
-        QCOMPARE(QDir(objFolders.Root()).entryList(QDir::Files), QStringList{"book.qpb"});
+        // No temporary file is left beside it; the lock stays, as the file is still open.
+        QCOMPARE(QDir(objFolders.Root()).entryList(QDir::Files), (QStringList{"book.qpb", "book.qpb.lock"}));
 
         objBook.SavePhoneBook();
         QSPhoneBook objAgain;

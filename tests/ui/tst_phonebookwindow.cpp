@@ -3,6 +3,7 @@
 #include "numbers/QSCountryList.h"
 #include "ui/PhoneBook.h"
 
+#include "../core/Unprivileged.h"
 #include "ScriptedToolkit.h"
 #include "TestFolders.h"
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
@@ -76,7 +78,7 @@ private slots:
     void rightClickOnContacts();
     void rightClickOnGroups();
     void selectGroupAndContact();
-    void inPlaceEditing();
+    void namesAreNotEditedInPlace();
     void removeDeletedContactItems_data();
     void removeDeletedContactItems();
     void listsFollowModelChanges();
@@ -84,7 +86,8 @@ private slots:
     void everyChangeSaves_data();
     void everyChangeSaves();
     void rebuildSavesNothing();
-    void autosaveSwallowsErrors();
+    void failedAutosaveIsReportedOnce_data();
+    void failedAutosaveIsReportedOnce();
     void listsFollowAReplacedPhoneBook();
     void layoutComesBack();
     void firstActivationFocusesSearch();
@@ -727,30 +730,38 @@ void TestPhoneBookWindow::selectGroupAndContact()
     QVERIFY(!m_frm->SelectedContact());
 }
 
-void TestPhoneBookWindow::inPlaceEditing()
+void TestPhoneBookWindow::namesAreNotEditedInPlace()
 {
     OpenWindow();
-    // Only a contact's name and a user group's name can be edited in place.
+    // Nothing applies a typed name yet, so no name may be opened for typing.
     const QAbstractItemModel &objContacts = *Contacts()->model();
-    QVERIFY(objContacts.flags(objContacts.index(0, 0)) & Qt::ItemIsEditable);
-    QVERIFY(!(objContacts.flags(objContacts.index(0, 1)) & Qt::ItemIsEditable));
-    QVERIFY(!(objContacts.flags(objContacts.index(0, 2)) & Qt::ItemIsEditable));
+    for (int intColumn = 0; intColumn < objContacts.columnCount(); ++intColumn)
+        QVERIFY(!(objContacts.flags(objContacts.index(0, intColumn)) & Qt::ItemIsEditable));
     const QAbstractItemModel &objGroups = *Groups()->model();
-    QVERIFY(!(objGroups.flags(objGroups.index(0, 0)) & Qt::ItemIsEditable));
-    QVERIFY(objGroups.flags(objGroups.index(1, 0)) & Qt::ItemIsEditable);
+    for (int intRow = 0; intRow < objGroups.rowCount(); ++intRow)
+        QVERIFY(!(objGroups.flags(objGroups.index(intRow, 0)) & Qt::ItemIsEditable));
 
-    // "Everyone" current: the rename command starts nothing.
+    // The edit key, a click on the selected row and a direct request all open nothing.
+    const QStringList colNames = ContactNames();
+    QTreeView *lvw = Contacts();
+    const QModelIndex objFirst = objContacts.index(0, 0);
+    lvw->selectionModel()->setCurrentIndex(objFirst, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    lvw->setFocus();
+    QTest::keyClick(lvw, Qt::Key_F2);
+    QTest::mouseClick(lvw->viewport(), Qt::LeftButton, {}, lvw->visualRect(objFirst).center());
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    lvw->edit(objFirst);
+    QCOMPARE(lvw->findChild<QLineEdit *>(), nullptr);
+    QCOMPARE(ContactNames(), colNames);
+
+    m_frm->SelectGroup(GroupNamed("Work"));
+    QListView *lvwList = Groups();
+    QTest::keyClick(lvwList, Qt::Key_F2);
     Contacts()->setFocus();
     m_frm->BeginRenameGroup();
     QCOMPARE(QApplication::focusWidget(), Groups());
-    QCOMPARE(Groups()->findChild<QLineEdit *>(), nullptr);
-
-    m_frm->SelectGroup(GroupNamed("Work"));
-    Contacts()->setFocus();
-    m_frm->BeginRenameGroup();
-    auto *txtEditor = Groups()->findChild<QLineEdit *>();
-    QVERIFY(txtEditor);
-    QCOMPARE(txtEditor->text(), QStringLiteral("Work"));
+    QCOMPARE(lvwList->findChild<QLineEdit *>(), nullptr);
+    QCOMPARE(Column(objGroups, 0), (QStringList{"Everyone", "Work", "Friends"}));
 }
 
 void TestPhoneBookWindow::removeDeletedContactItems_data()
@@ -913,21 +924,92 @@ void TestPhoneBookWindow::rebuildSavesNothing()
     QVERIFY(!ReadFile(m_strFile).contains("Cyril"));
 }
 
-void TestPhoneBookWindow::autosaveSwallowsErrors()
+void TestPhoneBookWindow::failedAutosaveIsReportedOnce_data()
 {
+    QTest::addColumn<bool>("readOnlyFolder");
+    // A folder in the file's place refuses the save even to root.
+    QTest::newRow("folder in the file's place") << false;
+    QTest::newRow("read-only folder") << true;
+}
+
+void TestPhoneBookWindow::failedAutosaveIsReportedOnce()
+{
+    QFETCH(bool, readOnlyFolder);
     OpenWindow();
-    // Nothing can be written where a folder stands in for the file.
-    QVERIFY(QFile::remove(m_strFile));
-    QVERIFY(QDir().mkpath(m_strFile));
-    const QSContactPtr objNew = QSContact::Create();
-    objNew->SetName("Zed");
-    objNew->SetUserMobile("07811111111");
-    m_frm->AddContact(*objNew);
-    QVERIFY(m_toolkit->Boxes().isEmpty());
-    QVERIFY(m_frm->ReadOnlyPhoneBook().AllContacts().IsMember(*objNew));
+    auto *lblSaveFailed = m_frm->findChild<QLabel *>(QStringLiteral("lblSaveFailed"));
+    QVERIFY(lblSaveFailed);
+    QVERIFY(lblSaveFailed->isHidden());
+
+    const QString strFolder = QFileInfo(m_strFile).absolutePath();
+    std::unique_ptr<Unprivileged> objGuard;
+    if (readOnlyFolder) {
+        objGuard = std::make_unique<Unprivileged>(m_folders->Root());
+        QS_REQUIRE_UNPRIVILEGED(*objGuard);
+    }
+    // Writable again when the test ends, however it ends.
+    const auto objRestore = qScopeGuard([&] {
+        QFile::setPermissions(strFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (QFileInfo(m_strFile).isDir())
+            QDir(m_strFile).removeRecursively();
+    });
+    const auto fnBlock = [&] {
+        if (readOnlyFolder)
+            return QFile::setPermissions(strFolder, QFile::ReadOwner | QFile::ExeOwner);
+        return QFile::remove(m_strFile) && QDir().mkpath(m_strFile);
+    };
+    const auto fnUnblock = [&] {
+        if (readOnlyFolder)
+            return QFile::setPermissions(strFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return QDir(m_strFile).removeRecursively();
+    };
+    const auto fnAdd = [this](const QString &strName, const QString &strMobile) {
+        const QSContactPtr objNew = QSContact::Create();
+        objNew->SetName(strName);
+        objNew->SetUserMobile(strMobile);
+        m_frm->AddContact(*objNew);
+        return objNew;
+    };
+    const QString strLead = QStringLiteral("Your changes to the phone book could not be saved: ");
+
+    QVERIFY(fnBlock());
+    m_toolkit->Answer(Toolkit::Answer::OK);
+    const QSContactPtr objZed = fnAdd("Zed", "07811111111");
+    QCOMPARE(m_toolkit->Boxes().size(), 1);
+    const Toolkit::MessageBox objBox = m_toolkit->Boxes().first();
+    QVERIFY2(objBox.Text.startsWith(strLead), qPrintable(Describe(objBox)));
+    QVERIFY2(objBox.Text.size() > strLead.size(), qPrintable(Describe(objBox)));
+    QCOMPARE(objBox.MsgIcon, Toolkit::Icon::Exclamation);
+    QCOMPARE(objBox.MsgButtons, Toolkit::Buttons::OK);
+    QCOMPARE(objBox.Caption, QStringLiteral("Quillsend"));
+    // The change stays in memory and on screen; the status bar says it is not saved.
+    QVERIFY(m_frm->ReadOnlyPhoneBook().AllContacts().IsMember(*objZed));
     QVERIFY(ContactNames().contains("Zed"));
+    QVERIFY(!lblSaveFailed->isHidden());
+    QCOMPARE(lblSaveFailed->text(), QStringLiteral("Changes not saved"));
+    QCOMPARE(lblSaveFailed->toolTip(), objBox.Text);
+
+    // The second failing change interrupts nothing, and the count beside it goes on.
+    const int intRows = Contacts()->model()->rowCount();
+    fnAdd("Amy", "07822222222");
+    QCOMPARE(m_toolkit->Boxes().size(), 1);
+    QVERIFY(!lblSaveFailed->isHidden());
+    QCOMPARE(StatusText(), QString::number(intRows + 1) + QStringLiteral(" contacts"));
+
+    // A save that works clears it and writes both changes.
+    QVERIFY(fnUnblock());
     m_frm->Autosave();
-    QVERIFY(m_toolkit->Boxes().isEmpty());
+    QVERIFY2(lblSaveFailed->isHidden(), qPrintable(lblSaveFailed->toolTip()));
+    const QByteArray bytSaved = ReadFile(m_strFile);
+    QVERIFY2(bytSaved.contains("\"Zed\"") && bytSaved.contains("\"Amy\""), bytSaved.constData());
+
+    // A later failure in the same run shows again, without a second box.
+    QVERIFY(fnBlock());
+    fnAdd("Bea", "07833333333");
+    QCOMPARE(m_toolkit->Boxes().size(), 1);
+    QVERIFY(!lblSaveFailed->isHidden());
+    QVERIFY(fnUnblock());
+    m_frm->Autosave();
+    QVERIFY(lblSaveFailed->isHidden());
 }
 
 void TestPhoneBookWindow::listsFollowAReplacedPhoneBook()
