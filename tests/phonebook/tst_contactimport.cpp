@@ -56,12 +56,33 @@ private slots:
         QTest::newRow("bare national, no code") << "7700900123" << intNone << QStringList{};
         QTest::newRow("several groups") << "Bob,07700900123,Friends;Family" << intNone
                                         << QStringList{"Bob|44|07700900123|Friends;Family"};
-        // Lines ended by LF or CR alone run together into one line.
-        QTest::newRow("LF alone is one line")
-            << "Bob,07700900123\nJo,07700900456" << intNone << QStringList{"Bob|44|07700900456|07700900123\nJo"};
-        QTest::newRow("LF alone, ended by LF") << "Bob,07700900123\nJo,07700900456\n" << intNone << QStringList{};
+        // An LF ends a line as CR LF does, unless it is inside double quotes.
+        QTest::newRow("LF alone ends a line")
+            << "Bob,07700900123\nJo,07700900456" << intNone << QStringList{"Bob|44|07700900123|", "Jo|44|07700900456|"};
+        QTest::newRow("LF alone, ended by LF") << "Bob,07700900123\nJo,07700900456\n"
+                                               << intNone << QStringList{"Bob|44|07700900123|", "Jo|44|07700900456|"};
+        QTest::newRow("LF and CR LF mixed, blank LF lines")
+            << "\nBob,07700900123\r\n\n\nJo,07700900456\r\nAl,07700900789\n"
+            << intNone << QStringList{"Bob|44|07700900123|", "Jo|44|07700900456|", "Al|44|07700900789|"};
+        QTest::newRow("LF inside quotes stays in the line")
+            << "\"Bob\nSmith\",07700900123,\"Fri\nends\"\nJo,07700900456" << intNone
+            << QStringList{"Bob Smith|44|07700900123|Fri ends", "Jo|44|07700900456|"};
+        QTest::newRow("CR LF ends a line inside quotes too")
+            << "\"Bob,07700900123\r\nJo\",07700900456" << intNone
+            << QStringList{"Bob|44|07700900123|", "Jo|44|07700900456|"};
+        QTest::newRow("LF in a comment ends it") << "# header\nBob,07700900123 # note\nJo,07700900456" << intNone
+                                                 << QStringList{"Bob|44|07700900123|", "Jo|44|07700900456|"};
+        // A lone CR stays in its line; names and group names take a space.
         QTest::newRow("CR alone is one line")
-            << "Bob,07700900123\rJo,07700900456" << intNone << QStringList{"Bob|44|07700900456|07700900123\rJo"};
+            << "Bob,07700900123\rJo,07700900456" << intNone << QStringList{"Bob|44|07700900456|07700900123 Jo"};
+        QTest::newRow("CR kept in a name becomes a space")
+            << "Bob Smith\r,07700900123" << intNone << QStringList{"Bob Smith |44|07700900123|"};
+        // A national part the user mobile setter refuses would not survive
+        // a save and reopen.
+        QTest::newRow("international number whose rest is no local number") << "X,70000" << qint16(7) << QStringList{};
+        QTest::newRow("international number that leaves 00") << "B,+4400" << intNone << QStringList{};
+        QTest::newRow("international number that leaves a local number")
+            << "X,77001234" << qint16(7) << QStringList{"X|7|7001234|"};
         QTest::newRow("bad lines do not stop the rest")
             << "Nobody\r\nBob,07700900123\r\nBad,+999123456\r\nJo,33,0612345678" << intNone
             << QStringList{"Bob|44|07700900123|", "Jo|33|0612345678|"};
@@ -118,8 +139,14 @@ private slots:
     void importStopsAtACloneThatFails()
     {
         QSPhoneBook objSource;
-        // "+4400" is stored as the national number "00", which no clone accepts.
-        objSource.ParseContacts(QStringLiteral("A,07700900001\r\nB,+4400\r\nC,07700900003\r\n"));
+        // "+4400" is stored as the national number "00", which no clone
+        // accepts. Parsing drops such a line, so the contact is made by hand.
+        AddContact(objSource, QStringLiteral("A"), 44, QStringLiteral("07700900001"));
+        const QSContactPtr objBad = QSContact::Create();
+        objBad->SetName(QStringLiteral("B"));
+        objBad->SetMobile(QStringLiteral("+4400"));
+        objSource.AllContacts().Add(*objBad);
+        AddContact(objSource, QStringLiteral("C"), 44, QStringLiteral("07700900003"));
         QCOMPARE(Describe(objSource), QStringList({"A|44|07700900001|", "B|44|00|", "C|44|07700900003|"}));
         QSPhoneBook objBook;
         const QSGroupPtr objGroup = objBook.Groups().CreateGroup(QStringLiteral("Imported"));

@@ -140,9 +140,10 @@ private slots:
         QTest::newRow("LF only, two contacts")
             << "lf_only_two.qpb" << QStringList{"Bob|44|07700900123|", "Jo|44|07700900456|"}
             << QStringList{"Everyone"};
+        // A name holds no line break: the LF becomes a space.
         QTest::newRow("LF inside a quoted name, LF and CR LF line ends")
             << "lf_in_quoted_name.qpb"
-            << QStringList{"Line\nBreak|44|07700900001|", "Next|44|07700900002|", "Last|44|07700900003|"}
+            << QStringList{"Line Break|44|07700900001|", "Next|44|07700900002|", "Last|44|07700900003|"}
             << QStringList{"Everyone"};
         QTest::newRow("CR only") << "cr_only.qpb" << QStringList{"Bob|44|07700900123|", "Jo|44|07700900456|"}
                                  << QStringList{"Everyone"};
