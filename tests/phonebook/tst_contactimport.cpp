@@ -103,6 +103,60 @@ private slots:
         QCOMPARE(Describe(objBook), colContacts);
     }
 
+    // Whatever an import parses, saving and reopening gives back: a line the
+    // file could not keep gives no contact.
+    void parsedContactsSurviveASaveAndReopen_data()
+    {
+        QTest::addColumn<QString>("strText");
+        QTest::addColumn<QStringList>("colMemberships");
+        QTest::addColumn<QStringList>("colGroups");
+        const QString strLong(60, u'g');
+        const QString strCut(50, u'g');
+        QTest::newRow("long group names")
+            << "A,07700900001," + strLong + "\nB,07700900002," + strLong.first(55) + ";Work\nC,07700900003," + strCut
+            << QStringList{"A=<" + strCut + ">", "B=<" + strCut + "><Work>", "C=<" + strCut + ">"}
+            << QStringList{"Everyone", strCut, "Work"};
+        QTest::newRow("empty group names")
+            << "A,07700900001,;\nB,07700900002,Work;\nC,07700900003,\"\"" << QStringList{"A=<>", "B=<Work><>", "C="}
+            << QStringList{"Everyone", "", "Work"};
+        QTest::newRow("line breaks in names")
+            << "Bob Smith\r,07700900001,Wo\rrk\r\n\"Ann\nMarie\",07700900002,\"Wo\nrk\""
+            << QStringList{"Bob Smith =<Wo rk>", "Ann Marie=<Wo rk>"} << QStringList{"Everyone", "Wo rk"};
+        QTest::newRow("national part the file cannot keep")
+            << "X,70000\nY,77001234\nZ,+4400" << QStringList{"Y="} << QStringList{"Everyone"};
+    }
+    void parsedContactsSurviveASaveAndReopen()
+    {
+        QFETCH(QString, strText);
+        QFETCH(QStringList, colMemberships);
+        QFETCH(QStringList, colGroups);
+        gCountries.Add(QStringLiteral("Extra"), 7, false);
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QSPhoneBook objBook;
+        objBook.ParseContacts(strText);
+        QCOMPARE(DescribeMemberships(objBook), colMemberships);
+        objBook.OpenPhoneBook(strPath); // missing: written from memory
+        const QByteArray bytSaved = ReadBytes(strPath);
+        objBook.ClosePhoneBook();
+
+        QSPhoneBook objBack;
+        objBack.OpenPhoneBook(strPath);
+        QCOMPARE(Describe(objBack), Describe(objBook));
+        QCOMPARE(DescribeMemberships(objBack), colMemberships);
+        QStringList colNames;
+        for (const QSGroup *objGroup : objBack.Groups())
+            colNames << objGroup->Name();
+        QCOMPARE(colNames, colGroups);
+        objBack.SavePhoneBook();
+        QCOMPARE(ReadBytes(strPath), bytSaved);
+
+        // And every contact can be copied into another phone book.
+        QSPhoneBook objTarget;
+        objTarget.Import(objBook, nullptr);
+        QCOMPARE(objTarget.AllContacts().Count(), objBook.AllContacts().Count());
+    }
+
     void parseOnlyAdds()
     {
         QSPhoneBook objBook;
