@@ -4,6 +4,7 @@
 #include "numbers/PhoneNumbers.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/Identities.h"
+#include "phonebook/NameText.h"
 #include "phonebook/QSGroup.h"
 #include "phonebook/QSPhoneBook.h"
 #include "phonebook/TrimSpaces.h"
@@ -241,13 +242,7 @@ void QSContact::SetCountryCode(qint16 intCountryCode)
 
 void QSContact::SetName(const QString &strName)
 {
-    if (strName.size() > kNameMaxLength) {
-        // Half a surrogate pair could not be written to any file.
-        const bool blnSplitsPair = strName.at(kNameMaxLength - 1).isHighSurrogate();
-        m_strName = strName.first(blnSplitsPair ? kNameMaxLength - 1 : kNameMaxLength);
-    } else {
-        m_strName = strName;
-    }
+    m_strName = NameText::Cut(NameText::OneLine(strName), kNameMaxLength);
     NotifyChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/QSError.h"
 #include "phonebook/Identities.h"
+#include "phonebook/NameText.h"
 #include "phonebook/QSPhoneBook.h"
 
 #include <algorithm>
@@ -91,15 +92,17 @@ QSContactPtr QSGroup::GetContact(qint32 lngContactID) const
                   QStringLiteral("Invalid procedure call or argument"));
 }
 
-void QSGroup::SetName(const QString &strName)
+QString QSGroup::StoredName(const QString &strName)
 {
     QString strClean = strName;
-    strClean.remove(QLatin1Char(';'));
-    if (strClean.size() > kNameMaxLength) {
-        // Half a surrogate pair could not be written to any file.
-        const bool blnSplitsPair = strClean.at(kNameMaxLength - 1).isHighSurrogate();
-        strClean.truncate(blnSplitsPair ? kNameMaxLength - 1 : kNameMaxLength);
-    }
+    if (strClean.contains(u';'))
+        strClean.remove(u';');
+    return NameText::Cut(NameText::OneLine(strClean), kNameMaxLength);
+}
+
+void QSGroup::SetName(const QString &strName)
+{
+    const QString strClean = StoredName(strName);
     if (strClean == m_strName)
         return;
     m_strName = strClean;

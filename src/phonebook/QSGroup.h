@@ -50,9 +50,11 @@ public:
     qsizetype IndexOf(const QSContact &objContact) const;
 
     const QString &Name() const { return m_strName; }
-    // Drops every ";" (the file separates group names by it), then keeps the
-    // first NameMaxLength characters.
+    // Drops every ";" (the file separates group names by it), makes each line
+    // break one space, then keeps the first NameMaxLength characters.
     void SetName(const QString &strName);
+    // The name SetName stores for strName.
+    static QString StoredName(const QString &strName);
     static qint16 NameMaxLength() { return kNameMaxLength; }
 
     qint32 GroupID() const { return m_lngGroupID; }

@@ -241,15 +241,21 @@ void QSPhoneBook::ParseContactRecord(const QString &strLine)
 
 void QSPhoneBook::AddToNamedGroups(QSContact &objContact, QStringView strGroupNames)
 {
-    if (strGroupNames.isEmpty())
-        return;
-    for (QStringView strName : strGroupNames.tokenize(u';')) {
+    // An empty text is one empty part, the group "": a line's fourth field is
+    // written only for a contact in another group, so an empty one is the
+    // membership of a group of that name. Callers without a group field do
+    // not call this.
+    for (QStringView strPart : strGroupNames.tokenize(u';')) {
+        // Looked up as stored (cut, on one line): under the text given, every
+        // line naming a long name would make one more group.
+        const QString strName = QSGroup::StoredName(QString::fromRawData(strPart.data(), strPart.size()));
         QSGroup *objGroup = nullptr;
         if (m_objNameIndex)
-            objGroup = m_objNameIndex->value(QString::fromRawData(strName.data(), strName.size()), nullptr);
+            objGroup = m_objNameIndex->value(strName, nullptr);
         if (!objGroup) {
-            // The first group of that name, or a new one.
-            objGroup = m_objGroups.CreateGroup(strName.toString()).data();
+            // The first group of that name, or a new one; a copy, since the
+            // name may still be a view of the text being read.
+            objGroup = m_objGroups.CreateGroup(QString(strName.constData(), strName.size())).data();
             if (m_objNameIndex && !m_objNameIndex->contains(objGroup->Name()))
                 m_objNameIndex->insert(objGroup->Name(), objGroup);
         }

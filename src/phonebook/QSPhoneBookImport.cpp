@@ -29,8 +29,7 @@ void QSPhoneBook::ParseContacts(const QString &strContactData)
 {
     BulkChange objBulk(*this);
     NameIndex objNames(*this);
-    // Only CR LF ends a line here; a lone CR or LF stays in it.
-    for (QStringView strLine : QStringView(strContactData).tokenize(u"\r\n")) {
+    const auto fnParseLine = [this](QStringView strLine) {
         const qsizetype lngComment = strLine.indexOf(u'#');
         if (lngComment >= 0)
             strLine = strLine.first(lngComment);
@@ -43,13 +42,40 @@ void QSPhoneBook::ParseContacts(const QString &strContactData)
             }
         }
         if (blnTabsOnly)
-            continue;
+            return;
         try {
             ParseContactLine(strLine);
         } catch (const QSError &) {
             // A line that gives no contact is skipped without a message.
         }
+    };
+    // A line ends at CR LF, or at an LF outside double quotes, as the phone
+    // book reader has it: a text saved on Linux is lines, and a spreadsheet
+    // cell holding a line break is quoted. A lone CR stays in its line.
+    const QStringView strText(strContactData);
+    const qsizetype lngLength = strText.size();
+    qsizetype lngStart = 0;
+    bool blnQuoted = false;
+    qsizetype i = 0;
+    while (i < lngLength) {
+        const char16_t chrText = strText[i].unicode();
+        qsizetype lngBreak = 0;
+        if (chrText == u'\r' && i + 1 < lngLength && strText[i + 1] == u'\n')
+            lngBreak = 2;
+        else if (chrText == u'\n' && !blnQuoted)
+            lngBreak = 1;
+        else if (chrText == u'"')
+            blnQuoted = !blnQuoted;
+        if (lngBreak == 0) {
+            ++i;
+            continue;
+        }
+        fnParseLine(strText.sliced(lngStart, i - lngStart));
+        i += lngBreak;
+        lngStart = i;
+        blnQuoted = false;
     }
+    fnParseLine(strText.sliced(lngStart));
 }
 
 void QSPhoneBook::ParseContactLine(QStringView strLine)
@@ -104,8 +130,14 @@ void QSPhoneBook::ParseContactLine(QStringView strLine)
     if (intCountryCode != 0)
         objContact->SetCountryCode(intCountryCode);
     objContact->SetMobile(strMobile);
+    // A number read as international keeps its national part unchecked. One
+    // the user mobile setter refuses ("70000" read as 7 and "0000") would be
+    // dropped by the next open of the saved file, and no copy of it could be
+    // made to import it: such a line gives no contact.
+    objContact->SetUserMobile(objContact->UserMobile());
     m_objAllContacts->Add(*objContact);
-    AddToNamedGroups(*objContact, strGroups);
+    if (!strGroups.isEmpty())
+        AddToNamedGroups(*objContact, strGroups);
 }
 
 void QSPhoneBook::Import(const QSPhoneBook &objPhoneBook, QSGroup *objGroup)

@@ -47,6 +47,22 @@ inline QStringList Describe(const QSPhoneBook &objBook)
     return colLines;
 }
 
+// One text per contact: name=, then each other group's name in angle brackets,
+// so a group named "" shows as <>.
+inline QStringList DescribeMemberships(const QSPhoneBook &objBook)
+{
+    QStringList colLines;
+    for (const QSContactPtr &objContact : objBook.AllContacts()) {
+        QString strLine = objContact->Name() + QLatin1Char('=');
+        for (const QSGroup *objGroup : objContact->GroupMembership()) {
+            if (objGroup != &objBook.AllContacts())
+                strLine += QLatin1Char('<') + objGroup->Name() + QLatin1Char('>');
+        }
+        colLines << strLine;
+    }
+    return colLines;
+}
+
 // A contact added to the phone book and to the groups named (created when
 // missing).
 inline QSContactPtr AddContact(QSPhoneBook &objBook, const QString &strName, qint16 intCode, const QString &strMobile,

@@ -80,6 +80,37 @@ private slots:
         QCOMPARE(objContact->Name(), strStored);
     }
 
+    void nameHoldsNoLineBreak_data()
+    {
+        QTest::addColumn<QString>("strName");
+        QTest::addColumn<QString>("strStored");
+        QTest::newRow("CR") << "Ann\rMarie"
+                            << "Ann Marie";
+        QTest::newRow("LF") << "Ann\nMarie"
+                            << "Ann Marie";
+        QTest::newRow("CR LF is one space") << "Ann\r\nMarie"
+                                            << "Ann Marie";
+        QTest::newRow("LF CR is two") << "Ann\n\rMarie"
+                                      << "Ann  Marie";
+        QTest::newRow("CR at the end") << "Bob Smith\r"
+                                       << "Bob Smith ";
+        QTest::newRow("only line breaks") << "\r\n\n\r\r"
+                                          << "    ";
+        // Joined first, then cut: the pair counts as one character.
+        QTest::newRow("cut after joining")
+            << QString(48, u'x') + QStringLiteral("\r\nyz") << QString(48, u'x') + QStringLiteral(" y");
+    }
+    void nameHoldsNoLineBreak()
+    {
+        QFETCH(QString, strName);
+        QFETCH(QString, strStored);
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetName(strName);
+        QCOMPARE(objContact->Name(), strStored);
+        objContact->SetUserMobile(QStringLiteral("07700900123"));
+        QCOMPARE(objContact->Clone()->Name(), strStored);
+    }
+
     void userMobileKeepsWhatWasTyped_data()
     {
         QTest::addColumn<QString>("strMobile");

@@ -56,12 +56,33 @@ private slots:
         QTest::newRow("bare national, no code") << "7700900123" << intNone << QStringList{};
         QTest::newRow("several groups") << "Bob,07700900123,Friends;Family" << intNone
                                         << QStringList{"Bob|44|07700900123|Friends;Family"};
-        // Lines ended by LF or CR alone run together into one line.
-        QTest::newRow("LF alone is one line")
-            << "Bob,07700900123\nJo,07700900456" << intNone << QStringList{"Bob|44|07700900456|07700900123\nJo"};
-        QTest::newRow("LF alone, ended by LF") << "Bob,07700900123\nJo,07700900456\n" << intNone << QStringList{};
+        // An LF ends a line as CR LF does, unless it is inside double quotes.
+        QTest::newRow("LF alone ends a line")
+            << "Bob,07700900123\nJo,07700900456" << intNone << QStringList{"Bob|44|07700900123|", "Jo|44|07700900456|"};
+        QTest::newRow("LF alone, ended by LF") << "Bob,07700900123\nJo,07700900456\n"
+                                               << intNone << QStringList{"Bob|44|07700900123|", "Jo|44|07700900456|"};
+        QTest::newRow("LF and CR LF mixed, blank LF lines")
+            << "\nBob,07700900123\r\n\n\nJo,07700900456\r\nAl,07700900789\n"
+            << intNone << QStringList{"Bob|44|07700900123|", "Jo|44|07700900456|", "Al|44|07700900789|"};
+        QTest::newRow("LF inside quotes stays in the line")
+            << "\"Bob\nSmith\",07700900123,\"Fri\nends\"\nJo,07700900456" << intNone
+            << QStringList{"Bob Smith|44|07700900123|Fri ends", "Jo|44|07700900456|"};
+        QTest::newRow("CR LF ends a line inside quotes too")
+            << "\"Bob,07700900123\r\nJo\",07700900456" << intNone
+            << QStringList{"Bob|44|07700900123|", "Jo|44|07700900456|"};
+        QTest::newRow("LF in a comment ends it") << "# header\nBob,07700900123 # note\nJo,07700900456" << intNone
+                                                 << QStringList{"Bob|44|07700900123|", "Jo|44|07700900456|"};
+        // A lone CR stays in its line; names and group names take a space.
         QTest::newRow("CR alone is one line")
-            << "Bob,07700900123\rJo,07700900456" << intNone << QStringList{"Bob|44|07700900456|07700900123\rJo"};
+            << "Bob,07700900123\rJo,07700900456" << intNone << QStringList{"Bob|44|07700900456|07700900123 Jo"};
+        QTest::newRow("CR kept in a name becomes a space")
+            << "Bob Smith\r,07700900123" << intNone << QStringList{"Bob Smith |44|07700900123|"};
+        // A national part the user mobile setter refuses would not survive
+        // a save and reopen.
+        QTest::newRow("international number whose rest is no local number") << "X,70000" << qint16(7) << QStringList{};
+        QTest::newRow("international number that leaves 00") << "B,+4400" << intNone << QStringList{};
+        QTest::newRow("international number that leaves a local number")
+            << "X,77001234" << qint16(7) << QStringList{"X|7|7001234|"};
         QTest::newRow("bad lines do not stop the rest")
             << "Nobody\r\nBob,07700900123\r\nBad,+999123456\r\nJo,33,0612345678" << intNone
             << QStringList{"Bob|44|07700900123|", "Jo|33|0612345678|"};
@@ -80,6 +101,60 @@ private slots:
         QSPhoneBook objBook;
         objBook.ParseContacts(strText);
         QCOMPARE(Describe(objBook), colContacts);
+    }
+
+    // Whatever an import parses, saving and reopening gives back: a line the
+    // file could not keep gives no contact.
+    void parsedContactsSurviveASaveAndReopen_data()
+    {
+        QTest::addColumn<QString>("strText");
+        QTest::addColumn<QStringList>("colMemberships");
+        QTest::addColumn<QStringList>("colGroups");
+        const QString strLong(60, u'g');
+        const QString strCut(50, u'g');
+        QTest::newRow("long group names")
+            << "A,07700900001," + strLong + "\nB,07700900002," + strLong.first(55) + ";Work\nC,07700900003," + strCut
+            << QStringList{"A=<" + strCut + ">", "B=<" + strCut + "><Work>", "C=<" + strCut + ">"}
+            << QStringList{"Everyone", strCut, "Work"};
+        QTest::newRow("empty group names")
+            << "A,07700900001,;\nB,07700900002,Work;\nC,07700900003,\"\"" << QStringList{"A=<>", "B=<Work><>", "C="}
+            << QStringList{"Everyone", "", "Work"};
+        QTest::newRow("line breaks in names")
+            << "Bob Smith\r,07700900001,Wo\rrk\r\n\"Ann\nMarie\",07700900002,\"Wo\nrk\""
+            << QStringList{"Bob Smith =<Wo rk>", "Ann Marie=<Wo rk>"} << QStringList{"Everyone", "Wo rk"};
+        QTest::newRow("national part the file cannot keep")
+            << "X,70000\nY,77001234\nZ,+4400" << QStringList{"Y="} << QStringList{"Everyone"};
+    }
+    void parsedContactsSurviveASaveAndReopen()
+    {
+        QFETCH(QString, strText);
+        QFETCH(QStringList, colMemberships);
+        QFETCH(QStringList, colGroups);
+        gCountries.Add(QStringLiteral("Extra"), 7, false);
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QSPhoneBook objBook;
+        objBook.ParseContacts(strText);
+        QCOMPARE(DescribeMemberships(objBook), colMemberships);
+        objBook.OpenPhoneBook(strPath); // missing: written from memory
+        const QByteArray bytSaved = ReadBytes(strPath);
+        objBook.ClosePhoneBook();
+
+        QSPhoneBook objBack;
+        objBack.OpenPhoneBook(strPath);
+        QCOMPARE(Describe(objBack), Describe(objBook));
+        QCOMPARE(DescribeMemberships(objBack), colMemberships);
+        QStringList colNames;
+        for (const QSGroup *objGroup : objBack.Groups())
+            colNames << objGroup->Name();
+        QCOMPARE(colNames, colGroups);
+        objBack.SavePhoneBook();
+        QCOMPARE(ReadBytes(strPath), bytSaved);
+
+        // And every contact can be copied into another phone book.
+        QSPhoneBook objTarget;
+        objTarget.Import(objBook, nullptr);
+        QCOMPARE(objTarget.AllContacts().Count(), objBook.AllContacts().Count());
     }
 
     void parseOnlyAdds()
@@ -118,8 +193,14 @@ private slots:
     void importStopsAtACloneThatFails()
     {
         QSPhoneBook objSource;
-        // "+4400" is stored as the national number "00", which no clone accepts.
-        objSource.ParseContacts(QStringLiteral("A,07700900001\r\nB,+4400\r\nC,07700900003\r\n"));
+        // "+4400" is stored as the national number "00", which no clone
+        // accepts. Parsing drops such a line, so the contact is made by hand.
+        AddContact(objSource, QStringLiteral("A"), 44, QStringLiteral("07700900001"));
+        const QSContactPtr objBad = QSContact::Create();
+        objBad->SetName(QStringLiteral("B"));
+        objBad->SetMobile(QStringLiteral("+4400"));
+        objSource.AllContacts().Add(*objBad);
+        AddContact(objSource, QStringLiteral("C"), 44, QStringLiteral("07700900003"));
         QCOMPARE(Describe(objSource), QStringList({"A|44|07700900001|", "B|44|00|", "C|44|07700900003|"}));
         QSPhoneBook objBook;
         const QSGroupPtr objGroup = objBook.Groups().CreateGroup(QStringLiteral("Imported"));

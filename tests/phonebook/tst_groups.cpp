@@ -242,6 +242,33 @@ private slots:
         QCOMPARE(objGroup->Name(), strStored);
     }
 
+    void groupNameHoldsNoLineBreak_data()
+    {
+        QTest::addColumn<QString>("strName");
+        QTest::addColumn<QString>("strStored");
+        QTest::newRow("CR") << "Wo\rrk"
+                            << "Wo rk";
+        QTest::newRow("LF") << "Fam\nily"
+                            << "Fam ily";
+        QTest::newRow("CR LF is one space") << "A\r\nB"
+                                            << "A B";
+        // The semicolon goes first, so the CR and LF it parted are one pair.
+        QTest::newRow("semicolon inside a pair") << "A\r;\nB"
+                                                 << "A B";
+        QTest::newRow("cut after joining")
+            << QString(48, u'n') + QStringLiteral("\r\nmm") << QString(48, u'n') + QStringLiteral(" m");
+    }
+    void groupNameHoldsNoLineBreak()
+    {
+        QFETCH(QString, strName);
+        QFETCH(QString, strStored);
+        const QSGroupPtr objGroup = QSGroup::Create();
+        objGroup->SetName(strName);
+        QCOMPARE(objGroup->Name(), strStored);
+        QCOMPARE(QSGroup::StoredName(strName), strStored);
+        QCOMPARE(objGroup->Clone()->Name(), strStored);
+    }
+
     void asString_data()
     {
         QTest::addColumn<QStringList>("colNames");

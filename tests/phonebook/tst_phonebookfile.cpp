@@ -140,9 +140,10 @@ private slots:
         QTest::newRow("LF only, two contacts")
             << "lf_only_two.qpb" << QStringList{"Bob|44|07700900123|", "Jo|44|07700900456|"}
             << QStringList{"Everyone"};
+        // A name holds no line break: the LF becomes a space.
         QTest::newRow("LF inside a quoted name, LF and CR LF line ends")
             << "lf_in_quoted_name.qpb"
-            << QStringList{"Line\nBreak|44|07700900001|", "Next|44|07700900002|", "Last|44|07700900003|"}
+            << QStringList{"Line Break|44|07700900001|", "Next|44|07700900002|", "Last|44|07700900003|"}
             << QStringList{"Everyone"};
         QTest::newRow("CR only") << "cr_only.qpb" << QStringList{"Bob|44|07700900123|", "Jo|44|07700900456|"}
                                  << QStringList{"Everyone"};
@@ -513,6 +514,94 @@ private slots:
         objBook.ClosePhoneBook();
         QCOMPARE(objBook.FileName(), QString());
         QVERIFY(!QFileInfo::exists(strPath + QStringLiteral(".lock")));
+    }
+
+    void namesWithLineBreaksRoundTrip()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QSPhoneBook objBook;
+        QSGroupList &colGroups = objBook.Groups();
+        const QSGroupPtr objWork = colGroups.CreateGroup(QStringLiteral("Wo\rrk"));
+        const QSGroupPtr objFamily = colGroups.CreateGroup(QStringLiteral("Fam\nily"));
+        const QSGroupPtr objAB = colGroups.CreateGroup(QStringLiteral("A\r\nB"));
+        objWork->Add(*AddContact(objBook, QStringLiteral("Ann\rMarie"), 44, QStringLiteral("07700900001")));
+        const QSContactPtr objBob = AddContact(objBook, QStringLiteral("Bob\nSmith"), 33, QStringLiteral("0612345678"));
+        objFamily->Add(*objBob);
+        objWork->Add(*objBob);
+        objAB->Add(*AddContact(objBook, QStringLiteral("Cy\r\nDee\r"), 44, QStringLiteral("07700900003")));
+        objBook.OpenPhoneBook(strPath); // missing: written from memory
+        const QByteArray bytSaved("\"Ann Marie\",44,\"07700900001\",\"Wo rk\"\r\n"
+                                  "\"Bob Smith\",33,\"0612345678\",\"Fam ily;Wo rk\"\r\n"
+                                  "\"Cy Dee \",44,\"07700900003\",\"A B\"\r\n");
+        QCOMPARE(ReadBytes(strPath), bytSaved);
+        objBook.ClosePhoneBook();
+
+        QSPhoneBook objBack;
+        objBack.OpenPhoneBook(strPath);
+        QCOMPARE(DescribeMemberships(objBack), DescribeMemberships(objBook));
+        QCOMPARE(DescribeMemberships(objBack),
+                 QStringList({"Ann Marie=<Wo rk>", "Bob Smith=<Fam ily><Wo rk>", "Cy Dee =<A B>"}));
+        QCOMPARE(Describe(objBack), Describe(objBook));
+        QCOMPARE(GroupNames(objBack), QStringList({"Everyone", "Wo rk", "Fam ily", "A B"}));
+        objBack.SavePhoneBook();
+        QCOMPARE(ReadBytes(strPath), bytSaved);
+    }
+
+    void longGroupNameNamesOneGroup()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QVERIFY(QFile::copy(Fixture(QStringLiteral("long_group_name.qpb")), strPath));
+        const QString strCut(50, u'g');
+        const QStringList colExpected{"A=<" + strCut + ">", "B=<" + strCut + "><Work>", "C=<" + strCut + ">",
+                                      "D=<Work><" + strCut + ">"};
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        QCOMPARE(GroupNames(objBook), QStringList({"Everyone", strCut, "Work"}));
+        QCOMPARE(DescribeMemberships(objBook), colExpected);
+        QCOMPARE(objBook.Groups().Lookup(strCut)->Count(), 4);
+
+        // Saved under the name it has, which reads back as the same group.
+        objBook.SavePhoneBook();
+        const QByteArray bytCut = strCut.toLatin1();
+        QCOMPARE(ReadBytes(strPath), "\"A\",44,\"07700900001\",\"" + bytCut + "\"\r\n\"B\",44,\"07700900002\",\"" +
+                                         bytCut + ";Work\"\r\n\"C\",44,\"07700900003\",\"" + bytCut +
+                                         "\"\r\n\"D\",44,\"07700900004\",\"Work;" + bytCut + "\"\r\n");
+        objBook.ClosePhoneBook();
+        QSPhoneBook objBack;
+        objBack.OpenPhoneBook(strPath);
+        QCOMPARE(GroupNames(objBack), QStringList({"Everyone", strCut, "Work"}));
+        QCOMPARE(DescribeMemberships(objBack), colExpected);
+    }
+
+    void membershipOfAGroupNamedEmptyRoundTrips()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QSPhoneBook objBook;
+        const QSGroupPtr objEmpty = objBook.Groups().CreateGroup(QString());
+        const QSGroupPtr objWork = objBook.Groups().CreateGroup(QStringLiteral("Work"));
+        objEmpty->Add(*AddContact(objBook, QStringLiteral("A"), 44, QStringLiteral("07700900001")));
+        const QSContactPtr objB = AddContact(objBook, QStringLiteral("B"), 44, QStringLiteral("07700900002"));
+        objWork->Add(*objB);
+        objEmpty->Add(*objB);
+        AddContact(objBook, QStringLiteral("C"), 44, QStringLiteral("07700900003"));
+        objBook.OpenPhoneBook(strPath); // missing: written from memory
+        // Only a contact in another group has a fourth field, so an empty
+        // one is the group "".
+        const QByteArray bytSaved("\"A\",44,\"07700900001\",\"\"\r\n"
+                                  "\"B\",44,\"07700900002\",\"Work;\"\r\n"
+                                  "\"C\",44,\"07700900003\"\r\n");
+        QCOMPARE(ReadBytes(strPath), bytSaved);
+        objBook.ClosePhoneBook();
+
+        QSPhoneBook objBack;
+        objBack.OpenPhoneBook(strPath);
+        QCOMPARE(DescribeMemberships(objBack), QStringList({"A=<>", "B=<Work><>", "C="}));
+        QCOMPARE(GroupNames(objBack), QStringList({"Everyone", "", "Work"}));
+        objBack.SavePhoneBook();
+        QCOMPARE(ReadBytes(strPath), bytSaved);
     }
 };
 
