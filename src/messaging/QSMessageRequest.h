@@ -12,7 +12,9 @@ struct QSMessageRequest
     QString InternationalMobile; // "+" and digits
     QString Name;
     QString Message;
-    std::optional<QSMessageResponse> Response; // none until an answer was read
+    // None until an answer was read; none after it when the answer held no
+    // result for this request, which leaves it unconfirmed.
+    std::optional<QSMessageResponse> Response;
 };
 
 using QSMessageRequests = QList<QSMessageRequest>;

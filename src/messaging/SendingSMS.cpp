@@ -52,11 +52,13 @@ std::optional<QString> TagText(const QString &strText, const QString &strOpen, c
     return strText.mid(intStart, intClose - intStart);
 }
 
+// The credentials are escaped like the message text: a password with "&" or
+// "<" must still make a document the gateway can read.
 QString HeaderLines(const QString &strUsername, const QString &strPassword)
 {
     return QStringLiteral("<?xml version=\"1.0\"?>") + kCrLf + QStringLiteral("<SESSION>") + kCrLf +
-           QStringLiteral("   <CLIENT>") + strUsername + QStringLiteral("</CLIENT> ") + kCrLf +
-           QStringLiteral("   <PW>") + strPassword + QStringLiteral("</PW>") + kCrLf;
+           QStringLiteral("   <CLIENT>") + Encodings::XmlEscape(strUsername) + QStringLiteral("</CLIENT> ") + kCrLf +
+           QStringLiteral("   <PW>") + Encodings::XmlEscape(strPassword) + QStringLiteral("</PW>") + kCrLf;
 }
 
 } // namespace
@@ -71,7 +73,8 @@ QString BuildRequestXml(const QSMessageRequests &aRequests, const QString &strRe
 {
     QString strXml = HeaderLines(strUsername, strPassword);
     if (!strReplyEmail.isEmpty())
-        strXml += QStringLiteral("   <REPLY>") + strReplyEmail + QStringLiteral("</REPLY>") + kCrLf;
+        strXml +=
+            QStringLiteral("   <REPLY>") + Encodings::XmlEscape(strReplyEmail) + QStringLiteral("</REPLY>") + kCrLf;
     strXml += QStringLiteral("   <VERSION>") + QString::number(VersionNumber()) + QStringLiteral("</VERSION>") + kCrLf;
     strXml += QStringLiteral("   <MSGLST>") + kCrLf;
     for (const QSMessageRequest &objRequest : aRequests) {
@@ -151,11 +154,20 @@ qint32 CheckGatewayResponse(const QString &strResponse, QString &strError, qint1
 {
     qint32 lngResultCount = 0;
     const qint32 lngCode = ParseGatewayResponse(strResponse, strError, aRequests, lngResultCount, intBalance);
-    if (lngCode != CodeSuccess)
+    if (lngCode != CodeSuccess) {
+        // A refused logon took none of the messages; the send results window
+        // (shown for the gateway's code 6) must say so rather than leave them unconfirmed.
+        if (lngCode != CodeEmptyResponse) {
+            for (QSMessageRequest &objRequest : aRequests)
+                objRequest.Response = QSMessageResponse();
+        }
         return lngCode;
-    int intFailed = 0;
-    for (qsizetype i = 0; i < lngResultCount; ++i) {
-        if (!aRequests[i].Response || !aRequests[i].Response->IsOK)
+    }
+    // A request the answer has no result for (an answer cut short, or one
+    // with too few results) may or may not have gone out: it is no success.
+    qsizetype intFailed = 0;
+    for (const QSMessageRequest &objRequest : aRequests) {
+        if (!objRequest.Response || !objRequest.Response->IsOK)
             ++intFailed;
     }
     if (intFailed == 0) {
@@ -165,7 +177,7 @@ qint32 CheckGatewayResponse(const QString &strResponse, QString &strError, qint1
     strError =
         QString::number(intFailed) +
         (intFailed == 1 ? QStringLiteral(" message failed out of ") : QStringLiteral(" messages failed out of ")) +
-        QString::number(lngResultCount);
+        QString::number(aRequests.size());
     return CodeSomeFailed;
 }
 
@@ -182,17 +194,24 @@ qint32 ParseGatewayResponse(const QString &strResponse, QString &strError, QSMes
         const std::optional<QString> strCode = TagText(strResponse, QStringLiteral("<ERR>"), QStringLiteral("</ERR>"));
         const std::optional<qint32> lngCode = strCode ? ReadInteger<qint32>(*strCode) : std::nullopt;
         strError = TagText(strResponse, QStringLiteral("<REASON>"), QStringLiteral("</REASON>")).value_or(QString());
-        return lngCode.value_or(CodeLogonRefused);
+        // Without "<LOGON>OK</LOGON>" nothing was sent, whatever code came with it.
+        const qint32 lngRefusal = lngCode.value_or(CodeLogonRefused);
+        return lngRefusal == CodeSuccess ? CodeLogonRefused : lngRefusal;
     }
     strError = QStringLiteral("No error!");
 
     const QString strOpen = QStringLiteral("<MSG>");
     const QString strClose = QStringLiteral("</MSG>");
+    // The next "<MSG>" is searched for again only once the scan has passed
+    // it, so stray closes before it cost one pass, not one pass each.
     qsizetype intScan = 0;
+    qsizetype intOpen = -1;
     for (;;) {
-        const qsizetype intOpen = strResponse.indexOf(strOpen, intScan);
-        if (intOpen < 0)
-            break;
+        if (intOpen < intScan) {
+            intOpen = strResponse.indexOf(strOpen, intScan);
+            if (intOpen < 0)
+                break;
+        }
         const qsizetype intClose = strResponse.indexOf(strClose, intScan);
         if (intClose < 0)
             break;

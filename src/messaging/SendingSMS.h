@@ -43,6 +43,8 @@ QString BuildBalanceXml(const QString &strUsername, const QString &strPassword);
 // "XML=" + the percent-encoded document.
 QString FormParameters(const QString &strDocument);
 
+// 6 when any request was refused or got no result ("N messages failed out of"
+// the number of requests); 0 only when every request was accepted.
 qint32 CheckGatewayResponse(const QString &strResponse, QString &strError, qint16 &intBalance,
                             QSMessageRequests &aRequests);
 // The result count is 32 bits: a send to a large group has more than 32,767 requests.

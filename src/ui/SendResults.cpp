@@ -7,13 +7,17 @@
 #include "core/Toolkit.h"
 #include "core/Utils.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTreeWidget>
+#include <QWindow>
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -26,21 +30,66 @@ int Px(double dblTwips)
     return Toolkit::TwipsToPixels(dblTwips);
 }
 
-QIcon StatusIcon(bool blnSent)
+enum class Status { Sent, NotSent, NotConfirmed };
+
+// A request the gateway gave no result for may or may not have gone out.
+Status RequestStatus(const QSMessageRequest &objRequest)
+{
+    if (!objRequest.Response)
+        return Status::NotConfirmed;
+    return objRequest.Response->IsOK ? Status::Sent : Status::NotSent;
+}
+
+QIcon StatusIcon(Status enmStatus)
 {
     QPixmap pixIcon(16, 16);
     pixIcon.fill(Qt::transparent);
     QPainter objPainter(&pixIcon);
     objPainter.setRenderHint(QPainter::Antialiasing);
-    if (blnSent) {
+    switch (enmStatus) {
+    case Status::Sent:
         objPainter.setPen(QPen(QColor(0x1B, 0x8A, 0x2E), 2.5));
         objPainter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
-    } else {
+        break;
+    case Status::NotSent:
         objPainter.setPen(QPen(QColor(0xC6, 0x28, 0x28), 2.5));
         objPainter.drawLine(QPointF(4, 4), QPointF(12, 12));
         objPainter.drawLine(QPointF(12, 4), QPointF(4, 12));
+        break;
+    case Status::NotConfirmed: {
+        objPainter.setPen(QPen(QColor(0xB2, 0x6A, 0x00), 2.2));
+        QPainterPath objPath;
+        objPath.moveTo(5, 5.5);
+        objPath.cubicTo(5, 1.5, 11.5, 1.5, 11.5, 5.5);
+        objPath.cubicTo(11.5, 8, 8, 8, 8, 10.5);
+        objPainter.drawPath(objPath);
+        objPainter.setPen(Qt::NoPen);
+        objPainter.setBrush(QColor(0xB2, 0x6A, 0x00));
+        objPainter.drawEllipse(QPointF(8, 13.5), 1.3, 1.3);
+        break;
+    }
     }
     return QIcon(pixIcon);
+}
+
+QString StatusText(Status enmStatus)
+{
+    switch (enmStatus) {
+    case Status::Sent: return QStringLiteral("Sent");
+    case Status::NotSent: return QStringLiteral("Not sent");
+    case Status::NotConfirmed: return QStringLiteral("Not confirmed");
+    }
+    return QString();
+}
+
+QString StatusIconKey(Status enmStatus)
+{
+    switch (enmStatus) {
+    case Status::Sent: return QStringLiteral("tick");
+    case Status::NotSent: return QStringLiteral("cross");
+    case Status::NotConfirmed: return QStringLiteral("question");
+    }
+    return QString();
 }
 
 } // namespace
@@ -83,6 +132,11 @@ SendResults::SendResults(QWidget *objParent)
 
     resize(Px(6840), Px(4380));
 
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *objWindow) {
+        if (objWindow && objWindow != windowHandle())
+            m_objLastFocus = objWindow;
+    });
+
     connect(m_cmdSave, &QPushButton::clicked, this, &SendResults::SaveResults);
     connect(m_cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -90,16 +144,16 @@ SendResults::SendResults(QWidget *objParent)
 void SendResults::Results(const QSMessageRequests &aMessages)
 {
     m_lvwSendResults->clear();
-    const QIcon icoTick = StatusIcon(true);
-    const QIcon icoCross = StatusIcon(false);
+    const std::array<QIcon, 3> aIcons = {StatusIcon(Status::Sent), StatusIcon(Status::NotSent),
+                                         StatusIcon(Status::NotConfirmed)};
     QList<QTreeWidgetItem *> aItems;
     aItems.reserve(aMessages.size());
     for (const QSMessageRequest &objRequest : aMessages) {
-        const bool blnSent = objRequest.Response && objRequest.Response->IsOK;
-        auto *objItem = new QTreeWidgetItem({blnSent ? QStringLiteral("Sent") : QStringLiteral("Not sent"),
-                                             objRequest.Name, objRequest.InternationalMobile, objRequest.Message});
-        objItem->setIcon(0, blnSent ? icoTick : icoCross);
-        objItem->setData(0, kIconKeyRole, blnSent ? QStringLiteral("tick") : QStringLiteral("cross"));
+        const Status enmStatus = RequestStatus(objRequest);
+        auto *objItem = new QTreeWidgetItem(
+            {StatusText(enmStatus), objRequest.Name, objRequest.InternationalMobile, objRequest.Message});
+        objItem->setIcon(0, aIcons[std::size_t(enmStatus)]);
+        objItem->setData(0, kIconKeyRole, StatusIconKey(enmStatus));
         aItems.append(objItem);
     }
     m_lvwSendResults->addTopLevelItems(aItems);
@@ -111,6 +165,22 @@ void SendResults::ShowResults(const QSMessageRequests &aRequests)
 {
     Results(aRequests);
     exec();
+}
+
+int SendResults::exec()
+{
+    // Like the post window: the program keeps one window without a parent, so
+    // the window in use becomes its owner, which centres it (until a stored
+    // position applies) and keeps it out of the task bar. The post window has
+    // just closed and nothing may be active yet: its owner is the one in use.
+    if (!parentWidget()) {
+        winId();
+        QWindow *objOwner = m_objLastFocus;
+        while (objOwner && !objOwner->isVisible())
+            objOwner = objOwner->transientParent();
+        windowHandle()->setTransientParent(objOwner != windowHandle() ? objOwner : nullptr);
+    }
+    return QDialog::exec();
 }
 
 QString SendResults::CsvQuote(const QString &strText)

@@ -4,14 +4,17 @@
 #include "messaging/QSResultsPresenter.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <QWindow>
 
 class QLabel;
 class QPushButton;
 class QTreeWidget;
 
-// Lists every message of a send that the gateway partly refused, as "Sent"
-// or "Not sent", and saves the list as a CSV file. Installed at start-up as
-// the program's presenter of send results (QSResultsPresenter::Install).
+// Lists every message of a send that the gateway partly refused, as "Sent",
+// "Not sent" or "Not confirmed" (no result came back), and saves the list as
+// a CSV file. Installed at start-up as the program's presenter of send
+// results (QSResultsPresenter::Install).
 class SendResults final : public QDialog, public QSResultsPresenter
 {
     Q_OBJECT
@@ -34,6 +37,8 @@ public:
     static QString CsvQuote(const QString &strText);
 
 public slots:
+    // Owned by the window in use, like the post window.
+    int exec() override;
     void done(int intResult) override;
 
 protected:
@@ -51,4 +56,5 @@ private:
     QPushButton *m_cmdSave;
     QPushButton *m_cmdClose;
     bool m_blnLayoutLoaded = false;
+    QPointer<QWindow> m_objLastFocus; // the window in use, for the owner
 };

@@ -42,6 +42,7 @@ private slots:
     void urlEncode();
     void xmlEscape_data();
     void xmlEscape();
+    void requestDocumentIsExact_data();
     void requestDocumentIsExact();
     void requestWithoutReplyLeavesTheLineOut();
     void balanceDocument();
@@ -51,6 +52,7 @@ private slots:
     void moreResultsThanA16BitCount();
     void checkGatewayResponse_data();
     void checkGatewayResponse();
+    void refusedLogonAcceptedNothing();
     void parseMessageResult_data();
     void parseMessageResult();
     void versionNumber_data();
@@ -101,8 +103,27 @@ void TestGatewayProtocol::xmlEscape()
     QCOMPARE(Encodings::XmlEscape(text), escaped);
 }
 
+void TestGatewayProtocol::requestDocumentIsExact_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("plain credentials") << QStringLiteral("test") << QStringLiteral("secret")
+                                       << QStringLiteral("me@example.org")
+                                       << QStringLiteral("send_two_parts_three_contacts");
+    // Escaped like the message text, so the document stays well-formed.
+    QTest::newRow("credentials with markup characters")
+        << QStringLiteral("R&D") << QStringLiteral("p&ss<w>\"'\u00A3") << QStringLiteral("o'neil&co@example.org")
+        << QStringLiteral("send_escaped_credentials");
+}
+
 void TestGatewayProtocol::requestDocumentIsExact()
 {
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, reply);
+    QFETCH(QString, fixture);
     const QString strText = Encodings::FromWindows1252(Fixture(QStringLiteral("message_200.txt")));
     QSMessage objMessage;
     objMessage.SetText(strText);
@@ -117,11 +138,9 @@ void TestGatewayProtocol::requestDocumentIsExact()
         for (const QString &strPart : aParts)
             aRequests.append(QSMessageRequest{objContact.second, objContact.first, strPart, std::nullopt});
     }
-    const QString strXml =
-        BuildRequestXml(aRequests, QStringLiteral("me@example.org"), QStringLiteral("test"), QStringLiteral("secret"));
-    QCOMPARE(Encodings::ToWindows1252(strXml).value_or(QByteArray()),
-             Fixture(QStringLiteral("send_two_parts_three_contacts.xml")));
-    QCOMPARE(FormParameters(strXml).toLatin1(), Fixture(QStringLiteral("send_two_parts_three_contacts.form")));
+    const QString strXml = BuildRequestXml(aRequests, reply, user, password);
+    QCOMPARE(Encodings::ToWindows1252(strXml).value_or(QByteArray()), Fixture(fixture + QStringLiteral(".xml")));
+    QCOMPARE(FormParameters(strXml).toLatin1(), Fixture(fixture + QStringLiteral(".form")));
 }
 
 void TestGatewayProtocol::requestWithoutReplyLeavesTheLineOut()
@@ -138,6 +157,9 @@ void TestGatewayProtocol::balanceDocument()
     QCOMPARE(BuildBalanceXml(QStringLiteral("user"), QStringLiteral("pw")),
              QStringLiteral("<?xml version=\"1.0\"?>\r\n<SESSION>\r\n   <CLIENT>user</CLIENT> \r\n   <PW>pw</PW>\r\n"
                             "</SESSION>\r\n"));
+    QCOMPARE(BuildBalanceXml(QStringLiteral("a<b"), QStringLiteral("x&y")),
+             QStringLiteral("<?xml version=\"1.0\"?>\r\n<SESSION>\r\n   <CLIENT>a&lt;b</CLIENT> \r\n"
+                            "   <PW>x&amp;y</PW>\r\n</SESSION>\r\n"));
 }
 
 void TestGatewayProtocol::parseGatewayResponse_data()
@@ -153,6 +175,12 @@ void TestGatewayProtocol::parseGatewayResponse_data()
     QTest::newRow("refused with code and reason")
         << QStringLiteral("<LOGON>NO</LOGON><ERR>3</ERR><REASON>Bad password.</REASON><BAL>9</BAL>") << 3
         << QStringLiteral("Bad password.") << 0 << -1;
+    // Without "<LOGON>OK</LOGON>" the code 0 is no success; the reason stays.
+    QTest::newRow("refused with code 0 keeps its reason")
+        << QStringLiteral("<LOGON>NO</LOGON><ERR>0</ERR><REASON>Account suspended</REASON>") << 5
+        << QStringLiteral("Account suspended") << 0 << -1;
+    QTest::newRow("refused with a code that rounds down to 0")
+        << QStringLiteral("<ERR> 0.7 </ERR>") << 5 << QString() << 0 << -1;
     QTest::newRow("code rounds down") << QStringLiteral("<ERR> 7.9 </ERR>") << 7 << QString() << 0 << -1;
     QTest::newRow("negative code") << QStringLiteral("<ERR>-3</ERR>") << -3 << QString() << 0 << -1;
     QTest::newRow("code that is not a number")
@@ -174,6 +202,12 @@ void TestGatewayProtocol::parseGatewayResponse_data()
     QTest::newRow("stray close before a block is skipped")
         << QStringLiteral("<LOGON>OK</LOGON></MSG><MSG>a</MSG><MSG>b</MSG>") << 0 << QStringLiteral("No error!") << 2
         << -1;
+    // 960 KB of stray closes around two blocks: the same results as a short answer.
+    const QString strStrays = QStringLiteral("</MSG>").repeated(80000);
+    QTest::newRow("large answer of stray closes")
+        << QStringLiteral("<LOGON>OK</LOGON>") + strStrays + QStringLiteral("<MSG>a</MSG>") + strStrays +
+               QStringLiteral("<MSG>b</MSG></MSG><BAL>12</BAL>")
+        << 0 << QStringLiteral("No error!") << 2 << 12;
     QTest::newRow("blocks beyond the requests are ignored")
         << QStringLiteral("<LOGON>OK</LOGON><MSG>1</MSG><MSG>2</MSG><MSG>3</MSG><MSG>4</MSG><BAL>3</BAL>") << 0
         << QStringLiteral("No error!") << 3 << 3;
@@ -235,36 +269,58 @@ void TestGatewayProtocol::moreResultsThanA16BitCount()
 void TestGatewayProtocol::checkGatewayResponse_data()
 {
     QTest::addColumn<QString>("response");
+    QTest::addColumn<int>("requests");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("error");
     const QString strOK = QStringLiteral("<MSG><STATUS>OK</STATUS></MSG>");
     const QString strBad = QStringLiteral("<MSG><STATUS>FAIL</STATUS></MSG>");
     const QString strLower = QStringLiteral("<MSG><STATUS>ok</STATUS></MSG>");
     const QString strLogon = QStringLiteral("<LOGON>OK</LOGON>");
-    QTest::newRow("all accepted") << strLogon + strOK + strOK + strOK << 0 << QStringLiteral("No error!");
-    QTest::newRow("one failed") << strLogon + strOK + strBad + strOK << 6
+    QTest::newRow("all accepted") << strLogon + strOK + strOK + strOK << 3 << 0 << QStringLiteral("No error!");
+    QTest::newRow("one failed") << strLogon + strOK + strBad + strOK << 3 << 6
                                 << QStringLiteral("1 message failed out of 3");
-    QTest::newRow("two failed") << strLogon + strBad + strOK + strBad << 6
+    QTest::newRow("two failed") << strLogon + strBad + strOK + strBad << 3 << 6
                                 << QStringLiteral("2 messages failed out of 3");
     QTest::newRow("lower-case status is not accepted")
-        << strLogon + strOK + strLower << 6 << QStringLiteral("1 message failed out of 2");
-    QTest::newRow("fewer blocks than requests count only those")
-        << strLogon + strOK + strOK << 0 << QStringLiteral("No error!");
-    QTest::newRow("no blocks is a success") << strLogon << 0 << QStringLiteral("No error!");
+        << strLogon + strOK + strLower + strOK << 3 << 6 << QStringLiteral("1 message failed out of 3");
+    // A request the answer has no result for is not confirmed: no success.
+    QTest::newRow("fewer blocks than requests leave some unconfirmed")
+        << strLogon + strOK + strOK << 3 << 6 << QStringLiteral("1 message failed out of 3");
+    QTest::newRow("logon alone confirms nothing") << strLogon << 3 << 6 << QStringLiteral("3 messages failed out of 3");
+    QTest::newRow("a refused and an unconfirmed one")
+        << strLogon + strBad + strOK << 3 << 6 << QStringLiteral("2 messages failed out of 3");
+    QTest::newRow("answer cut inside a block") << strLogon + strOK + QStringLiteral("<MSG><STATUS>OK</STA") << 3 << 6
+                                               << QStringLiteral("2 messages failed out of 3");
+    QTest::newRow("logon alone for a balance request") << strLogon << 0 << 0 << QStringLiteral("No error!");
     QTest::newRow("refusal passes through")
-        << QStringLiteral("<ERR>6</ERR><REASON>Some refused</REASON>") << 6 << QStringLiteral("Some refused");
+        << QStringLiteral("<ERR>6</ERR><REASON>Some refused</REASON>") << 3 << 6 << QStringLiteral("Some refused");
 }
 
 void TestGatewayProtocol::checkGatewayResponse()
 {
     QFETCH(QString, response);
+    QFETCH(int, requests);
     QFETCH(int, code);
     QFETCH(QString, error);
-    QSMessageRequests aRequests = Requests(3);
+    QSMessageRequests aRequests = Requests(requests);
     QString strError;
     qint16 intBalance = 0;
     QCOMPARE(CheckGatewayResponse(response, strError, intBalance, aRequests), code);
     QCOMPARE(strError, error);
+}
+
+void TestGatewayProtocol::refusedLogonAcceptedNothing()
+{
+    // The gateway's code 6 opens the send results window: its rows must say
+    // "Not sent", so each request gets a refusal rather than no result.
+    QSMessageRequests aRequests = Requests(2);
+    QString strError;
+    qint16 intBalance = 0;
+    QCOMPARE(CheckGatewayResponse(QStringLiteral("<LOGON>NO</LOGON><ERR>6</ERR>"), strError, intBalance, aRequests), 6);
+    for (const QSMessageRequest &objRequest : aRequests) {
+        QVERIFY(objRequest.Response.has_value());
+        QVERIFY(!objRequest.Response->IsOK);
+    }
 }
 
 void TestGatewayProtocol::parseMessageResult_data()

@@ -74,6 +74,38 @@ std::unique_ptr<Recipients> ThreeContacts()
     return objRecipients;
 }
 
+// Answers every post with one fixed text, for answers the test gateway never gives.
+class CannedPoster final : public QSHttpPoster
+{
+public:
+    explicit CannedPoster(const QString &strAnswer) : m_strAnswer(strAnswer) {}
+
+    QSHttpPostResult Post(const QString &, const QString &, const QString &, const QString &) override
+    {
+        QSHttpPostResult objResult;
+        objResult.Completed = true;
+        objResult.Response = m_strAnswer;
+        return objResult;
+    }
+
+private:
+    QString m_strAnswer;
+};
+
+// Each row of the send results window as "status|icon|name|first four characters".
+QStringList ResultRows(QWidget *frmResults)
+{
+    QStringList aRows;
+    auto *lvw = frmResults->findChild<QTreeWidget *>(QStringLiteral("lvwSendResults"));
+    for (int i = 0; i < lvw->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *objItem = lvw->topLevelItem(i);
+        aRows.append(QStringList{objItem->text(0), objItem->data(0, Qt::UserRole).toString(), objItem->text(1),
+                                 objItem->text(3).left(4)}
+                         .join(QLatin1Char('|')));
+    }
+    return aRows;
+}
+
 QSMessage TwoPartMessage()
 {
     QSMessage objMessage;
@@ -92,6 +124,11 @@ private slots:
     void cleanup();
     void twoPartsToThreeContactsArriveInOrder();
     void partialFailureOpensSendResults();
+    void unconfirmedMessagesAreNoSuccess_data();
+    void unconfirmedMessagesAreNoSuccess();
+    void refusedLogonWithCodeZeroIsNoSuccess();
+    void credentialsWithMarkupLogOn();
+    void sendResultsSitsOverItsOwner();
     void outcomes_data();
     void outcomes();
     void cancelShowsNothing_data();
@@ -213,6 +250,105 @@ void TestSending::partialFailureOpensSendResults()
                                  QStringLiteral("Sent|+447700900003|+447700900003|..ja")}));
     QCOMPARE(aIcons, (QStringList{"tick", "tick", "cross", "cross", "tick", "tick"}));
     QVERIFY(!blnSelected);
+}
+
+void TestSending::unconfirmedMessagesAreNoSuccess_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("resultLimit");
+    QTest::addColumn<QString>("canned");
+    QTest::addColumn<QStringList>("statuses");
+    const QString strSent = QStringLiteral("Sent|tick");
+    const QString strUnknown = QStringLiteral("Not confirmed|question");
+    using Mode = QSTestGateway::Mode;
+    // Without a length the client takes the end of the connection for the end of the answer.
+    QTest::newRow("answer cut short by a close")
+        << int(Mode::CutClose) << -1 << QString()
+        << QStringList{strSent, strUnknown, strUnknown, strUnknown, strUnknown, strUnknown};
+    QTest::newRow("answer cut short by a reset")
+        << int(Mode::CutReset) << -1 << QString()
+        << QStringList{strSent, strUnknown, strUnknown, strUnknown, strUnknown, strUnknown};
+    QTest::newRow("fewer results than requests")
+        << int(Mode::Normal) << 4 << QString()
+        << QStringList{strSent, strSent, strSent, strSent, strUnknown, strUnknown};
+    QTest::newRow("logon alone") << int(Mode::Normal) << -1 << QStringLiteral("<LOGON>OK</LOGON>")
+                                 << QStringList(6, strUnknown);
+}
+
+void TestSending::unconfirmedMessagesAreNoSuccess()
+{
+    QFETCH(int, mode);
+    QFETCH(int, resultLimit);
+    QFETCH(QString, canned);
+    QFETCH(QStringList, statuses);
+    m_objGateway->SetMode(QSTestGateway::Mode(mode));
+    m_objGateway->SetResultLimit(resultLimit);
+    CannedPoster objCanned(canned);
+    if (!canned.isEmpty())
+        QSHttpPoster::Install(&objCanned);
+    QStringList aRows;
+    QString strCsv;
+    WhenModalShows(QStringLiteral("SendResults"), [&](QWidget *frmResults) {
+        aRows = ResultRows(frmResults);
+        strCsv = SendResults::WriteListViewCsv(frmResults->findChild<QTreeWidget *>(QStringLiteral("lvwSendResults")));
+        frmResults->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+    });
+    qint16 intRemaining = 0;
+    QVERIFY(!Send(intRemaining));
+    QSHttpPoster::Install(m_frmPost.get());
+    QVERIFY(m_objToolkit->Boxes().isEmpty());
+    QCOMPARE(aRows.size(), statuses.size());
+    for (int i = 0; i < aRows.size(); ++i)
+        QVERIFY2(aRows[i].startsWith(statuses[i] + QLatin1Char('|')), qPrintable(aRows[i]));
+    QCOMPARE(aRows.last(), statuses.last() + QStringLiteral("|+447700900003|..ja"));
+    // The saved list says the same as the window.
+    const QString strLastLine = QStringLiteral("\"%1\",\"+447700900003\",\"+447700900003\",\"..ja")
+                                    .arg(statuses.last().section(QLatin1Char('|'), 0, 0));
+    QVERIFY2(strCsv.contains(QStringLiteral("\r\n") + strLastLine), qPrintable(strCsv.right(200)));
+    if (canned.isEmpty())
+        QCOMPARE(m_objGateway->Bodies().size(), 1);
+}
+
+void TestSending::refusedLogonWithCodeZeroIsNoSuccess()
+{
+    CannedPoster objCanned(QStringLiteral("<LOGON>FAIL</LOGON><ERR>0</ERR><REASON>Account suspended</REASON>"));
+    QSHttpPoster::Install(&objCanned);
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    qint16 intRemaining = 0;
+    const bool blnSent = Send(intRemaining);
+    QSHttpPoster::Install(m_frmPost.get());
+    QVERIFY(!blnSent);
+    QCOMPARE(intRemaining, qint16(-1));
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QCOMPARE(m_objToolkit->Boxes().first().Text,
+             QStringLiteral("Your message could not be sent:\r\n\r\nAccount suspended"));
+
+    qint16 intBalance = 0;
+    QString strError;
+    QSHttpPoster::Install(&objCanned);
+    const qint32 lngCode = SendingSMS::GetBalance(kUser, kPassword, intBalance, strError);
+    QSHttpPoster::Install(m_frmPost.get());
+    QCOMPARE(lngCode, 5);
+    QCOMPARE(strError, QStringLiteral("Account suspended"));
+}
+
+void TestSending::credentialsWithMarkupLogOn()
+{
+    // The gateway reads the document with an XML parser: unescaped, these
+    // characters made it malformed and the logon impossible.
+    const QString strUser = QStringLiteral("R&D <shop>");
+    const QString strPassword = QStringLiteral("p&ss<w>\"'\u00A3");
+    m_objGateway->AddAccount(strUser, strPassword, 50);
+    const auto objRecipients = ThreeContacts();
+    qint16 intRemaining = 0;
+    QVERIFY(SendingSMS::SendMessage(strUser, strPassword, QStringLiteral("o'neil&co@example.org"), objRecipients->List,
+                                    TwoPartMessage(), intRemaining));
+    QCOMPARE(intRemaining, qint16(44));
+    qint16 intBalance = 0;
+    QString strError;
+    QCOMPARE(SendingSMS::GetBalance(strUser, strPassword, intBalance, strError), 0);
+    QCOMPARE(intBalance, qint16(44));
+    QVERIFY(m_objToolkit->Boxes().isEmpty());
 }
 
 void TestSending::outcomes_data()
@@ -366,6 +502,30 @@ void TestSending::postWindowSitsOverItsOwner()
     QVERIFY(enmFlags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!enmFlags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!enmFlags.testFlag(Qt::WindowMaximizeButtonHint));
+    // Tied to its owner, which keeps it out of the task bar, and centred on it.
+    QCOMPARE(objTransientParent, frmOwner.windowHandle());
+    QVERIFY2((ptCentre - frmOwner.geometry().center()).manhattanLength() <= 40,
+             qPrintable(QStringLiteral("%1,%2").arg(ptCentre.x()).arg(ptCentre.y())));
+}
+
+void TestSending::sendResultsSitsOverItsOwner()
+{
+    m_objGateway->AddFailingNumber(QStringLiteral("447700900002"));
+    QWidget frmOwner;
+    // Off the screen's centre, so centring on the screen shows.
+    frmOwner.setGeometry(20, 150, 500, 400);
+    frmOwner.show();
+    frmOwner.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frmOwner));
+    QWindow *objTransientParent = nullptr;
+    QPoint ptCentre;
+    WhenModalShows(QStringLiteral("SendResults"), [&](QWidget *frmResults) {
+        objTransientParent = frmResults->windowHandle()->transientParent();
+        ptCentre = frmResults->geometry().center();
+        frmResults->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+    });
+    qint16 intRemaining = 0;
+    QVERIFY(!Send(intRemaining));
     // Tied to its owner, which keeps it out of the task bar, and centred on it.
     QCOMPARE(objTransientParent, frmOwner.windowHandle());
     QVERIFY2((ptCentre - frmOwner.geometry().center()).manhattanLength() <= 40,

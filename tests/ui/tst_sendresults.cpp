@@ -49,6 +49,7 @@ private slots:
     void init();
     void cleanup();
     void rowsFollowTheRequests();
+    void requestWithoutResultIsNotConfirmed();
     void csvQuote_data();
     void csvQuote();
     void saveAsWritesTheListAndRemembersTheName();
@@ -89,10 +90,9 @@ void TestSendResults::rowsFollowTheRequests()
     QCOMPARE(m_frmResults->windowTitle(), QStringLiteral("Some Messages Not Sent"));
     QCOMPARE(m_lvw->topLevelItemCount(), 3);
     QCOMPARE(m_lvw->topLevelItem(0)->text(0), QStringLiteral("Sent"));
+    QCOMPARE(m_lvw->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("tick"));
     QCOMPARE(m_lvw->topLevelItem(1)->text(0), QStringLiteral("Not sent"));
-    // No result from the gateway counts as not sent.
-    QCOMPARE(m_lvw->topLevelItem(2)->text(0), QStringLiteral("Not sent"));
-    QCOMPARE(m_lvw->topLevelItem(2)->data(0, Qt::UserRole).toString(), QStringLiteral("cross"));
+    QCOMPARE(m_lvw->topLevelItem(1)->data(0, Qt::UserRole).toString(), QStringLiteral("cross"));
     QCOMPARE(m_lvw->topLevelItem(0)->text(3), QStringLiteral("Hi \u00A35\r\nbye"));
     m_frmResults->show();
     QVERIFY(m_lvw->selectedItems().isEmpty());
@@ -100,6 +100,17 @@ void TestSendResults::rowsFollowTheRequests()
     m_frmResults->Results({Request(QStringLiteral("Z"), QStringLiteral("+1"), QStringLiteral("t"), true)});
     QCOMPARE(m_lvw->topLevelItemCount(), 1);
     QCOMPARE(m_lvw->topLevelItem(0)->text(1), QStringLiteral("Z"));
+}
+
+void TestSendResults::requestWithoutResultIsNotConfirmed()
+{
+    // No result from the gateway: the message may have gone out or not.
+    const QTreeWidgetItem *objItem = m_lvw->topLevelItem(2);
+    QCOMPARE(objItem->text(0), QStringLiteral("Not confirmed"));
+    QCOMPARE(objItem->data(0, Qt::UserRole).toString(), QStringLiteral("question"));
+    QVERIFY(!objItem->icon(0).isNull());
+    QVERIFY(SendResults::WriteListViewCsv(m_lvw).endsWith(
+        QStringLiteral("\"Not confirmed\",\"C\u00E9\",\"+33600000003\",\"x,y\"\r\n")));
 }
 
 void TestSendResults::csvQuote_data()

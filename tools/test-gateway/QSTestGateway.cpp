@@ -147,7 +147,8 @@ bool QSTestGateway::ParseMode(const QString &strName, Mode &enmMode)
         {QStringLiteral("garbage"), Mode::Garbage},   {QStringLiteral("trickle"), Mode::Trickle},
         {QStringLiteral("noanswer"), Mode::NoAnswer}, {QStringLiteral("close"), Mode::Close},
         {QStringLiteral("reset"), Mode::Reset},       {QStringLiteral("huge"), Mode::Huge},
-        {QStringLiteral("http500"), Mode::Http500}};
+        {QStringLiteral("http500"), Mode::Http500},   {QStringLiteral("cutclose"), Mode::CutClose},
+        {QStringLiteral("cutreset"), Mode::CutReset}};
     const auto it = kModes.constFind(strName.toLower());
     if (it == kModes.constEnd())
         return false;
@@ -176,10 +177,13 @@ QString QSTestGateway::Answer(const QString &strDocument)
         return QStringLiteral("<LOGON>FAIL</LOGON><ERR>3</ERR><REASON>Invalid username or password</REASON>");
 
     QString strAnswer = QStringLiteral("<LOGON>OK</LOGON>");
+    int intResults = 0;
     for (const Message &objMessage : objSession.Messages) {
         const bool blnOK = !m_failing.contains(objMessage.Receiver) && it->Balance > 0;
         if (blnOK)
             --it->Balance;
+        if (m_intResultLimit >= 0 && intResults++ >= m_intResultLimit)
+            continue;
         strAnswer += QStringLiteral("<MSG><ID>%1</ID><STATUS>%2</STATUS><INFO>%3</INFO></MSG>")
                          .arg(m_intNextID++)
                          .arg(blnOK ? QStringLiteral("OK") : QStringLiteral("FAIL"))
@@ -280,6 +284,8 @@ void QSTestGateway::Respond(QTcpSocket *objSocket, const QByteArray &bytBody)
     case Mode::Http500:
         Reply(objSocket, QByteArrayLiteral("500 Internal Server Error"), QByteArrayLiteral("Server trouble"), true);
         break;
+    case Mode::CutClose: CutShort(objSocket, Encodings::EncodeText(Answer(strDocument)), false); break;
+    case Mode::CutReset: CutShort(objSocket, Encodings::EncodeText(Answer(strDocument)), true); break;
     }
 }
 
@@ -310,4 +316,29 @@ void QSTestGateway::Trickle(QTcpSocket *objSocket, const QByteArray &bytBody)
         *intSent += 4;
     });
     tmrTrickle->start(m_intTrickleMs);
+}
+
+void QSTestGateway::CutShort(QTcpSocket *objSocket, const QByteArray &bytBody, bool blnReset)
+{
+    // Without a length the client cannot tell the answer ended early: it gets
+    // the logon and the first result, then the connection ends.
+    const qsizetype intFirstEnd = bytBody.indexOf("</MSG>");
+    const QByteArray bytPart = intFirstEnd < 0 ? bytBody.left(bytBody.size() / 2) : bytBody.left(intFirstEnd + 6);
+    objSocket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n" + bytPart);
+    if (!blnReset) {
+        objSocket->disconnectFromHost();
+        return;
+    }
+    objSocket->flush();
+    // The reset follows once the client has had the part, as after a crash.
+    QPointer<QTcpSocket> objGuard(objSocket);
+    QTimer::singleShot(100, this, [this, objGuard] {
+        if (objGuard.isNull())
+            return;
+        const linger objLinger{1, 0};
+        ::setsockopt(int(objGuard->socketDescriptor()), SOL_SOCKET, SO_LINGER, &objLinger, sizeof(objLinger));
+        m_buffers.remove(objGuard.data());
+        objGuard->abort();
+        objGuard->deleteLater();
+    });
 }

@@ -24,7 +24,7 @@ class QSTestGateway : public QObject
     Q_OBJECT
 
 public:
-    enum class Mode { Normal, Empty, Garbage, Trickle, NoAnswer, Close, Reset, Huge, Http500 };
+    enum class Mode { Normal, Empty, Garbage, Trickle, NoAnswer, Close, Reset, Huge, Http500, CutClose, CutReset };
 
     struct Account
     {
@@ -49,6 +49,9 @@ public:
     void SetMode(Mode enmMode) { m_enmMode = enmMode; }
     void SetTrickleDelayMs(int intMs) { m_intTrickleMs = intMs; }
     void SetHugeBytes(qint64 lngBytes) { m_lngHugeBytes = lngBytes; }
+    // Answers with at most this many message results (-1: one per message),
+    // as a gateway that drops some would; the messages are still taken.
+    void SetResultLimit(int intLimit) { m_intResultLimit = intLimit; }
     // Appends every document received to this file.
     void SetLogFile(const QString &strPath) { m_strLogFile = strPath; }
 
@@ -81,6 +84,7 @@ private:
     void Respond(QTcpSocket *objSocket, const QByteArray &bytBody);
     void Reply(QTcpSocket *objSocket, const QByteArray &bytStatus, const QByteArray &bytBody, bool blnLength);
     void Trickle(QTcpSocket *objSocket, const QByteArray &bytBody);
+    void CutShort(QTcpSocket *objSocket, const QByteArray &bytBody, bool blnReset);
     void Log(const QString &strDocument);
 
     std::unique_ptr<QTcpServer> m_objServer;
@@ -92,6 +96,7 @@ private:
     Mode m_enmMode = Mode::Normal;
     int m_intTrickleMs = 50;
     qint64 m_lngHugeBytes = 2 * 1024 * 1024;
+    int m_intResultLimit = -1;
     QString m_strLogFile;
     QStringList m_targets;
     QList<QByteArray> m_bodies;

@@ -23,18 +23,22 @@ int main(int argc, char *argv[])
                                      QStringLiteral("number"));
     const QCommandLineOption optMode(
         QStringLiteral("mode"),
-        QStringLiteral("normal, empty, garbage, trickle, noanswer, close, reset, huge or http500 (default normal)."),
+        QStringLiteral("normal, empty, garbage, trickle, noanswer, close, reset, huge, http500, cutclose or cutreset "
+                       "(default normal)."),
         QStringLiteral("mode"), QStringLiteral("normal"));
     const QCommandLineOption optTrickle(QStringLiteral("trickle-ms"),
                                         QStringLiteral("Delay between pieces in trickle mode (default 50)."),
                                         QStringLiteral("ms"), QStringLiteral("50"));
+    const QCommandLineOption optResults(QStringLiteral("results"),
+                                        QStringLiteral("Answer with at most N message results (default: all)."),
+                                        QStringLiteral("n"), QStringLiteral("-1"));
     const QCommandLineOption optLog(
         QStringLiteral("log"), QStringLiteral("Append every document received to this file."), QStringLiteral("file"));
     const QCommandLineOption optCert(QStringLiteral("cert"), QStringLiteral("Serve https with this PEM certificate."),
                                      QStringLiteral("file"));
     const QCommandLineOption optKey(QStringLiteral("key"), QStringLiteral("The PEM private key of --cert."),
                                     QStringLiteral("file"));
-    objParser.addOptions({optPort, optAccount, optFail, optMode, optTrickle, optLog, optCert, optKey});
+    objParser.addOptions({optPort, optAccount, optFail, optMode, optTrickle, optResults, optLog, optCert, optKey});
     objParser.process(app);
 
     QSTestGateway objGateway;
@@ -58,6 +62,7 @@ int main(int argc, char *argv[])
     }
     objGateway.SetMode(enmMode);
     objGateway.SetTrickleDelayMs(objParser.value(optTrickle).toInt());
+    objGateway.SetResultLimit(objParser.value(optResults).toInt());
     objGateway.SetLogFile(objParser.value(optLog));
 
     if (objParser.isSet(optCert)) {
