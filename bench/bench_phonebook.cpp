@@ -13,7 +13,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -57,6 +59,17 @@ template <typename Action> double TimeMs(Action fnAction)
     objTimer.start();
     fnAction();
     return static_cast<double>(objTimer.nsecsElapsed()) / 1e6;
+}
+
+// Median, fastest and slowest of intRuns timings.
+template <typename Action> void ReportRuns(const char *strWhat, int intRuns, Action fnAction)
+{
+    std::vector<double> colMs;
+    for (int i = 0; i < intRuns; ++i)
+        colMs.push_back(fnAction());
+    std::sort(colMs.begin(), colMs.end());
+    std::printf("%-34s median %9.2f ms  min %9.2f  max %9.2f  (%d runs)\n", strWhat, colMs[colMs.size() / 2],
+                colMs.front(), colMs.back(), intRuns);
 }
 
 void Report(const char *strWhat, double dblMs, int intCount)
@@ -153,6 +166,33 @@ int main(int argc, char *argv[])
         }
     }
     Report("OpenPhoneBook (best of 3)", dblOpen, kContacts);
+    {
+        // The same file with LF line ends alone, as a copy edited on Linux
+        // may have them: a line end found by a search to the end of the text
+        // would make this quadratic.
+        QFile objIn(strBackup);
+        if (!objIn.open(QIODevice::ReadOnly))
+            return 1;
+        QByteArray bytText = objIn.readAll();
+        const QString strLfOnly = objFolder.filePath(QStringLiteral("lf-only.qpb"));
+        QFile objOut(strLfOnly);
+        if (!objOut.open(QIODevice::WriteOnly) || objOut.write(bytText.replace("\r\n", "\n")) != bytText.size())
+            return 1;
+        objOut.close();
+        for (const QString &strPath : {strBackup, strLfOnly}) {
+            bool blnRight = true;
+            ReportRuns(strPath == strBackup ? "OpenPhoneBook, CR LF" : "OpenPhoneBook, LF only", 5, [&] {
+                QSPhoneBook objOther;
+                const double dblMs = TimeMs([&] { objOther.OpenPhoneBook(strPath); });
+                blnRight = blnRight && objOther.AllContacts().Count() == kContacts;
+                return dblMs;
+            });
+            if (!blnRight) {
+                std::printf("open of %s did not read every contact\n", qPrintable(strPath));
+                return 1;
+            }
+        }
+    }
     {
         // Read from the file every string is the phone book's own.
         const size_t lngHeapStart = HeapInUse();

@@ -1,6 +1,5 @@
 #include "core/Encodings.h"
 
-#include <QStringDecoder>
 #include <array>
 
 namespace {
@@ -10,6 +9,12 @@ constexpr std::array<char16_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x20
                                             0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
                                             0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Lines end at CR or LF; neither byte is ever part of a UTF-8 sequence.
+bool IsLineBreak(char chr)
+{
+    return chr == '\r' || chr == '\n';
+}
 
 } // namespace
 
@@ -92,23 +97,60 @@ bool IsValidUtf8(QByteArrayView bytText)
     return true;
 }
 
+namespace {
+
+// Whether DecodeText would read some line of these Windows-1252 bytes as
+// UTF-8: a line with a byte above 0x7F that is valid UTF-8.
+bool HasLineReadAsUtf8(QByteArrayView bytText)
+{
+    qsizetype lngStart = 0;
+    while (lngStart < bytText.size()) {
+        qsizetype lngEnd = lngStart;
+        bool blnHigh = false;
+        while (lngEnd < bytText.size() && !IsLineBreak(bytText[lngEnd])) {
+            blnHigh = blnHigh || static_cast<unsigned char>(bytText[lngEnd]) >= 0x80;
+            ++lngEnd;
+        }
+        if (blnHigh && IsValidUtf8(bytText.sliced(lngStart, lngEnd - lngStart)))
+            return true;
+        lngStart = lngEnd + 1;
+    }
+    return false;
+}
+
+} // namespace
+
 QString DecodeText(QByteArrayView bytText)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString strText = decoder.decode(bytText);
-    if (!decoder.hasError())
-        return strText;
-    return FromWindows1252(bytText);
+    if (bytText.startsWith("\xEF\xBB\xBF"))
+        bytText = bytText.sliced(3);
+    if (IsValidUtf8(bytText))
+        return QString::fromUtf8(bytText);
+    // Line by line: one line from another program (or a copy cut short in the
+    // middle of a character) must not turn every other line into mojibake.
+    QString strText;
+    strText.reserve(bytText.size());
+    qsizetype lngStart = 0;
+    while (lngStart < bytText.size()) {
+        qsizetype lngEnd = lngStart;
+        while (lngEnd < bytText.size() && !IsLineBreak(bytText[lngEnd]))
+            ++lngEnd;
+        const QByteArrayView bytLine = bytText.sliced(lngStart, lngEnd - lngStart);
+        strText += IsValidUtf8(bytLine) ? QString::fromUtf8(bytLine) : FromWindows1252(bytLine);
+        if (lngEnd < bytText.size())
+            strText += QLatin1Char(bytText[lngEnd]);
+        lngStart = lngEnd + 1;
+    }
+    return strText;
 }
 
 QByteArray EncodeText(QStringView strText)
 {
     if (std::optional<QByteArray> bytLegacy = ToWindows1252(strText)) {
-        // A Windows-1252 text whose bytes also happen to be valid UTF-8 (such
-        // as "Ã©") would read back as other characters: write it as UTF-8.
-        const bool blnAscii = std::all_of(bytLegacy->cbegin(), bytLegacy->cend(),
-                                          [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (blnAscii || !IsValidUtf8(*bytLegacy))
+        // A line whose Windows-1252 bytes also happen to be valid UTF-8 (such
+        // as "Ã©") would read back as other characters, and bytes that look
+        // like a byte order mark would be skipped: write those as UTF-8.
+        if (!bytLegacy->startsWith("\xEF\xBB\xBF") && !HasLineReadAsUtf8(*bytLegacy))
             return *std::move(bytLegacy);
     }
     return strText.toUtf8();

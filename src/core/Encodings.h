@@ -7,10 +7,11 @@
 
 // Text encodings of the program's files and of the gateway protocol.
 //
-// Files are read as UTF-8 when their bytes are valid UTF-8 (a byte order mark
-// is dropped) and as Windows-1252 otherwise; they are written as Windows-1252
-// when every character fits, so old files stay byte-compatible, and as UTF-8
-// otherwise, so no character is ever lost.
+// Files are read a line at a time (lines ending at CR or LF): a line whose
+// bytes are valid UTF-8 as UTF-8, any other as Windows-1252; a byte order mark
+// at the start is dropped. They are written as Windows-1252 when every
+// character fits, so old files stay byte-compatible, and as UTF-8 otherwise,
+// so no character is ever lost; either way every line reads back the same.
 namespace Encodings {
 
 // Windows-1252 by our own table. The five bytes the code page leaves

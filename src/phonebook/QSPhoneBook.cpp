@@ -3,15 +3,27 @@
 #include "core/Encodings.h"
 #include "core/QSError.h"
 #include "core/Utils.h"
+#include "numbers/QSCountryList.h"
 #include "phonebook/SafeFiles.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLockFile>
+
+#include <new>
 
 namespace {
 
 const QString kSource = QStringLiteral("Orvanto.PhoneBook");
 const QString kAllContactsName = QStringLiteral("Everyone");
+constexpr qint32 kOutOfMemory = 7;
+
+// A file too large for the memory left raises std::bad_alloc; the callers
+// expect QSError alone.
+QSError OutOfMemory(const QString &strFileName)
+{
+    return QSError(kOutOfMemory, kSource, QStringLiteral("Not enough memory for the phone book %1").arg(strFileName));
+}
 
 // The text with every double quote doubled.
 void AppendQuoted(QString &strOut, QStringView strText)
@@ -54,6 +66,7 @@ void QSPhoneBook::ClearAll()
 {
     BulkChange objBulk(*this);
     m_objGroups.Clear();
+    m_colUnknownCountryLines.clear();
     m_objAllContacts = QSGroup::Create();
     m_objAllContacts->SetName(kAllContactsName);
     m_objGroups.Add(*m_objAllContacts);
@@ -112,11 +125,26 @@ void QSPhoneBook::OpenPhoneBook(const QString &strFileName)
         if (Utils::FileExists(m_strFileName)) {
             m_blnUnread = true;
             AcquireLock();
-            const QString strText = Encodings::DecodeText(SafeFiles::ReadAll(m_strFileName, kSource, kMaxFileBytes));
-            BulkChange objBulk(*this);
-            ClearAll();
-            NameIndex objNames(*this);
-            ReadContacts(strText);
+            QByteArray bytFile = SafeFiles::ReadAll(m_strFileName, kSource, kMaxFileBytes);
+            ReadCount objCount;
+            {
+                const QString strText = Encodings::DecodeText(bytFile);
+                BulkChange objBulk(*this);
+                ClearAll();
+                NameIndex objNames(*this);
+                objCount = ReadContacts(strText);
+            }
+            // Lines and not one of them ours: saving would wipe another
+            // program's file (or a phone book in an encoding we cannot read).
+            if (objCount.lngDropped > 0 && objCount.lngContacts == 0 && objCount.lngKept == 0) {
+                throw QSError(QSError::PathFileAccessError, kSource,
+                              QStringLiteral("%1 is not a phone book file").arg(m_strFileName));
+            }
+            if (objCount.lngDropped > 0) {
+                m_bytDroppedCopy = std::move(bytFile);
+                m_strDroppedCopyName = m_strFileName + QStringLiteral(".dropped-") +
+                                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            }
             m_blnUnread = false;
         } else {
             Utils::CreateFolderPath(m_strFileName);
@@ -125,6 +153,9 @@ void QSPhoneBook::OpenPhoneBook(const QString &strFileName)
     } catch (const QSError &) {
         ReleaseLock();
         throw;
+    } catch (const std::bad_alloc &) {
+        ReleaseLock();
+        throw OutOfMemory(m_strFileName);
     }
 }
 
@@ -144,7 +175,26 @@ void QSPhoneBook::SavePhoneBook()
     // that refuses writes the lock file could not be removed, so retaking it
     // would fail as "in use" for the rest of the run.
     AcquireLock();
-    SafeFiles::WriteAll(m_strFileName, Encodings::EncodeText(WriteContacts()), kSource, true);
+    try {
+        const QByteArray bytText = Encodings::EncodeText(WriteContacts());
+        SaveDroppedCopy();
+        SafeFiles::WriteAll(m_strFileName, bytText, kSource, true);
+    } catch (const std::bad_alloc &) {
+        throw OutOfMemory(m_strFileName);
+    }
+}
+
+void QSPhoneBook::SaveDroppedCopy()
+{
+    if (m_bytDroppedCopy.isEmpty())
+        return;
+    // Never over an earlier copy: each holds lines that are nowhere else.
+    QString strCopy = m_strDroppedCopyName;
+    for (int intTry = 2; QFileInfo::exists(strCopy); ++intTry)
+        strCopy = m_strDroppedCopyName + QStringLiteral("-%1").arg(intTry);
+    SafeFiles::WriteAll(strCopy, m_bytDroppedCopy, kSource, true);
+    m_bytDroppedCopy = QByteArray();
+    m_strDroppedCopyName.clear();
 }
 
 void QSPhoneBook::ClosePhoneBook()
@@ -154,89 +204,103 @@ void QSPhoneBook::ClosePhoneBook()
     ReleaseLock();
     m_strFileName.clear();
     m_blnUnread = false;
+    m_bytDroppedCopy = QByteArray();
+    m_strDroppedCopyName.clear();
 }
 
 void QSPhoneBook::Backup(const QString &strFileName)
 {
-    SafeFiles::WriteAll(strFileName, Encodings::EncodeText(WriteContacts()), kSource, true);
+    try {
+        SafeFiles::WriteAll(strFileName, Encodings::EncodeText(WriteContacts()), kSource, true);
+    } catch (const std::bad_alloc &) {
+        throw OutOfMemory(strFileName);
+    }
 }
 
 void QSPhoneBook::Restore(const QString &strFileName)
 {
-    // Read first: a file that cannot be read leaves the phone book as it was.
-    const QString strText = Encodings::DecodeText(SafeFiles::ReadAll(strFileName, kSource, kMaxFileBytes));
-    {
-        BulkChange objBulk(*this);
-        ClearAll();
-        NameIndex objNames(*this);
-        ReadContacts(strText);
+    try {
+        // Read first: a file that cannot be read leaves the phone book as it was.
+        const QString strText = Encodings::DecodeText(SafeFiles::ReadAll(strFileName, kSource, kMaxFileBytes));
+        {
+            BulkChange objBulk(*this);
+            ClearAll();
+            NameIndex objNames(*this);
+            ReadContacts(strText);
+        }
+    } catch (const std::bad_alloc &) {
+        throw OutOfMemory(strFileName);
     }
     SavePhoneBook();
 }
 
-namespace {
-
-// The end of the line that starts at lngStart, given that the next CR is at
-// lngCr and a LF lies before it: the first LF outside quotes, else lngCr.
-qsizetype EndOfLineBeforeCr(const QChar *pText, qsizetype lngStart, qsizetype lngCr)
-{
-    bool blnQuoted = false;
-    for (qsizetype i = lngStart; i < lngCr; ++i) {
-        const char16_t chr = pText[i].unicode();
-        if (chr == u'"')
-            blnQuoted = !blnQuoted;
-        else if (chr == u'\n' && !blnQuoted)
-            return i;
-    }
-    return lngCr;
-}
-
-} // namespace
-
-void QSPhoneBook::ReadContacts(const QString &strText)
+QSPhoneBook::ReadCount QSPhoneBook::ReadContacts(const QString &strText)
 {
     // A line ends at CR LF or at a lone CR. A lone LF inside a quoted field
     // belongs to the field; outside one it ends the line too, so a file whose
     // lines end in LF alone reads as its contacts rather than as one bad line
-    // that the next save would drop.
+    // that the next save would drop. Each line end is found in the same walk
+    // that follows the quotes, so every character is looked at once.
+    ReadCount objCount;
     const QChar *pText = strText.constData();
     const qsizetype lngLength = strText.size();
     qsizetype lngStart = 0;
     while (lngStart < lngLength) {
-        qsizetype lngEnd = strText.indexOf(u'\r', lngStart);
-        if (lngEnd < 0)
-            lngEnd = lngLength;
-        if (QStringView(pText + lngStart, lngEnd - lngStart).contains(u'\n'))
-            lngEnd = EndOfLineBeforeCr(pText, lngStart, lngEnd);
+        bool blnQuoted = false;
+        qsizetype lngEnd = lngStart;
+        for (; lngEnd < lngLength; ++lngEnd) {
+            const char16_t chr = pText[lngEnd].unicode();
+            if (chr == u'\r' || (chr == u'\n' && !blnQuoted))
+                break;
+            if (chr == u'"')
+                blnQuoted = !blnQuoted;
+        }
         qsizetype lngNext = lngEnd + 1;
         if (lngEnd < lngLength && pText[lngEnd] == u'\r' && lngNext < lngLength && pText[lngNext] == u'\n')
             ++lngNext;
+        // A view of the text, not a copy: the fields are copied out of it.
+        const QString strLine = QString::fromRawData(pText + lngStart, lngEnd - lngStart);
+        LineResult enmResult = LineResult::Dropped;
         try {
-            // A view of the text, not a copy: the fields are copied out of it.
-            ParseContactRecord(QString::fromRawData(pText + lngStart, lngEnd - lngStart));
+            enmResult = ParseContactRecord(strLine);
         } catch (const QSError &) {
             // A line that gives no contact is dropped; the next save omits it.
         }
+        if (enmResult == LineResult::Contact)
+            ++objCount.lngContacts;
+        else if (enmResult == LineResult::Kept)
+            ++objCount.lngKept;
+        else if (!QStringView(strLine).trimmed().isEmpty())
+            ++objCount.lngDropped; // a blank line holds nothing to lose
         lngStart = lngNext;
     }
+    return objCount;
 }
 
-void QSPhoneBook::ParseContactRecord(const QString &strLine)
+QSPhoneBook::LineResult QSPhoneBook::ParseContactRecord(const QString &strLine)
 {
     const QStringList colFields = Encodings::SplitCsvLine(strLine);
     if (colFields.size() != 3 && colFields.size() != 4)
-        return;
+        return LineResult::Dropped;
     bool blnNumber = false;
     const qint16 intCountryCode = colFields.at(1).toShort(&blnNumber);
     if (!blnNumber)
-        return;
+        return LineResult::Dropped;
     const QSContactPtr objContact = QSContact::Create();
     objContact->SetName(colFields.at(0));
+    if (!gCountries.CountryExists(intCountryCode)) {
+        // Kept as it is when the code is all that is wrong with it: a table
+        // that lacks the code must not cost the user the contact.
+        objContact->SetUserMobile(colFields.at(2));
+        m_colUnknownCountryLines.append(QStringView(strLine).toString());
+        return LineResult::Kept;
+    }
     objContact->SetCountryCode(intCountryCode);
     objContact->SetUserMobile(colFields.at(2));
     m_objAllContacts->Add(*objContact);
     if (colFields.size() == 4)
         AddToNamedGroups(*objContact, colFields.at(3));
+    return LineResult::Contact;
 }
 
 void QSPhoneBook::AddToNamedGroups(QSContact &objContact, QStringView strGroupNames)
@@ -316,6 +380,11 @@ QString QSPhoneBook::WriteContacts() const
             }
             strOut += u'"';
         }
+        strOut += QLatin1String("\r\n");
+    }
+    // The lines of unknown countries, as they were read.
+    for (const QString &strLine : m_colUnknownCountryLines) {
+        strOut += strLine;
         strOut += QLatin1String("\r\n");
     }
     return strOut;

@@ -4,9 +4,11 @@
 #include "phonebook/QSGroup.h"
 #include "phonebook/QSGroupList.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -30,7 +32,15 @@ class QLockFile;
 // when complete, so a failed save leaves the previous file whole. After a
 // failed open of an existing file, saving to it is refused until it has been
 // read (RevertToSaved) or another file opened: what is in memory was never
-// read from that file and must not replace it.
+// read from that file and must not replace it. A file with lines but not one
+// contact (another program's file, a binary) fails to open for that reason.
+//
+// A line whose only fault is a country code missing from the country table
+// is kept as it was read and written back after the contacts on every save,
+// so a missing or smaller table loses no one; it is a contact again once the
+// file is opened with a table that has its code. Where an open drops other
+// lines, the file as read is copied beside it ("<file>.dropped-<date>-<time>")
+// before the first save that writes it without them.
 class QSPhoneBook : public QObject
 {
     Q_OBJECT
@@ -126,9 +136,19 @@ private:
         QHash<QString, QSGroup *> m_colNames;
     };
 
-    void ReadContacts(const QString &strText);
+    // What became of the lines of a file.
+    struct ReadCount
+    {
+        qint64 lngContacts = 0;
+        qint64 lngKept = 0;
+        qint64 lngDropped = 0; // lines with text that gave nothing
+    };
+    enum class LineResult { Contact, Kept, Dropped };
+
+    ReadCount ReadContacts(const QString &strText);
     QString WriteContacts() const;
-    void ParseContactRecord(const QString &strLine);
+    LineResult ParseContactRecord(const QString &strLine);
+    void SaveDroppedCopy();
     void AddToNamedGroups(QSContact &objContact, QStringView strGroupNames);
     void ParseContactLine(QStringView strLine);
     QString WriteExportHeader(qint32 lngCount) const;
@@ -158,6 +178,12 @@ private:
     // The file exists but its contents were never read (a failed open):
     // saving would destroy them.
     bool m_blnUnread = false;
+    // Lines kept for their unknown country codes, as read.
+    QStringList m_colUnknownCountryLines;
+    // The file as read, when the open dropped lines; copied beside it before
+    // the first save, then let go.
+    QByteArray m_bytDroppedCopy;
+    QString m_strDroppedCopyName;
     int m_intBulk = 0;
     QHash<QString, QSGroup *> *m_objNameIndex = nullptr;
 };

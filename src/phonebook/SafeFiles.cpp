@@ -3,17 +3,27 @@
 #include "core/QSError.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
+
+#include <sys/stat.h>
 
 namespace SafeFiles {
 
 QByteArray ReadAll(const QString &strFileName, const QString &strSource, qint64 lngMaxBytes)
 {
     QFile objFile(strFileName);
-    if (QFileInfo(strFileName).isDir()) {
-        throw QSError(QSError::PathFileAccessError, strSource,
-                      QStringLiteral("%1 is a folder, not a file").arg(strFileName));
+    // Only an ordinary file: a pipe would never end (or never start) and a
+    // device such as /dev/zero would fill the memory. A missing file is left
+    // to the open, which tells why.
+    struct stat objStat
+    {
+    };
+    if (::stat(QFile::encodeName(strFileName).constData(), &objStat) == 0 && !S_ISREG(objStat.st_mode)) {
+        if (S_ISDIR(objStat.st_mode)) {
+            throw QSError(QSError::PathFileAccessError, strSource,
+                          QStringLiteral("%1 is a folder, not a file").arg(strFileName));
+        }
+        throw QSError(QSError::FileNotFound, strSource, QStringLiteral("File not found"));
     }
     if (!objFile.open(QIODevice::ReadOnly))
         throw QSError::FromFile(objFile, strSource);

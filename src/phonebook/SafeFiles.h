@@ -7,7 +7,8 @@
 // raise QSError as the platform describes them, after the file is closed.
 namespace SafeFiles {
 
-// The whole file; refuses a file larger than lngMaxBytes.
+// The whole file; refuses a file larger than lngMaxBytes, and anything that
+// is not an ordinary file (a folder, a pipe, a device) as ReadTextFile does.
 QByteArray ReadAll(const QString &strFileName, const QString &strSource, qint64 lngMaxBytes);
 
 // Writes through a temporary file that replaces strFileName only once all of

@@ -97,8 +97,16 @@ void TestEncodings::decodeText_data()
     QTest::newRow("utf-8") << QByteArray("Ren\xC3\xA9") << QStringLiteral("René");
     QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBFRen\xC3\xA9") << QStringLiteral("René");
     QTest::newRow("windows-1252") << QByteArray("Ren\xE9 \x80") << QStringLiteral("René €");
-    QTest::newRow("one bad byte makes it all windows-1252")
+    QTest::newRow("one bad byte makes its line windows-1252")
         << QByteArray("\xC3\xA9 \xE9") << QString::fromUtf8("\xC3\x83\xC2\xA9 \xC3\xA9");
+    // Each line (ended by CR, LF or both) is decided on its own.
+    QTest::newRow("one windows-1252 line among utf-8 lines")
+        << QByteArray("\xCE\x95\xCE\xBB\r\nZo\xEB\r\nRen\xC3\xA9\n\xC3\xA9\r\xE9")
+        << QStringLiteral("Ελ\r\nZoë\r\nRené\né\ré");
+    QTest::newRow("utf-8 cut in the middle of a character")
+        << QByteArray("\xD0\x98\r\n\xCE\x91\xCE") << QString::fromUtf8("\xD0\x98\r\n\xC3\x8E\xE2\x80\x98\xC3\x8E");
+    QTest::newRow("bom before a windows-1252 line")
+        << QByteArray("\xEF\xBB\xBFRen\xE9\r\n\xC3\xA9") << QStringLiteral("René\r\né");
     QTest::newRow("greek") << QByteArray("\xCE\x95\xCE\xBB") << QStringLiteral("Ελ");
 }
 
@@ -119,6 +127,11 @@ void TestEncodings::encodeText_data()
     // Its Windows-1252 bytes would read back as "é".
     QTest::newRow("windows-1252 bytes that look like utf-8")
         << QString::fromUtf8("\xC3\x83\xC2\xA9") << QByteArray("\xC3\x83\xC2\xA9");
+    // One such line is enough, since every line is read on its own.
+    QTest::newRow("one line whose windows-1252 bytes look like utf-8")
+        << QString::fromUtf8("\xC3\x83\xC2\xA9\r\n\xC3\xA9") << QByteArray("\xC3\x83\xC2\xA9\r\n\xC3\xA9");
+    QTest::newRow("windows-1252 bytes of a byte order mark")
+        << QString::fromUtf8("\xC3\xAF\xC2\xBB\xC2\xBF\xC3\xA9") << QByteArray("\xC3\xAF\xC2\xBB\xC2\xBF\xC3\xA9");
 }
 
 void TestEncodings::encodeText()
@@ -135,6 +148,8 @@ void TestEncodings::encodedTextReadsBack_data()
     QTest::newRow("cyrillic") << QStringLiteral("\"Вера\",7,\"9001234567\"\r\n");
     QTest::newRow("mojibake-looking latin") << QString::fromUtf8("\xC3\x83\xC2\xA9t\xC3\xA9");
     QTest::newRow("c1 control") << QString(QChar(0x81));
+    QTest::newRow("mojibake-looking line among latin lines") << QString::fromUtf8("\xC3\x83\xC2\xA9\r\n\xC3\xA9\n");
+    QTest::newRow("byte order mark look-alike first") << QString::fromUtf8("\xC3\xAF\xC2\xBB\xC2\xBFRen\xC3\xA9");
 }
 
 void TestEncodings::encodedTextReadsBack()

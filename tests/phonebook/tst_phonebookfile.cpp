@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
@@ -85,10 +86,7 @@ class TestPhoneBookFile : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        UseTestCountries();
-    }
+    void init() { UseTestCountries(); }
     void cleanupTestCase() { gCountries.Clear(); }
 
     void splitCsvLine_data()
@@ -163,7 +161,16 @@ private slots:
         QTest::newRow("UTF-8 with BOM") << "utf8_bom_greek.qpb"
                                         << QStringList{"Αλέξανδρος|44|07700900001|", "Иван|44|07700900002|Друзья"}
                                         << QStringList{"Everyone", "Друзья"};
-        QTest::newRow("not a phone book") << "not_a_phonebook.txt" << QStringList{} << QStringList{"Everyone"};
+        // Each line in its own encoding: the others are not garbled by one
+        // Windows-1252 line or by a last character cut in half.
+        QTest::newRow("UTF-8 with one Windows-1252 line")
+            << "utf8_one_windows1252_line.qpb"
+            << QStringList{"Ελένη|44|07700900001|", "Zoë|44|07700900003|", "René|44|07700900002|Amis"}
+            << QStringList{"Everyone", "Amis"};
+        QTest::newRow("UTF-8 cut in the middle of a character")
+            << "utf8_cut_mid_character.qpb" << QStringList{"Иван|44|07700900001|", "Zoë|33|0612345678|Друзья"}
+            << QStringList{"Everyone", "Друзья"};
+        QTest::newRow("only blank lines") << "blank_lines.qpb" << QStringList{} << QStringList{"Everyone"};
     }
     void readsFixtures()
     {
@@ -181,19 +188,217 @@ private slots:
         QCOMPARE(ReadBytes(strPath), ReadBytes(Fixture(strFixture)));
     }
 
-    void binaryFileGivesNoCrash()
+    void refusesFilesThatAreNotPhoneBooks_data()
+    {
+        QTest::addColumn<QString>("strFixture");
+        QTest::newRow("a letter") << "not_a_phonebook.txt";
+        QTest::newRow("binary") << "binary.bin";
+        QTest::newRow("UTF-16") << "utf16.qpb";
+    }
+    void refusesFilesThatAreNotPhoneBooks()
+    {
+        QFETCH(QString, strFixture);
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QVERIFY(QFile::copy(Fixture(strFixture), strPath));
+        QSPhoneBook objBook;
+        const QSError objError = CatchError([&] { objBook.OpenPhoneBook(strPath); });
+        QCOMPARE(objError.Description(), strPath + QStringLiteral(" is not a phone book file"));
+        QCOMPARE(objError.Source(), QStringLiteral("Orvanto.PhoneBook"));
+        QCOMPARE(objBook.AllContacts().Count(), 0);
+        // The autosave after a change must not wipe it.
+        AddContact(objBook, QStringLiteral("New"), 44, QStringLiteral("07700900999"));
+        QVERIFY(CatchError([&] { objBook.SavePhoneBook(); }).Description().contains(QStringLiteral("not overwritten")));
+        QCOMPARE(ReadBytes(strPath), ReadBytes(Fixture(strFixture)));
+        QCOMPARE(QDir(objFolders.Root()).entryList(QDir::Files), QStringList{"book.qpb"});
+    }
+
+    void keepsLinesOfUnknownCountries_data()
+    {
+        QTest::addColumn<QString>("strFixture");
+        QTest::addColumn<QList<qint16>>("colCodes");
+        QTest::addColumn<QStringList>("colContacts");
+        QTest::addColumn<QStringList>("colGroups");
+        QTest::addColumn<QByteArray>("bytSaved");
+        QTest::addColumn<int>("intAll"); // contacts once every code is known
+        const QByteArray bytSmith = "\"Smith, John\",44,\"07700 900123\"\r\n";
+        const QByteArray bytJo = "\"Jo \"\"JJ\"\" Jones\",33,\"0612 345678\",\"Friends;Work\"\r\n";
+        const QByteArray bytBob = "\"Bob Smith\",44,\"07700 900-123\",\"Work\"\r\n";
+        QTest::newRow("no country table") << "quotes_commas.qpb" << QList<qint16>{} << QStringList{}
+                                          << QStringList{"Everyone"} << bytSmith + bytJo + bytBob << 3;
+        // Kept lines follow the contacts and name no group.
+        QTest::newRow("a table that lacks one code")
+            << "quotes_commas.qpb" << QList<qint16>{44}
+            << QStringList{"Smith, John|44|07700 900123|", "Bob Smith|44|07700 900-123|Work"}
+            << QStringList{"Everyone", "Work"} << bytSmith + bytBob + bytJo << 3;
+        QTest::newRow("only unknown countries")
+            << "unknown_countries.qpb" << QList<qint16>{44, 33} << QStringList{} << QStringList{"Everyone"}
+            << ReadBytes(Fixture(QStringLiteral("unknown_countries.qpb"))) << 2;
+        // A line with another fault as well is dropped as before.
+        QTest::newRow("among invalid lines")
+            << "invalid_lines.qpb" << QList<qint16>{44, 33}
+            << QStringList{"Good 1|44|07700900001|", "Good 2|44|07700900004|", "Good 3|44|07700900008|"}
+            << QStringList{"Everyone"}
+            << QByteArray("\"Good 1\",44,\"07700900001\"\r\n\"Good 2\",44,\"07700900004\"\r\n"
+                          "\"Good 3\",44,\"07700900008\"\r\n\"Unknown country\",999,\"07700900006\"\r\n")
+            << 4;
+    }
+    void keepsLinesOfUnknownCountries()
+    {
+        QFETCH(QString, strFixture);
+        QFETCH(QList<qint16>, colCodes);
+        QFETCH(QStringList, colContacts);
+        QFETCH(QStringList, colGroups);
+        QFETCH(QByteArray, bytSaved);
+        QFETCH(int, intAll);
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        const QString strBackup = objFolders.Path(QStringLiteral("backup.qpb"));
+        QVERIFY(QFile::copy(Fixture(strFixture), strPath));
+        gCountries.Clear();
+        for (qint16 intCode : colCodes)
+            gCountries.Add(QStringLiteral("Country %1").arg(intCode), intCode, false);
+        {
+            QSPhoneBook objBook;
+            objBook.OpenPhoneBook(strPath);
+            QCOMPARE(Describe(objBook), colContacts);
+            QCOMPARE(GroupNames(objBook), colGroups);
+            objBook.SavePhoneBook();
+            QCOMPARE(ReadBytes(strPath), bytSaved);
+            // Every save keeps them, a backup too.
+            objBook.SavePhoneBook();
+            QCOMPARE(ReadBytes(strPath), bytSaved);
+            objBook.Backup(strBackup);
+            QCOMPARE(ReadBytes(strBackup), bytSaved);
+        }
+        // With a table that has their codes they are contacts again.
+        for (qint16 intCode : {44, 33, 999, 998})
+            gCountries.Add(QStringLiteral("Country %1").arg(intCode), intCode, false);
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        QCOMPARE(objBook.AllContacts().Count(), intAll);
+        objBook.SavePhoneBook();
+        QCOMPARE(ReadBytes(strPath), bytSaved);
+    }
+
+    void keepsACopyOfAFileWithDroppedLines()
     {
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
-        const QString strCopy = objFolders.Path(QStringLiteral("copy.qpb"));
-        QVERIFY(QFile::copy(Fixture(QStringLiteral("binary.bin")), strPath));
+        QVERIFY(QFile::copy(Fixture(QStringLiteral("invalid_lines.qpb")), strPath));
+        const QByteArray bytOld = ReadBytes(strPath);
+        const auto fnCopies = [&] {
+            return QDir(objFolders.Root()).entryList({QStringLiteral("book.qpb.dropped-*")}, QDir::Files);
+        };
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
-        // Whatever was read writes back as lines that read back the same.
-        objBook.Backup(strCopy);
-        QSPhoneBook objAgain;
-        objAgain.OpenPhoneBook(strCopy);
-        QCOMPARE(Describe(objAgain), Describe(objBook));
+        QVERIFY(fnCopies().isEmpty()); // opening only reads
+        objBook.SavePhoneBook();
+        const QStringList colCopies = fnCopies();
+        QCOMPARE(colCopies.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^book\\.qpb\\.dropped-\\d{8}-\\d{6}$"))
+                     .match(colCopies.front())
+                     .hasMatch(),
+                 qPrintable(colCopies.front()));
+        const QString strCopy = objFolders.Path(colCopies.front());
+        QCOMPARE(ReadBytes(strCopy), bytOld);
+        QCOMPARE(FileMode(strCopy), 0600u);
+        QVERIFY(ReadBytes(strPath) != bytOld);
+
+        // Once: later saves, and a reopen of the file without them, add none.
+        objBook.SavePhoneBook();
+        objBook.RevertToSaved();
+        objBook.SavePhoneBook();
+        QCOMPARE(fnCopies(), colCopies);
+
+        // A later open that drops lines again keeps its own copy: the first
+        // is not overwritten, even within the same second.
+        QVERIFY(QFile::remove(strPath));
+        WriteBytes(strPath, "\"Good\",44,\"07700900001\"\r\n\"Bad\",44\r\n");
+        objBook.RevertToSaved();
+        objBook.SavePhoneBook();
+        QCOMPARE(fnCopies().size(), 2);
+        QCOMPARE(ReadBytes(strCopy), bytOld);
+    }
+
+    void savesMixedEncodingsWithoutDoubleEncoding_data()
+    {
+        QTest::addColumn<QString>("strFixture");
+        QTest::addColumn<QStringList>("colNames");
+        QTest::newRow("UTF-8 with one Windows-1252 line")
+            << "utf8_one_windows1252_line.qpb" << QStringList{"Ελένη", "Zoë", "René"};
+        QTest::newRow("UTF-8 cut in the middle of a character")
+            << "utf8_cut_mid_character.qpb" << QStringList{"Иван", "Zoë"};
+    }
+    void savesMixedEncodingsWithoutDoubleEncoding()
+    {
+        QFETCH(QString, strFixture);
+        QFETCH(QStringList, colNames);
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QVERIFY(QFile::copy(Fixture(strFixture), strPath));
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        const QStringList colBefore = Describe(objBook);
+        objBook.SavePhoneBook();
+        const QByteArray bytSaved = ReadBytes(strPath);
+        objBook.RevertToSaved();
+        QCOMPARE(Describe(objBook), colBefore);
+
+        // Names that need it make the file UTF-8; then every UTF-8 line that
+        // gave a contact keeps its bytes, and each name is encoded once.
+        QVERIFY(Encodings::IsValidUtf8(bytSaved));
+        for (const QByteArray &bytLine : ReadBytes(Fixture(strFixture)).split('\n')) {
+            const QByteArray bytText = bytLine.endsWith('\r') ? bytLine.chopped(1) : bytLine;
+            if (bytText.count(',') >= 2 && Encodings::IsValidUtf8(bytText))
+                QVERIFY2(bytSaved.contains(bytText + "\r\n"), bytText.constData());
+        }
+        for (const QString &strName : colNames)
+            QVERIFY2(bytSaved.contains("\"" + strName.toUtf8() + "\","), qPrintable(strName));
+    }
+
+    void refusesWhatIsNotAnOrdinaryFile_data()
+    {
+        QTest::addColumn<bool>("blnPipe");
+        QTest::newRow("device") << false;
+        QTest::newRow("pipe") << true;
+    }
+    void refusesWhatIsNotAnOrdinaryFile()
+    {
+        QFETCH(bool, blnPipe);
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QString strOdd = QStringLiteral("/dev/zero");
+        if (blnPipe) {
+            strOdd = objFolders.Path(QStringLiteral("pipe.qpb"));
+            QCOMPARE(::mkfifo(QFile::encodeName(strOdd).constData(), 0600), 0);
+        }
+        QSError objExpected(0, QString(), QString());
+        try {
+            Utils::ReadTextFile(strOdd);
+        } catch (const QSError &objError) {
+            objExpected = objError;
+        }
+        QCOMPARE(objExpected.Number(), QSError::FileNotFound);
+
+        // Chosen for restore: refused at once, nothing changes.
+        QSPhoneBook objBook;
+        AddContact(objBook, QStringLiteral("Kept"), 44, QStringLiteral("07700900000"));
+        objBook.OpenPhoneBook(strPath);
+        const QByteArray bytSaved = ReadBytes(strPath);
+        const QSError objRestore = CatchError([&] { objBook.Restore(strOdd); });
+        QCOMPARE(objRestore.Number(), objExpected.Number());
+        QCOMPARE(objRestore.Description(), objExpected.Description());
+        QCOMPARE(Describe(objBook), QStringList{"Kept|44|07700900000|"});
+        QCOMPARE(ReadBytes(strPath), bytSaved);
+
+        // At the phone book's own path: the open fails and nothing replaces it.
+        QSPhoneBook objOther;
+        const QSError objOpen = CatchError([&] { objOther.OpenPhoneBook(strOdd); });
+        QCOMPARE(objOpen.Number(), objExpected.Number());
+        QCOMPARE(objOpen.Description(), objExpected.Description());
+        QVERIFY(CatchError([&] { objOther.SavePhoneBook(); }).Number() != 0);
+        QVERIFY(!QFileInfo(strOdd).isFile());
     }
 
     void overlongLineIsCut()
