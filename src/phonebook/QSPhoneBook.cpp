@@ -25,6 +25,12 @@ QSError OutOfMemory(const QString &strFileName)
     return QSError(kOutOfMemory, kSource, QStringLiteral("Not enough memory for the phone book %1").arg(strFileName));
 }
 
+QSError NotAPhoneBook(const QString &strFileName)
+{
+    return QSError(QSError::PathFileAccessError, kSource,
+                   QStringLiteral("%1 is not a phone book file").arg(strFileName));
+}
+
 // The text with every double quote doubled.
 void AppendQuoted(QString &strOut, QStringView strText)
 {
@@ -134,12 +140,10 @@ void QSPhoneBook::OpenPhoneBook(const QString &strFileName)
                 NameIndex objNames(*this);
                 objCount = ReadContacts(strText);
             }
-            // Lines and not one of them ours: saving would wipe another
-            // program's file (or a phone book in an encoding we cannot read).
-            if (objCount.lngDropped > 0 && objCount.lngContacts == 0 && objCount.lngKept == 0) {
-                throw QSError(QSError::PathFileAccessError, kSource,
-                              QStringLiteral("%1 is not a phone book file").arg(m_strFileName));
-            }
+            // Saving would wipe another program's file (or a phone book in an
+            // encoding we cannot read).
+            if (objCount.IsNotAPhoneBook())
+                throw NotAPhoneBook(m_strFileName);
             if (objCount.lngDropped > 0) {
                 m_bytDroppedCopy = std::move(bytFile);
                 m_strDroppedCopyName = m_strFileName + QStringLiteral(".dropped-") +
@@ -222,11 +226,19 @@ void QSPhoneBook::Restore(const QString &strFileName)
     try {
         // Read first: a file that cannot be read leaves the phone book as it was.
         const QString strText = Encodings::DecodeText(SafeFiles::ReadAll(strFileName, kSource, kMaxFileBytes));
+        ReadCount objCount;
         {
             BulkChange objBulk(*this);
             ClearAll();
             NameIndex objNames(*this);
-            ReadContacts(strText);
+            objCount = ReadContacts(strText);
+        }
+        // Not saved, and the phone book comes back from its file: restoring
+        // the wrong file must not cost the user every contact.
+        if (objCount.IsNotAPhoneBook()) {
+            if (!m_strFileName.isEmpty())
+                RevertToSaved();
+            throw NotAPhoneBook(strFileName);
         }
     } catch (const std::bad_alloc &) {
         throw OutOfMemory(strFileName);

@@ -61,7 +61,9 @@ public:
     // Forgets the file; the contents stay.
     void ClosePhoneBook();
     void Backup(const QString &strFileName);
-    // The file's contents replace the phone book's, which is then saved.
+    // The file's contents replace the phone book's, which is then saved. A
+    // file with lines but no contact is refused, and the phone book is read
+    // back from its own file.
     void Restore(const QString &strFileName);
     void ClearAll();
 
@@ -142,6 +144,8 @@ private:
         qint64 lngContacts = 0;
         qint64 lngKept = 0;
         qint64 lngDropped = 0; // lines with text that gave nothing
+        // Lines, and not one of them a phone book's.
+        bool IsNotAPhoneBook() const { return lngDropped > 0 && lngContacts == 0 && lngKept == 0; }
     };
     enum class LineResult { Contact, Kept, Dropped };
 

@@ -213,6 +213,28 @@ private slots:
         QCOMPARE(QDir(objFolders.Root()).entryList(QDir::Files), QStringList{"book.qpb"});
     }
 
+    void restoreRefusesFilesThatAreNotPhoneBooks_data() { refusesFilesThatAreNotPhoneBooks_data(); }
+    void restoreRefusesFilesThatAreNotPhoneBooks()
+    {
+        QFETCH(QString, strFixture);
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QVERIFY(QFile::copy(Fixture(QStringLiteral("groups.qpb")), strPath));
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        objBook.SavePhoneBook();
+        const QStringList colBefore = Describe(objBook);
+        const QByteArray bytBefore = ReadBytes(strPath);
+        const QString strOther = Fixture(strFixture);
+        const QSError objError = CatchError([&] { objBook.Restore(strOther); });
+        QCOMPARE(objError.Description(), strOther + QStringLiteral(" is not a phone book file"));
+        // Neither the file nor the contacts in memory are lost, and saving works.
+        QCOMPARE(ReadBytes(strPath), bytBefore);
+        QCOMPARE(Describe(objBook), colBefore);
+        objBook.SavePhoneBook();
+        QCOMPARE(ReadBytes(strPath), bytBefore);
+    }
+
     void keepsLinesOfUnknownCountries_data()
     {
         QTest::addColumn<QString>("strFixture");
@@ -700,11 +722,12 @@ private slots:
         QCOMPARE(objBook.AllContacts().Count(), 1);
         QVERIFY(!ReadBytes(strPath).isEmpty());
 
-        // A file without one valid line empties the phone book, and saves it.
-        objBook.Restore(Fixture(QStringLiteral("not_a_phonebook.txt")));
+        // An empty file is an empty phone book: restored, and saved.
+        const QString strEmpty = objFolders.Path(QStringLiteral("empty.qpb"));
+        WriteBytes(strEmpty, QByteArray());
+        objBook.Restore(strEmpty);
         QCOMPARE(objBook.AllContacts().Count(), 0);
         QCOMPARE(ReadBytes(strPath), QByteArray());
-        objBook.Restore(Fixture(QStringLiteral("binary.bin")));
     }
 
     void emptyFileAndReopen()
