@@ -49,6 +49,10 @@ public:
     void SetMode(Mode enmMode) { m_enmMode = enmMode; }
     void SetTrickleDelayMs(int intMs) { m_intTrickleMs = intMs; }
     void SetHugeBytes(qint64 lngBytes) { m_lngHugeBytes = lngBytes; }
+    // Reads each request lngBytes at a time, one piece every intIntervalMs, as
+    // a slow link or a busy gateway does; 0 bytes reads at full speed. Call
+    // before Listen.
+    void SetSlowRead(qint64 lngBytes, int intIntervalMs);
     // Appends every document received to this file.
     void SetLogFile(const QString &strPath) { m_strLogFile = strPath; }
 
@@ -78,6 +82,8 @@ private:
 
     void OnNewConnection();
     void OnReadyRead(QTcpSocket *objSocket);
+    void ReadSlowly(QTcpSocket *objSocket);
+    void Consume(QTcpSocket *objSocket, const QByteArray &bytData);
     void Respond(QTcpSocket *objSocket, const QByteArray &bytBody);
     void Reply(QTcpSocket *objSocket, const QByteArray &bytStatus, const QByteArray &bytBody, bool blnLength);
     void Trickle(QTcpSocket *objSocket, const QByteArray &bytBody);
@@ -92,6 +98,8 @@ private:
     Mode m_enmMode = Mode::Normal;
     int m_intTrickleMs = 50;
     qint64 m_lngHugeBytes = 2 * 1024 * 1024;
+    qint64 m_lngSlowReadBytes = 0;
+    int m_intSlowReadMs = 100;
     QString m_strLogFile;
     QStringList m_targets;
     QList<QByteArray> m_bodies;
