@@ -10,8 +10,19 @@
 
 QSHttpClient::QSHttpClient(QObject *objParent) : QObject(objParent), m_objManager(new QNetworkAccessManager(this))
 {
+    m_tmrSilence.setSingleShot(true);
     m_tmrDeadline.setSingleShot(true);
+    connect(&m_tmrSilence, &QTimer::timeout, this, &QSHttpClient::OnDeadline);
     connect(&m_tmrDeadline, &QTimer::timeout, this, &QSHttpClient::OnDeadline);
+}
+
+qint64 QSHttpClient::ExchangeLimitMs(qint64 lngBodyBytes, int intTimeoutMs, qint64 lngBytesPerSecond)
+{
+    const qint64 lngPace = qMax<qint64>(1, lngBytesPerSecond);
+    const qint64 lngBody = qMax<qint64>(0, lngBodyBytes);
+    // Divided first, so no body size can overflow the product.
+    const qint64 lngBodyMs = lngBody / lngPace * 1000 + lngBody % lngPace * 1000 / lngPace;
+    return qMin(MaxExchangeMs, qint64(qMax(0, intTimeoutMs)) + qMin(MaxExchangeMs, lngBodyMs));
 }
 
 QSHttpClient::~QSHttpClient()
@@ -35,6 +46,8 @@ void QSHttpClient::SetRemote(const QString &strScheme, const QString &strHost, q
 void QSHttpClient::Post(const QString &strPath, const QByteArray &bytBody)
 {
     Disconnect();
+    m_lngSent = 0;
+    m_blnAnswering = false;
     m_lngReceived = 0;
     m_lngRead = 0;
     m_blnConnectedSent = false;
@@ -74,6 +87,8 @@ void QSHttpClient::Post(const QString &strPath, const QByteArray &bytBody)
     objRequest.setRawHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
     objRequest.setHeader(QNetworkRequest::ContentLengthHeader, bytBody.size());
     objRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    // Every write counts as activity, not only one every 100 ms.
+    objRequest.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
     auto *objBody = new QSOneShotBody(bytBody);
     QNetworkReply *objReply = m_objManager->post(objRequest, objBody);
     objBody->setParent(objReply);
@@ -83,7 +98,8 @@ void QSHttpClient::Post(const QString &strPath, const QByteArray &bytBody)
     connect(objReply, &QNetworkReply::downloadProgress, this, &QSHttpClient::OnDownloadProgress);
     connect(objReply, &QNetworkReply::readyRead, this, &QSHttpClient::OnReadyRead);
     connect(objReply, &QNetworkReply::finished, this, &QSHttpClient::OnFinished);
-    m_tmrDeadline.start(m_intTimeoutMs);
+    m_tmrSilence.start(m_intTimeoutMs);
+    m_tmrDeadline.start(int(ExchangeLimitMs(bytBody.size(), m_intTimeoutMs, m_lngBytesPerSecond)));
 }
 
 QByteArray QSHttpClient::Read(qint64 intMaxLength)
@@ -102,6 +118,7 @@ bool QSHttpClient::DataPending() const
 
 void QSHttpClient::Disconnect()
 {
+    m_tmrSilence.stop();
     m_tmrDeadline.stop();
     if (m_objReply.isNull())
         return;
@@ -120,8 +137,23 @@ void QSHttpClient::EmitConnectedOnce()
     emit Connected();
 }
 
+void QSHttpClient::NoteActivity(bool blnReceived)
+{
+    if (m_objReply.isNull())
+        return;
+    m_blnAnswering = m_blnAnswering || blnReceived;
+    // Bytes handed to the connection may wait in its buffer (the kernel takes
+    // megabytes) while the gateway reads slowly: until the answer begins,
+    // the silence may also last the time they take at the slowest pace allowed.
+    m_tmrSilence.start(int(ExchangeLimitMs(m_blnAnswering ? 0 : m_lngSent, m_intTimeoutMs, m_lngBytesPerSecond)));
+}
+
 void QSHttpClient::OnUploadProgress(qint64 lngSent, qint64 lngTotal)
 {
+    if (lngSent > m_lngSent) {
+        m_lngSent = lngSent;
+        NoteActivity(false);
+    }
     if (lngSent > 0 && !m_objBody.isNull())
         m_objBody->MarkSent();
     if (lngTotal > 0 && lngSent >= lngTotal)
@@ -152,6 +184,7 @@ void QSHttpClient::OnReadyRead()
 {
     if (m_objReply.isNull())
         return;
+    NoteActivity(true);
     EmitConnectedOnce();
     QString strReason;
     if (StatusFailed(strReason)) {
@@ -168,6 +201,8 @@ void QSHttpClient::OnReadyRead()
 
 void QSHttpClient::OnDownloadProgress(qint64 lngReceived, qint64 /*lngTotal*/)
 {
+    if (lngReceived > m_lngReceived)
+        NoteActivity(true);
     m_lngReceived = lngReceived;
     if (!m_objReply.isNull() && m_lngReceived > m_lngCapBytes)
         FailTooLarge();

@@ -27,7 +27,9 @@ public:
     // Parses at once; raises QSError 5 "Orvanto.CGIPost" "Invalid URL: " + strURL.
     void SetURL(const QString &strURL);
     void SetParameters(const QString &strParameters) { m_strParameters = strParameters; }
+    // The longest silence, and the body's pace the overall limit allows (see QSHttpClient).
     void SetTimeoutMs(int intTimeoutMs) { m_objClient.SetTimeoutMs(intTimeoutMs); }
+    void SetBytesPerSecond(qint64 lngBytesPerSecond) { m_objClient.SetBytesPerSecond(lngBytesPerSecond); }
     void SetMaxResponseBytes(qint64 lngMax) { m_objClient.SetMaxResponseBytes(lngMax); }
 
     // Reads the proxy settings and starts the POST.

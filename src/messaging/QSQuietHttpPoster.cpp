@@ -25,6 +25,7 @@ QSHttpPostResult QSQuietHttpPoster::Post(const QString &strURL, const QString &s
     m_blnBusy = true;
     objPost.SetParameters(strParameters);
     objPost.SetTimeoutMs(m_intTimeoutMs);
+    objPost.SetBytesPerSecond(m_lngBytesPerSecond);
     objPost.SetMaxResponseBytes(m_lngMaxBytes);
     QEventLoop objLoop;
     QObject::connect(&objPost, &QSHttpPost::Ended, &objLoop, &QEventLoop::quit, Qt::QueuedConnection);

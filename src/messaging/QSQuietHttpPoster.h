@@ -12,6 +12,7 @@ class QSQuietHttpPoster final : public QSHttpPoster
 {
 public:
     void SetTimeoutMs(int intTimeoutMs) { m_intTimeoutMs = intTimeoutMs; }
+    void SetBytesPerSecond(qint64 lngBytesPerSecond) { m_lngBytesPerSecond = lngBytesPerSecond; }
     void SetMaxResponseBytes(qint64 lngMax) { m_lngMaxBytes = lngMax; }
 
     QSHttpPostResult Post(const QString &strURL, const QString &strParameters, const QString &strWindowTitle,
@@ -21,5 +22,6 @@ private:
     QPointer<QSHttpPost> m_objPost;
     bool m_blnBusy = false;
     int m_intTimeoutMs = QSHttpClient::DefaultTimeoutMs;
+    qint64 m_lngBytesPerSecond = QSHttpClient::DefaultBytesPerSecond;
     qint64 m_lngMaxBytes = QSHttpClient::DefaultMaxResponseBytes;
 };

@@ -32,8 +32,10 @@ public:
     // Raises QSError 5 "Orvanto.CGIPost" for an invalid URL.
     void SetURL(const QString &strURL) { m_objPost.SetURL(strURL); }
     void SetParameters(const QString &strParameters) { m_objPost.SetParameters(strParameters); }
-    // The hard deadline of one exchange (20 s unless a test shortens it).
+    // The longest silence of one exchange (20 s unless a test shortens it), and
+    // the body's pace its overall limit allows (see QSHttpClient).
     void SetTimeoutMs(int intTimeoutMs) { m_objPost.SetTimeoutMs(intTimeoutMs); }
+    void SetBytesPerSecond(qint64 lngBytesPerSecond) { m_objPost.SetBytesPerSecond(lngBytesPerSecond); }
     void SetMaxResponseBytes(qint64 lngMax) { m_objPost.SetMaxResponseBytes(lngMax); }
 
     // Resets, sets up and shows the window modally.

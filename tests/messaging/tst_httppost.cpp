@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -62,13 +63,28 @@ quint16 ClosedPort()
 }
 
 QSHttpPostResult PostTo(const QString &strURL, const QString &strBody, int intTimeoutMs = 5000,
-                        qint64 lngMax = QSHttpClient::DefaultMaxResponseBytes)
+                        qint64 lngMax = QSHttpClient::DefaultMaxResponseBytes,
+                        qint64 lngBytesPerSecond = QSHttpClient::DefaultBytesPerSecond)
 {
     QSQuietHttpPoster objPoster;
     objPoster.SetTimeoutMs(intTimeoutMs);
     objPoster.SetMaxResponseBytes(lngMax);
+    objPoster.SetBytesPerSecond(lngBytesPerSecond);
     return objPoster.Post(strURL, strBody, QStringLiteral("Title"), QStringLiteral("Description"));
 }
+
+// A form body whose document logs on as u/p, padded to about lngBytes.
+QString PaddedLogon(qint64 lngBytes)
+{
+    const QString strBody =
+        QStringLiteral("XML=%3CSESSION%3E%3CCLIENT%3Eu%3C%2FCLIENT%3E%3CPW%3Ep%3C%2FPW%3E%3C%2FSESSION%3E");
+    if (lngBytes <= strBody.size())
+        return strBody;
+    return strBody + QStringLiteral("&PAD=") + QString(lngBytes - strBody.size(), QLatin1Char('x'));
+}
+
+// The shortened silence time-out of the paced exchanges below.
+constexpr int kSilenceMs = 400;
 
 } // namespace
 
@@ -93,6 +109,12 @@ private slots:
     void unreachableHost_data();
     void unreachableHost();
     void answerOverTheCapFails();
+    void exchangeLimitGrowsWithTheBody_data();
+    void exchangeLimitGrowsWithTheBody();
+    void slowButNeverSilentExchangesSucceed_data();
+    void slowButNeverSilentExchangesSucceed();
+    void silenceOrTheOverallLimitTimesOut_data();
+    void silenceOrTheOverallLimitTimesOut();
     void cancelEndsWithoutSuccess();
     void cancelWhileConnectingPostsNothing();
     void requestGoesThroughTheProxy();
@@ -398,6 +420,141 @@ void TestHttpPost::answerOverTheCapFails()
                        100 * 1024);
     QVERIFY2(objResult.Succeeded(), qPrintable(objResult.WhyFailed));
     QCOMPARE(objResult.Response.size(), 300 * 1024);
+}
+
+void TestHttpPost::exchangeLimitGrowsWithTheBody_data()
+{
+    // A time-out of -1 stands for the values the program uses.
+    QTest::addColumn<qint64>("body");
+    QTest::addColumn<int>("timeout");
+    QTest::addColumn<qint64>("pace");
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("empty body: the silence time-out") << qint64(0) << -1 << qint64(0) << qint64(20000);
+    QTest::newRow("16 KiB add a second") << qint64(16384) << -1 << qint64(0) << qint64(21000);
+    QTest::newRow("part of a second rounds down") << qint64(1000) << -1 << qint64(0) << qint64(20061);
+    QTest::newRow("1 MiB adds 64 seconds") << qint64(1024 * 1024) << -1 << qint64(0) << qint64(84000);
+    QTest::newRow("a second under 30 minutes") << qint64(29163520 - 16384) << -1 << qint64(0) << qint64(1799000);
+    QTest::newRow("exactly 30 minutes") << qint64(29163520) << -1 << qint64(0) << qint64(1800000);
+    QTest::newRow("at most 30 minutes") << qint64(100) * 1024 * 1024 << -1 << qint64(0) << qint64(1800000);
+    QTest::newRow("no overflow") << std::numeric_limits<qint64>::max() << -1 << qint64(0) << qint64(1800000);
+    QTest::newRow("shortened for a test") << qint64(3000) << 400 << qint64(1000) << qint64(3400);
+}
+
+void TestHttpPost::exchangeLimitGrowsWithTheBody()
+{
+    QFETCH(qint64, body);
+    QFETCH(int, timeout);
+    QFETCH(qint64, pace);
+    QFETCH(qint64, limit);
+    if (timeout < 0)
+        QCOMPARE(QSHttpClient::ExchangeLimitMs(body), limit);
+    else
+        QCOMPARE(QSHttpClient::ExchangeLimitMs(body, timeout, pace), limit);
+}
+
+void TestHttpPost::slowButNeverSilentExchangesSucceed_data()
+{
+    // Shortened stand-ins for a 25-second upload and an answer still arriving
+    // after 20 seconds: each lasts well past the silence time-out, with bytes
+    // moving more often than it.
+    QTest::addColumn<qint64>("body");
+    QTest::addColumn<qint64>("readPiece");
+    QTest::addColumn<int>("readMs");
+    QTest::addColumn<int>("trickleMs");
+    QTest::addColumn<qint64>("pace");
+    QTest::newRow("large body read slowly")
+        << qint64(1536 * 1024) << qint64(64 * 1024) << 50 << 0 << qint64(512 * 1024);
+    QTest::newRow("answer trickles in") << qint64(0) << qint64(0) << 0 << 150 << qint64(30);
+}
+
+void TestHttpPost::slowButNeverSilentExchangesSucceed()
+{
+    QFETCH(qint64, body);
+    QFETCH(qint64, readPiece);
+    QFETCH(int, readMs);
+    QFETCH(int, trickleMs);
+    QFETCH(qint64, pace);
+    ScopedEnvironment objEnv;
+    QSTestGateway objGateway;
+    objGateway.AddAccount(QStringLiteral("u"), QStringLiteral("p"), 7);
+    objGateway.SetSlowRead(readPiece, readMs);
+    if (trickleMs > 0) {
+        objGateway.SetMode(QSTestGateway::Mode::Trickle);
+        objGateway.SetTrickleDelayMs(trickleMs);
+    }
+    QVERIFY(objGateway.Listen());
+    const QString strBody = PaddedLogon(body);
+    QElapsedTimer tmrElapsed;
+    tmrElapsed.start();
+    const QSHttpPostResult objResult =
+        PostTo(GatewayURL(objGateway), strBody, kSilenceMs, QSHttpClient::DefaultMaxResponseBytes, pace);
+    const qint64 lngElapsed = tmrElapsed.elapsed();
+    QVERIFY2(objResult.Succeeded(), qPrintable(objResult.WhyFailed));
+    QCOMPARE(objResult.Response, QStringLiteral("<LOGON>OK</LOGON><BAL>7</BAL>"));
+    QCOMPARE(objGateway.Bodies(), QList<QByteArray>{strBody.toUtf8()});
+    // A time-out over the whole exchange would have ended it.
+    QVERIFY2(lngElapsed > 2 * kSilenceMs, qPrintable(QString::number(lngElapsed)));
+}
+
+void TestHttpPost::silenceOrTheOverallLimitTimesOut_data()
+{
+    QTest::addColumn<bool>("handshake");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("trickleMs");
+    QTest::addColumn<qint64>("body");
+    QTest::addColumn<qint64>("pace");
+    QTest::addColumn<int>("minElapsed");
+    QTest::addColumn<int>("maxElapsed");
+    const int intNoAnswer = int(QSTestGateway::Mode::NoAnswer);
+    const int intTrickle = int(QSTestGateway::Mode::Trickle);
+    // A pace of 1 byte a second gives an overall limit of minutes: only the
+    // silence can end these.
+    QTest::newRow("silent while connecting") << true << 0 << 0 << qint64(0) << qint64(1) << kSilenceMs << 2000;
+    QTest::newRow("silent once the answer has begun")
+        << false << intTrickle << 1500 << qint64(0) << qint64(1) << 1500 + kSilenceMs << 3400;
+    // Before the answer, the silence allowed grows with the bytes handed over.
+    QTest::newRow("silent after the request")
+        << false << intNoAnswer << 0 << qint64(0) << QSHttpClient::DefaultBytesPerSecond << kSilenceMs << 2000;
+    QTest::newRow("silent after a large request")
+        << false << intNoAnswer << 0 << qint64(64 * 1024) << qint64(64 * 1024) << 1000 + kSilenceMs << 3000;
+    // Never silent, but an answer that would outlast the overall limit.
+    QTest::newRow("past the overall limit")
+        << false << intTrickle << 100 << qint64(0) << qint64(1000000000) << kSilenceMs << 750;
+}
+
+void TestHttpPost::silenceOrTheOverallLimitTimesOut()
+{
+    QFETCH(bool, handshake);
+    QFETCH(int, mode);
+    QFETCH(int, trickleMs);
+    QFETCH(qint64, body);
+    QFETCH(qint64, pace);
+    QFETCH(int, minElapsed);
+    QFETCH(int, maxElapsed);
+    if (handshake && !QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+    ScopedEnvironment objEnv;
+    QSTestGateway objGateway;
+    objGateway.AddAccount(QStringLiteral("u"), QStringLiteral("p"), 7);
+    objGateway.SetMode(QSTestGateway::Mode(mode));
+    objGateway.SetTrickleDelayMs(qMax(1, trickleMs));
+    QVERIFY(objGateway.Listen());
+    // Takes connections and never says a word: a TLS handshake with it goes nowhere.
+    QTcpServer objMute;
+    QVERIFY(objMute.listen(QHostAddress::LocalHost));
+    const QString strURL =
+        handshake ? QStringLiteral("https://127.0.0.1:%1/x").arg(objMute.serverPort()) : GatewayURL(objGateway);
+    QElapsedTimer tmrElapsed;
+    tmrElapsed.start();
+    const QSHttpPostResult objResult =
+        PostTo(strURL, PaddedLogon(body), kSilenceMs, QSHttpClient::DefaultMaxResponseBytes, pace);
+    const qint64 lngElapsed = tmrElapsed.elapsed();
+    QVERIFY(objResult.Failed);
+    QCOMPARE(objResult.WhyFailed, QStringLiteral("Connection timed out"));
+    // Coarse timers may fire up to 5% early.
+    QVERIFY2(lngElapsed >= minElapsed * 95 / 100, qPrintable(QString::number(lngElapsed)));
+    QVERIFY2(lngElapsed < maxElapsed, qPrintable(QString::number(lngElapsed)));
+    QCOMPARE(objGateway.Bodies().size(), handshake ? 0 : 1);
 }
 
 void TestHttpPost::cancelEndsWithoutSuccess()

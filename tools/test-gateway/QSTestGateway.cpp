@@ -11,6 +11,8 @@
 #include <QXmlStreamReader>
 
 #include <memory>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 namespace {
@@ -120,7 +122,26 @@ bool QSTestGateway::Listen(quint16 intPort)
     }
     // Ready connections only: for https, once the handshake has succeeded.
     connect(m_objServer.get(), &QTcpServer::pendingConnectionAvailable, this, &QSTestGateway::OnNewConnection);
-    return m_objServer->listen(QHostAddress::LocalHost, intPort);
+    if (!m_objServer->listen(QHostAddress::LocalHost, intPort))
+        return false;
+    // So that the client feels the slow pace instead of filling megabytes of
+    // buffer at once: a small kernel buffer, and the segment size of a real
+    // link (the sender's kernel sizes its own buffer by loopback's 64 KiB
+    // segments otherwise). Every connection inherits both.
+    if (m_lngSlowReadBytes > 0) {
+        const int intDescriptor = int(m_objServer->socketDescriptor());
+        const int intSize = int(qMin<qint64>(m_lngSlowReadBytes, 1024 * 1024));
+        const int intSegment = 1400;
+        ::setsockopt(intDescriptor, SOL_SOCKET, SO_RCVBUF, &intSize, sizeof(intSize));
+        ::setsockopt(intDescriptor, IPPROTO_TCP, TCP_MAXSEG, &intSegment, sizeof(intSegment));
+    }
+    return true;
+}
+
+void QSTestGateway::SetSlowRead(qint64 lngBytes, int intIntervalMs)
+{
+    m_lngSlowReadBytes = qMax<qint64>(0, lngBytes);
+    m_intSlowReadMs = qMax(1, intIntervalMs);
 }
 
 QString QSTestGateway::BaseURL() const
@@ -198,7 +219,15 @@ void QSTestGateway::OnNewConnection()
     while (QTcpSocket *objSocket = m_objServer->nextPendingConnection()) {
         objSocket->setParent(nullptr);
         m_buffers.insert(objSocket, Connection());
-        connect(objSocket, &QTcpSocket::readyRead, this, [this, objSocket] { OnReadyRead(objSocket); });
+        if (m_lngSlowReadBytes > 0) {
+            // What the socket holds unread stays in the kernel, which then slows the sender down.
+            objSocket->setReadBufferSize(m_lngSlowReadBytes);
+            auto *tmrRead = new QTimer(objSocket);
+            connect(tmrRead, &QTimer::timeout, this, [this, objSocket] { ReadSlowly(objSocket); });
+            tmrRead->start(m_intSlowReadMs);
+        } else {
+            connect(objSocket, &QTcpSocket::readyRead, this, [this, objSocket] { OnReadyRead(objSocket); });
+        }
         connect(objSocket, &QTcpSocket::disconnected, this, [this, objSocket] {
             if (m_buffers.remove(objSocket))
                 objSocket->deleteLater();
@@ -208,9 +237,23 @@ void QSTestGateway::OnNewConnection()
 
 void QSTestGateway::OnReadyRead(QTcpSocket *objSocket)
 {
+    Consume(objSocket, objSocket->readAll());
+}
+
+void QSTestGateway::ReadSlowly(QTcpSocket *objSocket)
+{
+    if (!m_buffers.contains(objSocket))
+        return;
+    const QByteArray bytPiece = objSocket->read(m_lngSlowReadBytes);
+    if (!bytPiece.isEmpty())
+        Consume(objSocket, bytPiece);
+}
+
+void QSTestGateway::Consume(QTcpSocket *objSocket, const QByteArray &bytData)
+{
     Connection &objConnection = m_buffers[objSocket];
     QByteArray &bytBuffer = objConnection.Buffer;
-    bytBuffer.append(objSocket->readAll());
+    bytBuffer.append(bytData);
     // The head is read once; after that only the body's length is watched.
     if (objConnection.HeaderEnd < 0) {
         const qsizetype intHeaderEnd = bytBuffer.indexOf("\r\n\r\n");

@@ -52,6 +52,10 @@ public:
     // Answers with at most this many message results (-1: one per message),
     // as a gateway that drops some would; the messages are still taken.
     void SetResultLimit(int intLimit) { m_intResultLimit = intLimit; }
+    // Reads each request lngBytes at a time, one piece every intIntervalMs, as
+    // a slow link or a busy gateway does; 0 bytes reads at full speed. Call
+    // before Listen.
+    void SetSlowRead(qint64 lngBytes, int intIntervalMs);
     // Appends every document received to this file.
     void SetLogFile(const QString &strPath) { m_strLogFile = strPath; }
 
@@ -81,6 +85,8 @@ private:
 
     void OnNewConnection();
     void OnReadyRead(QTcpSocket *objSocket);
+    void ReadSlowly(QTcpSocket *objSocket);
+    void Consume(QTcpSocket *objSocket, const QByteArray &bytData);
     void Respond(QTcpSocket *objSocket, const QByteArray &bytBody);
     void Reply(QTcpSocket *objSocket, const QByteArray &bytStatus, const QByteArray &bytBody, bool blnLength);
     void Trickle(QTcpSocket *objSocket, const QByteArray &bytBody);
@@ -97,6 +103,8 @@ private:
     int m_intTrickleMs = 50;
     qint64 m_lngHugeBytes = 2 * 1024 * 1024;
     int m_intResultLimit = -1;
+    qint64 m_lngSlowReadBytes = 0;
+    int m_intSlowReadMs = 100;
     QString m_strLogFile;
     QStringList m_targets;
     QList<QByteArray> m_bodies;

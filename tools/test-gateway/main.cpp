@@ -32,13 +32,20 @@ int main(int argc, char *argv[])
     const QCommandLineOption optResults(QStringLiteral("results"),
                                         QStringLiteral("Answer with at most N message results (default: all)."),
                                         QStringLiteral("n"), QStringLiteral("-1"));
+    const QCommandLineOption optSlowRead(
+        QStringLiteral("slow-read"), QStringLiteral("Read each request this many bytes at a time (default: at once)."),
+        QStringLiteral("bytes"), QStringLiteral("0"));
+    const QCommandLineOption optSlowReadMs(QStringLiteral("slow-read-ms"),
+                                           QStringLiteral("Pause between pieces with --slow-read (default 100)."),
+                                           QStringLiteral("ms"), QStringLiteral("100"));
     const QCommandLineOption optLog(
         QStringLiteral("log"), QStringLiteral("Append every document received to this file."), QStringLiteral("file"));
     const QCommandLineOption optCert(QStringLiteral("cert"), QStringLiteral("Serve https with this PEM certificate."),
                                      QStringLiteral("file"));
     const QCommandLineOption optKey(QStringLiteral("key"), QStringLiteral("The PEM private key of --cert."),
                                     QStringLiteral("file"));
-    objParser.addOptions({optPort, optAccount, optFail, optMode, optTrickle, optResults, optLog, optCert, optKey});
+    objParser.addOptions({optPort, optAccount, optFail, optMode, optTrickle, optResults, optSlowRead, optSlowReadMs,
+                          optLog, optCert, optKey});
     objParser.process(app);
 
     QSTestGateway objGateway;
@@ -64,6 +71,7 @@ int main(int argc, char *argv[])
     objGateway.SetTrickleDelayMs(objParser.value(optTrickle).toInt());
     objGateway.SetResultLimit(objParser.value(optResults).toInt());
     objGateway.SetLogFile(objParser.value(optLog));
+    objGateway.SetSlowRead(objParser.value(optSlowRead).toLongLong(), objParser.value(optSlowReadMs).toInt());
 
     if (objParser.isSet(optCert)) {
         QFile objCert(objParser.value(optCert));
