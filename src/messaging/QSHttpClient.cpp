@@ -99,7 +99,9 @@ void QSHttpClient::Post(const QString &strPath, const QByteArray &bytBody)
     connect(objReply, &QNetworkReply::readyRead, this, &QSHttpClient::OnReadyRead);
     connect(objReply, &QNetworkReply::finished, this, &QSHttpClient::OnFinished);
     m_tmrSilence.start(m_intTimeoutMs);
-    m_tmrDeadline.start(int(ExchangeLimitMs(bytBody.size(), m_intTimeoutMs, m_lngBytesPerSecond)));
+    // The answer may take as long at that pace as the largest one accepted,
+    // so an answer trickling in past 20 s is not cut off.
+    m_tmrDeadline.start(int(ExchangeLimitMs(bytBody.size() + m_lngCapBytes, m_intTimeoutMs, m_lngBytesPerSecond)));
 }
 
 QByteArray QSHttpClient::Read(qint64 intMaxLength)

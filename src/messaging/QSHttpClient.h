@@ -40,9 +40,9 @@ public:
     static constexpr qint64 DefaultBytesPerSecond = 16 * 1024;
     static constexpr qint64 MaxExchangeMs = 30 * 60 * 1000;
 
-    // The overall limit of an exchange whose body has lngBodyBytes: the
-    // silence time-out plus the body's time at lngBytesPerSecond, at most
-    // MaxExchangeMs.
+    // The time lngBodyBytes take at lngBytesPerSecond, plus the silence
+    // time-out, at most MaxExchangeMs. An exchange may last this long for its
+    // body and largest accepted answer together.
     static qint64 ExchangeLimitMs(qint64 lngBodyBytes, int intTimeoutMs = DefaultTimeoutMs,
                                   qint64 lngBytesPerSecond = DefaultBytesPerSecond);
 

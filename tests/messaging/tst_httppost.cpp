@@ -465,6 +465,10 @@ void TestHttpPost::slowButNeverSilentExchangesSucceed_data()
     QTest::newRow("large body read slowly")
         << qint64(1536 * 1024) << qint64(64 * 1024) << 50 << 0 << qint64(512 * 1024);
     QTest::newRow("answer trickles in") << qint64(0) << qint64(0) << 0 << 150 << qint64(30);
+    // A small request leaves the answer the time the largest accepted answer
+    // takes at the program's own pace.
+    QTest::newRow("answer to a small request trickles in")
+        << qint64(0) << qint64(0) << 0 << 150 << QSHttpClient::DefaultBytesPerSecond;
 }
 
 void TestHttpPost::slowButNeverSilentExchangesSucceed()
