@@ -105,9 +105,23 @@ QString StripPlus(const QString &strMobile)
     return strMobile.startsWith(u'+') ? strMobile.sliced(1) : strMobile;
 }
 
+QStringView CountryCodeText(qint16 intCountryCode, std::array<char16_t, 6> &arrBuffer)
+{
+    qint32 lngValue = intCountryCode < 0 ? -qint32(intCountryCode) : intCountryCode;
+    std::size_t lngStart = arrBuffer.size();
+    do {
+        arrBuffer[--lngStart] = char16_t(u'0' + lngValue % 10);
+        lngValue /= 10;
+    } while (lngValue > 0);
+    if (intCountryCode < 0)
+        arrBuffer[--lngStart] = u'-';
+    return QStringView(arrBuffer.data() + lngStart, qsizetype(arrBuffer.size() - lngStart));
+}
+
 QString MakeInternationalMobile(qint16 intCountryCode, const QString &strLocalMobile)
 {
-    const QString strCode = QString::number(intCountryCode);
+    std::array<char16_t, 6> arrCode;
+    const QStringView strCode = CountryCodeText(intCountryCode, arrCode);
     QString strResult;
     strResult.reserve(1 + strCode.size() + strLocalMobile.size());
     strResult.append(QLatin1Char('+')).append(strCode).append(strLocalMobile);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+
+#include <array>
 
 // The rules that clean, classify and internationalise mobile numbers. Digits
 // are the ten ASCII characters "0" to "9" only. Called for every contact of
@@ -22,6 +25,9 @@ bool IsLocalNumber(const QString &strMobile);
 bool IsAllDigits(const QString &strText);
 QString StripLeadingZero(const QString &strMobile);
 QString StripPlus(const QString &strMobile);
+// The decimal text of a code ("-" only when negative), written into the
+// caller's buffer: a save and a search need it for every contact.
+QStringView CountryCodeText(qint16 intCountryCode, std::array<char16_t, 6> &arrBuffer);
 // "+" + code + number, unchecked.
 QString MakeInternationalMobile(qint16 intCountryCode, const QString &strLocalMobile);
 // true when strMobile begins with "+" and the dialling code of a country in

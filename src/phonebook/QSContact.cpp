@@ -27,22 +27,9 @@ bool InternationalMatches(qint16 intCountryCode, bool blnNoNumber, QStringView s
 {
     if (blnNoNumber || intCountryCode == 0 || !strSearch.startsWith(u'+'))
         return false;
-    char16_t arrCode[8];
-    qsizetype lngCodeLength = 0;
-    {
-        char16_t arrReversed[8];
-        qint32 lngValue = intCountryCode < 0 ? -qint32(intCountryCode) : intCountryCode;
-        qsizetype lngDigits = 0;
-        do {
-            arrReversed[lngDigits++] = char16_t(u'0' + lngValue % 10);
-            lngValue /= 10;
-        } while (lngValue > 0);
-        if (intCountryCode < 0)
-            arrCode[lngCodeLength++] = u'-';
-        while (lngDigits > 0)
-            arrCode[lngCodeLength++] = arrReversed[--lngDigits];
-    }
-    const QStringView strCode(arrCode, lngCodeLength);
+    std::array<char16_t, 6> arrCode;
+    const QStringView strCode = PhoneNumbers::CountryCodeText(intCountryCode, arrCode);
+    const qsizetype lngCodeLength = strCode.size();
     QStringView strRest = strSearch.sliced(1);
     const qsizetype lngTotal = lngCodeLength + strLocal.size();
     if (blnExact ? strRest.size() != lngTotal : strRest.size() > lngTotal)
@@ -182,44 +169,6 @@ QStringView QSContact::LocalMobileView(QString &strScratch) const
     return strLocal;
 }
 
-qsizetype QSContact::LocalMobileInto(char16_t *pchrOut, qsizetype lngCapacity) const
-{
-    // The steps of CleanMobile, then StripLeadingZero, into the caller's
-    // buffer: a search runs this for every contact and must not allocate.
-    const qsizetype lngLength = m_strUserMobile.size();
-    if (lngLength > lngCapacity)
-        return -1;
-    qsizetype lngOut = 0;
-    for (QChar chrText : m_strUserMobile) {
-        const char16_t c = chrText.unicode();
-        if (c != u'-' && c != u' ' && c != u'.' && c != u'[' && c != u']')
-            pchrOut[lngOut++] = c;
-    }
-    qsizetype lngKept = 0;
-    for (qsizetype j = 0; j < lngOut;) {
-        const char16_t c = pchrOut[j];
-        if (c == u'(' && j + 2 < lngOut && pchrOut[j + 1] == u'0' && pchrOut[j + 2] == u')') {
-            j += 3;
-        } else if (c == u'(' || c == u')') {
-            ++j;
-        } else {
-            pchrOut[lngKept++] = pchrOut[j++];
-        }
-    }
-    qsizetype lngStart = 0;
-    if (lngKept >= 2 && pchrOut[0] == u'0' && pchrOut[1] == u'0') {
-        pchrOut[1] = u'+'; // "00" becomes "+", which no zero is stripped from
-        lngStart = 1;
-    } else if (lngKept >= 1 && pchrOut[0] == u'0') {
-        lngStart = 1;
-    }
-    if (lngStart > 0) {
-        std::copy(pchrOut + lngStart, pchrOut + lngKept, pchrOut);
-        lngKept -= lngStart;
-    }
-    return lngKept;
-}
-
 QString QSContact::LocalMobile() const
 {
     return PhoneNumbers::StripLeadingZero(PhoneNumbers::CleanMobile(m_strUserMobile));
@@ -266,14 +215,8 @@ bool QSContact::Match(const QString &strSearch, bool blnExact) const
     }
 
     if (blnInternational || blnLocal) {
-        char16_t arrLocal[64];
         QString strScratch;
-        QStringView strLocal;
-        const qsizetype lngLocal = LocalMobileInto(arrLocal, 64);
-        if (lngLocal >= 0)
-            strLocal = QStringView(arrLocal, lngLocal);
-        else
-            strLocal = LocalMobileView(strScratch);
+        const QStringView strLocal = LocalMobileView(strScratch);
         if (blnInternational &&
             InternationalMatches(m_intCountryCode, m_strUserMobile.isEmpty(), strLocal, strText, blnExact))
             return true;

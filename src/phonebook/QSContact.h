@@ -62,8 +62,6 @@ private:
 
     // LocalMobile without a copy whenever the stored number is clean already.
     QStringView LocalMobileView(QString &strScratch) const;
-    // The same into a buffer; -1 when the number does not fit.
-    qsizetype LocalMobileInto(char16_t *pchrOut, qsizetype lngCapacity) const;
     void NotifyChanged();
 
     // What a search reads comes first, so it shares a cache line.

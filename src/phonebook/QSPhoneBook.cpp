@@ -3,6 +3,7 @@
 #include "core/Encodings.h"
 #include "core/QSError.h"
 #include "core/Utils.h"
+#include "numbers/PhoneNumbers.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/SafeFiles.h"
 
@@ -359,21 +360,11 @@ QString QSPhoneBook::WriteContacts() const
     QString strOut;
     strOut.reserve(static_cast<qsizetype>(m_objAllContacts->Count()) * 64);
     const QSGroup *objAll = m_objAllContacts.data();
-    char16_t arrCode[8];
+    std::array<char16_t, 6> arrCode;
     for (const QSContactPtr &objContact : *m_objAllContacts) {
         AppendTextField(strOut, objContact->Name());
         strOut += u',';
-        // The code without a temporary string.
-        const qint16 intCode = objContact->CountryCode();
-        qint32 lngValue = intCode < 0 ? -qint32(intCode) : intCode;
-        qsizetype lngDigits = 0;
-        do {
-            arrCode[7 - lngDigits++] = char16_t(u'0' + lngValue % 10);
-            lngValue /= 10;
-        } while (lngValue > 0);
-        if (intCode < 0)
-            arrCode[7 - lngDigits++] = u'-';
-        strOut += QStringView(arrCode + 8 - lngDigits, lngDigits);
+        strOut += PhoneNumbers::CountryCodeText(objContact->CountryCode(), arrCode);
         strOut += u',';
         AppendTextField(strOut, objContact->UserMobile());
         const QSGroupList &colGroups = objContact->GroupMembership();
