@@ -78,6 +78,7 @@ private slots:
 
     void importTexts();
     void importFirstOpeningAsksForAFile();
+    void importStoredFolderOnlyStartsTheBrowsing();
     void importOffersTheLastFileAgain_data();
     void importOffersTheLastFileAgain();
     void importBrowseStartsFromTheCurrentFile();
@@ -185,6 +186,30 @@ void TestSmallDialogs::importFirstOpeningAsksForAFile()
     Browse();
     QCOMPARE(ShownFileTitle(), QStringLiteral("Please browse for a file"));
     QVERIFY(!ImportOK()->isEnabled());
+}
+
+void TestSmallDialogs::importStoredFolderOnlyStartsTheBrowsing()
+{
+    const QString strPath = CopyFixture(QStringLiteral("import_contacts.csv"));
+    Settings::SaveSetting("Import Contacts", "FileName", strPath);
+    ShowImport();
+    QCOMPARE(ShownFileTitle(), QStringLiteral("import_contacts.csv"));
+    m_import->reject();
+    // A stored folder names no file: the next load shows the prompt again,
+    // not the name shown last, and browsing starts in that folder.
+    const QString strFolder = m_folders->Path(QStringLiteral("home/Documents/"));
+    Settings::SaveSetting("Import Contacts", "FileName", strFolder);
+    ShowImport();
+    QCOMPARE(ShownFileTitle(), QStringLiteral("Please browse for a file"));
+    QVERIFY(!ImportOK()->isEnabled());
+    m_toolkit->CancelFile();
+    Browse();
+    QCOMPARE(m_toolkit->Dialogs().size(), 1);
+    QCOMPARE(m_toolkit->Dialogs().first().InitDir, strFolder);
+    QCOMPARE(m_toolkit->Dialogs().first().FileName, QString());
+    QCOMPARE(m_import->FileName(), strFolder);
+    QVERIFY(!ImportOK()->isEnabled());
+    m_import->reject();
 }
 
 void TestSmallDialogs::importOffersTheLastFileAgain_data()
