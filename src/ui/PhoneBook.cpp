@@ -779,3 +779,26 @@ void PhoneBook::GroupsRightPressed(const QPoint &objPos)
     lvwGroups->setFocus(Qt::MouseFocusReason);
     mnuPopupGroups->popup(lvwGroups->viewport()->mapToGlobal(objPos));
 }
+
+QString PhoneBook::AskImportContactsFilename(const QString &strDefaultFileName)
+{
+    Toolkit::FileDialog dlgCommonDialog;
+    dlgCommonDialog.Filter = QStringLiteral(
+        "All contact files (*.csv, *.txt, *.qpb)|*.csv;*.txt;*.qpb|CSV (Comma delimited) (*.csv)|*.csv|Text (Tab "
+        "delimited) (*.txt)|*.txt|Quillsend phonebook (*.qpb)|*.qpb|All files (*.*)|*.*");
+    dlgCommonDialog.FilterIndex = 1;
+    dlgCommonDialog.Title = QStringLiteral("Select File to Import from");
+    dlgCommonDialog.HideReadOnly = true;
+    dlgCommonDialog.FileMustExist = true;
+    if (strDefaultFileName.endsWith(QLatin1Char('/')))
+        dlgCommonDialog.InitDir = strDefaultFileName;
+    else
+        dlgCommonDialog.FileName = strDefaultFileName;
+    try {
+        if (Controls::ShowOpenDialog(dlgCommonDialog) && !dlgCommonDialog.FileName.isEmpty())
+            return dlgCommonDialog.FileName;
+    } catch (const QSError &) {
+        // Treated as if no file was chosen.
+    }
+    return strDefaultFileName;
+}

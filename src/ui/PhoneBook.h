@@ -70,6 +70,11 @@ public:
     void ApplyContactSort();
     void BeginRenameGroup();
 
+    // The import dialog's file dialog: the chosen path, or strDefaultFileName
+    // when the user cancelled or the dialog failed. A default ending in "/"
+    // is the folder to start in, any other the file name offered.
+    static QString AskImportContactsFilename(const QString &strDefaultFileName);
+
     qint16 SortBy() const { return m_intSortBy; }
     bool ReverseSort() const { return m_blnReverseSort; }
 
