@@ -224,6 +224,11 @@ void TestPhoneNumbers::makeInternationalMobile_data()
                                   << "+1";
     QTest::newRow("largest code") << 32767 << "1"
                                   << "+327671";
+    // A file may hold any 16-bit code; its digits are written as read.
+    QTest::newRow("zero code") << 0 << "7"
+                               << "+07";
+    QTest::newRow("smallest code") << -32768 << "1"
+                                   << "+-327681";
 }
 
 void TestPhoneNumbers::makeInternationalMobile()
