@@ -136,7 +136,7 @@ void QSHttpClient::EmitConnectedOnce()
     if (m_blnConnectedSent)
         return;
     m_blnConnectedSent = true;
-    emit Connected();
+    emit connected();
 }
 
 void QSHttpClient::NoteActivity(bool blnReceived)
@@ -179,7 +179,7 @@ bool QSHttpClient::StatusFailed(QString &strReason) const
 void QSHttpClient::Fail(const QString &strDescription)
 {
     Disconnect();
-    emit Error(strDescription);
+    emit errorOccurred(strDescription);
 }
 
 void QSHttpClient::OnReadyRead()
@@ -198,7 +198,7 @@ void QSHttpClient::OnReadyRead()
         FailTooLarge();
         return;
     }
-    emit DataAvailable();
+    emit dataAvailable();
 }
 
 void QSHttpClient::OnDownloadProgress(qint64 lngReceived, qint64 /*lngTotal*/)
@@ -239,7 +239,7 @@ void QSHttpClient::OnFinished()
     EmitConnectedOnce();
     if (blnNoAnswer) {
         Disconnect();
-        emit Disconnected();
+        emit disconnected();
         return;
     }
     // Whatever the handlers have not read yet is still theirs to read.
@@ -248,7 +248,7 @@ void QSHttpClient::OnFinished()
     if (m_objReply.isNull())
         return;
     Disconnect();
-    emit Disconnected();
+    emit disconnected();
 }
 
 void QSHttpClient::OnDeadline()
@@ -256,5 +256,5 @@ void QSHttpClient::OnDeadline()
     if (m_objReply.isNull())
         return;
     Disconnect();
-    emit TimedOut();
+    emit timedOut();
 }

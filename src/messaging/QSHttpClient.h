@@ -68,11 +68,11 @@ public:
     bool IsConnected() const { return !m_objReply.isNull(); }
 
 signals:
-    void Connected();
-    void DataAvailable();
-    void Disconnected();
-    void Error(const QString &strDescription);
-    void TimedOut();
+    void connected();
+    void dataAvailable();
+    void disconnected();
+    void errorOccurred(const QString &strDescription);
+    void timedOut();
 
 private:
     void OnReadyRead();

@@ -7,11 +7,11 @@
 
 QSHttpPost::QSHttpPost(QObject *objParent) : QObject(objParent)
 {
-    connect(&m_objClient, &QSHttpClient::Connected, this, &QSHttpPost::OnConnected);
-    connect(&m_objClient, &QSHttpClient::DataAvailable, this, &QSHttpPost::OnDataAvailable);
-    connect(&m_objClient, &QSHttpClient::Disconnected, this, &QSHttpPost::OnDisconnected);
-    connect(&m_objClient, &QSHttpClient::Error, this, &QSHttpPost::FailRequest);
-    connect(&m_objClient, &QSHttpClient::TimedOut, this,
+    connect(&m_objClient, &QSHttpClient::connected, this, &QSHttpPost::OnConnected);
+    connect(&m_objClient, &QSHttpClient::dataAvailable, this, &QSHttpPost::OnDataAvailable);
+    connect(&m_objClient, &QSHttpClient::disconnected, this, &QSHttpPost::OnDisconnected);
+    connect(&m_objClient, &QSHttpClient::errorOccurred, this, &QSHttpPost::FailRequest);
+    connect(&m_objClient, &QSHttpClient::timedOut, this,
             [this] { FailRequest(QStringLiteral("Connection timed out")); });
 }
 
@@ -93,7 +93,7 @@ QSHttpPostResult QSHttpPost::Result() const
 void QSHttpPost::SetStatus(const QString &strStatus)
 {
     m_strStatus = strStatus;
-    emit StatusChanged(strStatus);
+    emit statusChanged(strStatus);
 }
 
 bool QSHttpPost::ReadProxySettings()
@@ -147,7 +147,7 @@ void QSHttpPost::CompleteRequest()
     SetStatus(QStringLiteral("Result received"));
     m_objResult.Completed = true;
     m_objClient.Disconnect();
-    emit Ended();
+    emit ended();
 }
 
 void QSHttpPost::FailRequest(const QString &strReason)
@@ -156,7 +156,7 @@ void QSHttpPost::FailRequest(const QString &strReason)
     m_objResult.WhyFailed = strReason;
     m_objResult.Failed = true;
     m_objClient.Disconnect();
-    emit Ended();
+    emit ended();
 }
 
 void QSHttpPost::Cancel()
@@ -165,5 +165,5 @@ void QSHttpPost::Cancel()
     m_objClient.Disconnect();
     SetStatus(QStringLiteral("Canceled"));
     m_objResult.Canceled = true;
-    emit Ended();
+    emit ended();
 }

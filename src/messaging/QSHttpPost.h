@@ -55,9 +55,9 @@ public:
     bool ProxyUsed() const { return m_blnProxyUsed; }
 
 signals:
-    void StatusChanged(const QString &strStatus);
+    void statusChanged(const QString &strStatus);
     // The exchange has ended (completed, failed or cancelled).
-    void Ended();
+    void ended();
 
 private:
     void SetStatus(const QString &strStatus);

@@ -28,7 +28,7 @@ QSHttpPostResult QSQuietHttpPoster::Post(const QString &strURL, const QString &s
     objPost.SetBytesPerSecond(m_lngBytesPerSecond);
     objPost.SetMaxResponseBytes(m_lngMaxBytes);
     QEventLoop objLoop;
-    QObject::connect(&objPost, &QSHttpPost::Ended, &objLoop, &QEventLoop::quit, Qt::QueuedConnection);
+    QObject::connect(&objPost, &QSHttpPost::ended, &objLoop, &QEventLoop::quit, Qt::QueuedConnection);
     objPost.Start();
     objLoop.exec();
     m_blnBusy = blnWasBusy;

@@ -39,44 +39,44 @@ CGIPost::CGIPost(QWidget *objParent)
     setWindowTitle(QStringLiteral("Action..."));
     setModal(true);
 
-    m_imgLetter = new QLabel(this);
-    m_imgLetter->setObjectName(QStringLiteral("imgLetter"));
-    m_imgLetter->setPixmap(LetterPicture());
-    m_lblDescription = new QLabel(QStringLiteral("Description"), this);
-    m_lblDescription->setObjectName(QStringLiteral("lblDescription"));
-    m_lblStatus = new QLabel(QStringLiteral("Status Information"), this);
-    m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    m_cmdCancel->setAutoDefault(false);
+    imgLetter = new QLabel(this);
+    imgLetter->setObjectName(QStringLiteral("imgLetter"));
+    imgLetter->setPixmap(LetterPicture());
+    lblDescription = new QLabel(QStringLiteral("Description"), this);
+    lblDescription->setObjectName(QStringLiteral("lblDescription"));
+    lblStatus = new QLabel(QStringLiteral("Status Information"), this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
 
-    m_tmrUnload.setObjectName(QStringLiteral("UnloadTimer"));
-    m_tmrUnload.setInterval(100);
-    m_tmrUnload.setSingleShot(true);
+    tmrUnload.setObjectName(QStringLiteral("UnloadTimer"));
+    tmrUnload.setInterval(100);
+    tmrUnload.setSingleShot(true);
 
     auto *layTexts = new QVBoxLayout;
-    layTexts->addWidget(m_lblDescription);
-    layTexts->addWidget(m_lblStatus);
+    layTexts->addWidget(lblDescription);
+    layTexts->addWidget(lblStatus);
     auto *layTop = new QHBoxLayout;
-    layTop->addWidget(m_imgLetter, 0, Qt::AlignTop);
+    layTop->addWidget(imgLetter, 0, Qt::AlignTop);
     layTop->addLayout(layTexts, 1);
     auto *layButtons = new QHBoxLayout;
     layButtons->addStretch();
-    layButtons->addWidget(m_cmdCancel);
+    layButtons->addWidget(cmdCancel);
     auto *layMain = new QVBoxLayout(this);
     layMain->addLayout(layTop);
     layMain->addLayout(layButtons);
     layMain->setSizeConstraint(QLayout::SetFixedSize);
-    m_lblDescription->setMinimumWidth(Toolkit::TwipsToPixels(4200));
+    lblDescription->setMinimumWidth(Toolkit::TwipsToPixels(4200));
 
-    connect(m_cmdCancel, &QPushButton::clicked, this, &CGIPost::CancelRequest);
-    connect(&m_objPost, &QSHttpPost::StatusChanged, this, &CGIPost::SetStatus);
-    connect(&m_objPost, &QSHttpPost::Ended, this, [this] {
+    connect(cmdCancel, &QPushButton::clicked, this, &CGIPost::CancelRequest);
+    connect(&m_objPost, &QSHttpPost::statusChanged, this, &CGIPost::SetStatus);
+    connect(&m_objPost, &QSHttpPost::ended, this, [this] {
         // Once the exchange has ended a cancel could only misreport a send that went through.
-        m_cmdCancel->setEnabled(false);
+        cmdCancel->setEnabled(false);
         StartUnloadTimer();
     });
-    connect(&m_tmrUnload, &QTimer::timeout, this, [this] {
+    connect(&tmrUnload, &QTimer::timeout, this, [this] {
         // Closed early, the exchange must not go on behind the caller's back.
         m_objPost.Disconnect();
         done(QDialog::Accepted);
@@ -85,11 +85,11 @@ CGIPost::CGIPost(QWidget *objParent)
 
 void CGIPost::Load()
 {
-    m_tmrUnload.stop();
+    tmrUnload.stop();
     m_objPost.Reset();
     m_blnStarted = false;
-    m_cmdCancel->setEnabled(true);
-    m_lblStatus->setText(QStringLiteral("Status Information"));
+    cmdCancel->setEnabled(true);
+    lblStatus->setText(QStringLiteral("Status Information"));
 }
 
 void CGIPost::SetWindowTitle(const QString &strWindowTitle)
@@ -99,7 +99,7 @@ void CGIPost::SetWindowTitle(const QString &strWindowTitle)
 
 void CGIPost::SetDescription(const QString &strDescription)
 {
-    m_lblDescription->setText(strDescription);
+    lblDescription->setText(strDescription);
 }
 
 QSHttpPostResult CGIPost::Post(const QString &strURL, const QString &strParameters, const QString &strWindowTitle,
@@ -144,14 +144,14 @@ void CGIPost::StartRequest()
 
 void CGIPost::CancelRequest()
 {
-    m_cmdCancel->setEnabled(false);
+    cmdCancel->setEnabled(false);
     m_objPost.Cancel();
 }
 
 void CGIPost::reject()
 {
     // Escape is the Cancel button.
-    if (m_cmdCancel->isEnabled())
+    if (cmdCancel->isEnabled())
         CancelRequest();
 }
 
@@ -164,10 +164,10 @@ void CGIPost::closeEvent(QCloseEvent *objEvent)
 
 void CGIPost::StartUnloadTimer()
 {
-    m_tmrUnload.start();
+    tmrUnload.start();
 }
 
 void CGIPost::SetStatus(const QString &strStatus)
 {
-    m_lblStatus->setText(strStatus);
+    lblStatus->setText(strStatus);
 }

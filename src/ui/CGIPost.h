@@ -60,10 +60,10 @@ private:
     void SetStatus(const QString &strStatus);
 
     QSHttpPost m_objPost;
-    QTimer m_tmrUnload;
-    QLabel *m_lblDescription;
-    QLabel *m_lblStatus;
-    QLabel *m_imgLetter;
-    QPushButton *m_cmdCancel;
+    QTimer tmrUnload;
+    QLabel *lblDescription;
+    QLabel *lblStatus;
+    QLabel *imgLetter;
+    QPushButton *cmdCancel;
     bool m_blnStarted = false;
 };

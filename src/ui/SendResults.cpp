@@ -107,28 +107,28 @@ SendResults::SendResults(QWidget *objParent)
     m_Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(Px(480), Px(480)));
     m_Image1->setGeometry(Px(120), Px(120), Px(480), Px(480));
 
-    m_lblWhatHappened = new QLabel(
+    lblWhatHappened = new QLabel(
         QStringLiteral("Some messages could not be sent. Please see the list below for more details."), this);
-    m_lblWhatHappened->setObjectName(QStringLiteral("lblWhatHappened"));
-    m_lblWhatHappened->setWordWrap(true);
-    m_lblWhatHappened->setGeometry(Px(720), Px(120), Px(6000), Px(480));
+    lblWhatHappened->setObjectName(QStringLiteral("lblWhatHappened"));
+    lblWhatHappened->setWordWrap(true);
+    lblWhatHappened->setGeometry(Px(720), Px(120), Px(6000), Px(480));
 
-    m_lvwSendResults = new QTreeWidget(this);
-    m_lvwSendResults->setObjectName(QStringLiteral("lvwSendResults"));
-    m_lvwSendResults->setRootIsDecorated(false);
-    m_lvwSendResults->setUniformRowHeights(true);
-    m_lvwSendResults->setHeaderLabels(
+    lvwSendResults = new QTreeWidget(this);
+    lvwSendResults->setObjectName(QStringLiteral("lvwSendResults"));
+    lvwSendResults->setRootIsDecorated(false);
+    lvwSendResults->setUniformRowHeights(true);
+    lvwSendResults->setHeaderLabels(
         {QStringLiteral("Status"), QStringLiteral("Name"), QStringLiteral("Mobile"), QStringLiteral("Message")});
-    m_lvwSendResults->setGeometry(Px(120), Px(720), Px(6600), Px(3060));
+    lvwSendResults->setGeometry(Px(120), Px(720), Px(6600), Px(3060));
 
-    m_cmdSave = new QPushButton(QStringLiteral("Save &As..."), this);
-    m_cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    m_cmdSave->setDefault(true);
-    m_cmdSave->setGeometry(Px(120), Px(3900), Px(1335), Px(360));
-    m_cmdClose = new QPushButton(QStringLiteral("&Close"), this);
-    m_cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    m_cmdClose->setAutoDefault(false);
-    m_cmdClose->setGeometry(Px(5385), Px(3900), Px(1335), Px(360));
+    cmdSave = new QPushButton(QStringLiteral("Save &As..."), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdSave->setDefault(true);
+    cmdSave->setGeometry(Px(120), Px(3900), Px(1335), Px(360));
+    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setAutoDefault(false);
+    cmdClose->setGeometry(Px(5385), Px(3900), Px(1335), Px(360));
 
     resize(Px(6840), Px(4380));
 
@@ -137,13 +137,13 @@ SendResults::SendResults(QWidget *objParent)
             m_objLastFocus = objWindow;
     });
 
-    connect(m_cmdSave, &QPushButton::clicked, this, &SendResults::SaveResults);
-    connect(m_cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdSave, &QPushButton::clicked, this, &SendResults::SaveResults);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void SendResults::Results(const QSMessageRequests &aMessages)
 {
-    m_lvwSendResults->clear();
+    lvwSendResults->clear();
     const std::array<QIcon, 3> aIcons = {StatusIcon(Status::Sent), StatusIcon(Status::NotSent),
                                          StatusIcon(Status::NotConfirmed)};
     QList<QTreeWidgetItem *> aItems;
@@ -156,9 +156,9 @@ void SendResults::Results(const QSMessageRequests &aMessages)
         objItem->setData(0, kIconKeyRole, StatusIconKey(enmStatus));
         aItems.append(objItem);
     }
-    m_lvwSendResults->addTopLevelItems(aItems);
-    m_lvwSendResults->clearSelection();
-    m_lvwSendResults->setCurrentItem(nullptr);
+    lvwSendResults->addTopLevelItems(aItems);
+    lvwSendResults->clearSelection();
+    lvwSendResults->setCurrentItem(nullptr);
 }
 
 void SendResults::ShowResults(const QSMessageRequests &aRequests)
@@ -225,7 +225,7 @@ void SendResults::SaveResultsToFile(const QString &strFileName)
     QSaveFile objFile(strFileName);
     if (!objFile.open(QIODevice::WriteOnly))
         throw QSError::FromFile(objFile, strSource);
-    const QByteArray bytText = Encodings::EncodeText(WriteListViewCsv(m_lvwSendResults));
+    const QByteArray bytText = Encodings::EncodeText(WriteListViewCsv(lvwSendResults));
     if (objFile.write(bytText) != bytText.size()) {
         const QSError objError = QSError::FromFile(objFile, strSource);
         objFile.cancelWriting();
@@ -278,7 +278,7 @@ void SendResults::showEvent(QShowEvent *objEvent)
     if (!m_blnLayoutLoaded) {
         m_blnLayoutLoaded = true;
         Controls::LoadFormPosition(this);
-        Controls::LoadColumnWidths(m_lvwSendResults);
+        Controls::LoadColumnWidths(lvwSendResults);
     }
     QDialog::showEvent(objEvent);
 }
@@ -286,7 +286,7 @@ void SendResults::showEvent(QShowEvent *objEvent)
 void SendResults::done(int intResult)
 {
     Controls::SaveFormPosition(this);
-    Controls::SaveColumnWidths(m_lvwSendResults);
+    Controls::SaveColumnWidths(lvwSendResults);
     m_blnLayoutLoaded = false;
     QDialog::done(intResult);
 }
@@ -304,11 +304,11 @@ void SendResults::LayoutControls()
     const int intMin = Px(400);
     const int intWidth = width();
     const int intHeight = height();
-    m_lblWhatHappened->resize(std::max(intWidth - m_lblWhatHappened->x() - intGap, intMin),
-                              m_lblWhatHappened->height());
-    m_lvwSendResults->resize(std::max(intWidth - m_lvwSendResults->x() - intGap, intMin),
-                             std::max(intHeight - m_lvwSendResults->y() - Px(240) - m_cmdSave->height(), intMin));
-    m_cmdSave->move(m_cmdSave->x(), m_lvwSendResults->y() + m_lvwSendResults->height() + intGap);
-    m_cmdClose->move(std::max(intWidth - intGap - m_cmdClose->width(), m_cmdSave->x() + m_cmdSave->width() + intGap),
-                     m_cmdSave->y());
+    lblWhatHappened->resize(std::max(intWidth - lblWhatHappened->x() - intGap, intMin),
+                              lblWhatHappened->height());
+    lvwSendResults->resize(std::max(intWidth - lvwSendResults->x() - intGap, intMin),
+                             std::max(intHeight - lvwSendResults->y() - Px(240) - cmdSave->height(), intMin));
+    cmdSave->move(cmdSave->x(), lvwSendResults->y() + lvwSendResults->height() + intGap);
+    cmdClose->move(std::max(intWidth - intGap - cmdClose->width(), cmdSave->x() + cmdSave->width() + intGap),
+                     cmdSave->y());
 }

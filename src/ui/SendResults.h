@@ -51,10 +51,10 @@ private:
     void LayoutControls();
 
     QLabel *m_Image1;
-    QLabel *m_lblWhatHappened;
-    QTreeWidget *m_lvwSendResults;
-    QPushButton *m_cmdSave;
-    QPushButton *m_cmdClose;
+    QLabel *lblWhatHappened;
+    QTreeWidget *lvwSendResults;
+    QPushButton *cmdSave;
+    QPushButton *cmdClose;
     bool m_blnLayoutLoaded = false;
     QPointer<QWindow> m_objLastFocus; // the window in use, for the owner
 };

@@ -304,8 +304,8 @@ void TestHttpPost::statusTextsFollowTheExchange()
     QSTestGateway objGateway;
     QVERIFY(objGateway.Listen());
     QSHttpPost objPost;
-    QSignalSpy spyStatus(&objPost, &QSHttpPost::StatusChanged);
-    QSignalSpy spyEnded(&objPost, &QSHttpPost::Ended);
+    QSignalSpy spyStatus(&objPost, &QSHttpPost::statusChanged);
+    QSignalSpy spyEnded(&objPost, &QSHttpPost::ended);
     objPost.SetURL(GatewayURL(objGateway));
     objPost.SetParameters(QStringLiteral("XML="));
     objPost.Start();
@@ -568,7 +568,7 @@ void TestHttpPost::cancelEndsWithoutSuccess()
     objGateway.SetMode(QSTestGateway::Mode::NoAnswer);
     QVERIFY(objGateway.Listen());
     QSHttpPost objPost;
-    QSignalSpy spyEnded(&objPost, &QSHttpPost::Ended);
+    QSignalSpy spyEnded(&objPost, &QSHttpPost::ended);
     objPost.SetURL(GatewayURL(objGateway));
     objPost.Start();
     QTRY_COMPARE_WITH_TIMEOUT(objGateway.Bodies().size(), 1, 5000);
@@ -590,8 +590,8 @@ void TestHttpPost::cancelWhileConnectingPostsNothing()
     QSTestGateway objGateway;
     QVERIFY(objGateway.Listen());
     QSHttpPost objPost;
-    QSignalSpy spyEnded(&objPost, &QSHttpPost::Ended);
-    connect(&objPost, &QSHttpPost::StatusChanged, &objPost, [&objPost](const QString &strStatus) {
+    QSignalSpy spyEnded(&objPost, &QSHttpPost::ended);
+    connect(&objPost, &QSHttpPost::statusChanged, &objPost, [&objPost](const QString &strStatus) {
         if (strStatus.startsWith(QStringLiteral("Connecting to ")))
             QMetaObject::invokeMethod(&objPost, &QSHttpPost::Cancel, Qt::QueuedConnection);
     });
@@ -616,7 +616,7 @@ void TestHttpPost::requestGoesThroughTheProxy()
 
     // The target's name cannot resolve: only the proxy can have answered.
     QSHttpPost objPost;
-    QSignalSpy spyEnded(&objPost, &QSHttpPost::Ended);
+    QSignalSpy spyEnded(&objPost, &QSHttpPost::ended);
     objPost.SetURL(QStringLiteral("http://gateway.invalid/quillsend/gateway/gateway.php"));
     objPost.SetParameters(
         QStringLiteral("XML=%3CSESSION%3E%3CCLIENT%3Eu%3C%2FCLIENT%3E%3CPW%3Ep%3C%2FPW%3E%3C%2FSESSION%3E"));
