@@ -252,6 +252,38 @@ int main(int argc, char *argv[])
                     dblRows, intHits);
     }
 
+    {
+        // Half the contacts destroyed one by one, as a delete of a large
+        // selection does: each leaves Everyone and its groups.
+        std::vector<double> colMs;
+        for (int intRun = 0; intRun < 5; ++intRun) {
+            QSPhoneBook objCopy;
+            objCopy.Import(*objBook, nullptr);
+            std::vector<QSGroupPtr> colGroups;
+            for (int g = 0; g < kGroups; ++g)
+                colGroups.push_back(objCopy.Groups().CreateGroup(QStringLiteral("Group %1").arg(g)));
+            // The copy's memberships as in the original.
+            const std::vector<QSContactPtr> colCopies = objCopy.AllContacts().Contacts();
+            for (int i = 0; i < kContacts; ++i)
+                for (int g : colMemberships[i])
+                    colGroups[g]->Add(*colCopies[i]);
+            std::vector<QSContactPtr> colDoomed;
+            for (int i = 0; i < kContacts; i += 2)
+                colDoomed.push_back(colCopies[i]);
+            colMs.push_back(TimeMs([&] {
+                for (const QSContactPtr &objContact : colDoomed)
+                    objContact->Destroy();
+            }));
+            if (objCopy.AllContacts().Count() != kContacts / 2) {
+                std::printf("delete left %d contacts\n", objCopy.AllContacts().Count());
+                return 1;
+            }
+        }
+        std::sort(colMs.begin(), colMs.end());
+        std::printf("%-34s %9.2f ms  median, min %.2f, max %.2f\n", "Destroy 50,000 of 100,000",
+                    colMs[colMs.size() / 2], colMs.front(), colMs.back());
+    }
+
     const double dblClear = TimeMs([&] { objBook.reset(); });
     std::printf("%-34s %9.2f ms\n", "destroy the phone book", dblClear);
     return 0;

@@ -1,6 +1,8 @@
 // Times the phone book window with a large phone book, under the offscreen
 // platform: opening it, each keystroke in the search box, choosing a group,
-// and deleting 1,000 selected contacts. Run by hand; it prints its figures.
+// deleting 1,000 selected contacts, adding 20,000 selected contacts to a
+// group (sorted by name and by group membership) and deleting half the
+// phone book. Run by hand; it prints its figures.
 
 #include "core/Toolkit.h"
 #include "numbers/QSCountryList.h"
@@ -9,6 +11,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
@@ -25,6 +28,8 @@ namespace {
 
 constexpr int kContacts = 100000;
 constexpr int kDeleted = 1000;
+constexpr int kAddedToGroup = 20000;
+constexpr int kRuns = 5;
 
 double Ms(const QElapsedTimer &objTimer)
 {
@@ -69,6 +74,38 @@ void Fill(QSPhoneBook &objBook)
             objFriends.Add(*objContact);
         if (i % 500 == 7)
             objFamily.Add(*objContact);
+    }
+}
+
+void PrintRuns(const char *strWhat, std::vector<double> colMs)
+{
+    std::sort(colMs.begin(), colMs.end());
+    std::printf("%s: median %.1f ms, min %.1f, max %.1f (%zu runs)\n", strWhat, colMs[colMs.size() / 2], colMs.front(),
+                colMs.back(), colMs.size());
+}
+
+// Every intCount-th share of the rows, selected as the user would with Ctrl.
+void SelectSpread(QTreeView *lvwContacts, int intCount)
+{
+    QItemSelection objSelection;
+    const QAbstractItemModel *objModel = lvwContacts->model();
+    const int intStep = std::max(1, objModel->rowCount() / intCount);
+    for (int i = 0; i < intCount && i * intStep < objModel->rowCount(); ++i) {
+        const int intRow = i * intStep;
+        objSelection.select(objModel->index(intRow, 0), objModel->index(intRow, objModel->columnCount() - 1));
+    }
+    lvwContacts->selectionModel()->select(objSelection, QItemSelectionModel::ClearAndSelect);
+}
+
+// Clicks the header until the list is sorted ascending by that column.
+void SortBy(QTreeView *lvwContacts, int intSection)
+{
+    QHeaderView *objHeader = lvwContacts->header();
+    for (int i = 0; i < 2; ++i) {
+        if (objHeader->sortIndicatorSection() == intSection && objHeader->sortIndicatorOrder() == Qt::AscendingOrder)
+            return;
+        const QPoint objAt(objHeader->sectionViewportPosition(intSection) + 5, objHeader->height() / 2);
+        QTest::mouseClick(objHeader->viewport(), Qt::LeftButton, {}, objAt);
     }
 }
 
@@ -204,6 +241,51 @@ int main(int argc, char *argv[])
     objTimer.restart();
     frmPhoneBook.Autosave();
     std::printf("  (one save of the phone book alone: %.1f ms)\n", Ms(objTimer));
+
+    // "Add To Group" on a large selection: one Add for each selected
+    // contact, then one refresh of the selected rows.
+    QSPhoneBook &objBook = frmPhoneBook.ReadOnlyPhoneBook();
+    int intClub = 0;
+    for (const auto &[intSection, strOrder] : {std::pair{0, "name"}, std::pair{2, "group membership"}}) {
+        SortBy(lvwContacts, intSection);
+        Settle();
+        std::vector<double> colMs;
+        for (int intRun = 0; intRun < kRuns; ++intRun) {
+            SelectSpread(lvwContacts, kAddedToGroup);
+            const QSGroupPtr objClub = objBook.Groups().CreateGroup(QStringLiteral("Club %1").arg(++intClub));
+            Settle();
+            objTimer.restart();
+            {
+                const Toolkit::BusyPointer objBusy;
+                for (const QSContactPtr &objContact : frmPhoneBook.SelectedContacts())
+                    objClub->Add(*objContact);
+                frmPhoneBook.RefreshSelectedContactItems();
+            }
+            Settle();
+            colMs.push_back(Ms(objTimer));
+        }
+        const QString strWhat = QStringLiteral("add %1 selected of %2 rows to a group, sorted by %3")
+                                    .arg(kAddedToGroup)
+                                    .arg(lvwContacts->model()->rowCount())
+                                    .arg(QLatin1String(strOrder));
+        PrintRuns(qPrintable(strWhat), colMs);
+    }
+
+    // Half the phone book deleted at once, sorted by group membership (each
+    // contact leaves several groups).
+    SelectSpread(lvwContacts, lvwContacts->model()->rowCount() / 2);
+    Settle();
+    objTimer.restart();
+    {
+        const Toolkit::BusyPointer objBusy;
+        const std::vector<QSContactPtr> colSelected = frmPhoneBook.SelectedContacts();
+        for (const QSContactPtr &objContact : colSelected)
+            objContact->Destroy();
+        frmPhoneBook.RemoveDeletedContactItems(static_cast<qint32>(colSelected.size()));
+        std::printf("delete %zu selected contacts sorted by group membership: ", colSelected.size());
+    }
+    Settle();
+    std::printf("%.1f ms with the list and the save, %d rows left\n", Ms(objTimer), lvwContacts->model()->rowCount());
 
     frmPhoneBook.close();
     PhoneBook::DestroyInstance();

@@ -11,7 +11,7 @@ QSGroup::QSGroup() : m_lngGroupID(Identities::Acquire(this)) {}
 
 QSGroup::~QSGroup()
 {
-    for (const QSContactPtr &objContact : m_contacts) {
+    for (const QSContactPtr &objContact : *this) {
         // A contact only this group holds is in no other group and ends
         // with it: its membership need not be put right.
         if (objContact->ref.loadRelaxed() != 1)
@@ -31,13 +31,60 @@ bool QSGroup::contains(const QString &strKey) const
     return objContact && IsMember(*objContact);
 }
 
+qint32 QSGroup::SlotOf(const QSContact &objContact) const
+{
+    if (!m_objSlots && m_contacts.size() <= kIndexThreshold) {
+        const auto it = std::find_if(m_contacts.cbegin(), m_contacts.cend(),
+                                     [&](const QSContactPtr &objItem) { return objItem.data() == &objContact; });
+        return static_cast<qint32>(it - m_contacts.cbegin());
+    }
+    if (!m_objSlots) {
+        m_objSlots = std::make_unique<QHash<const QSContact *, qint32>>();
+        m_objSlots->reserve(m_lngCount);
+        for (std::size_t i = 0; i < m_contacts.size(); ++i)
+            if (m_contacts[i])
+                m_objSlots->insert(m_contacts[i].data(), static_cast<qint32>(i));
+    }
+    return m_objSlots->value(&objContact, -1);
+}
+
+qint32 QSGroup::GapsBefore(qint32 lngSlot) const
+{
+    qint32 lngGaps = 0;
+    if (m_lngGaps == 0)
+        return lngGaps;
+    for (std::size_t i = static_cast<std::size_t>(lngSlot); i > 0; i &= i - 1)
+        lngGaps += m_colGapTree[i - 1];
+    return lngGaps;
+}
+
+void QSGroup::MarkGap(qint32 lngSlot)
+{
+    if (m_colGapTree.empty())
+        m_colGapTree.assign(m_contacts.size(), 0);
+    const std::size_t lngSize = m_colGapTree.size();
+    for (std::size_t i = static_cast<std::size_t>(lngSlot) + 1; i <= lngSize; i += i & (~i + 1))
+        ++m_colGapTree[i - 1];
+    ++m_lngGaps;
+}
+
+void QSGroup::Compact()
+{
+    std::erase_if(m_contacts, [](const QSContactPtr &objItem) { return !objItem; });
+    m_lngGaps = 0;
+    m_colGapTree.clear();
+    m_colGapTree.shrink_to_fit();
+    // Rebuilt when next needed: until then the group costs no more memory
+    // than one that never lost a member.
+    m_objSlots.reset();
+}
+
 qsizetype QSGroup::IndexOf(const QSContact &objContact) const
 {
     if (!IsMember(objContact))
         return -1;
-    const auto it = std::find_if(m_contacts.cbegin(), m_contacts.cend(),
-                                 [&](const QSContactPtr &objItem) { return objItem.data() == &objContact; });
-    return it - m_contacts.cbegin();
+    const qint32 lngSlot = SlotOf(objContact);
+    return lngSlot - GapsBefore(lngSlot);
 }
 
 void QSGroup::Add(QSContact &objContact)
@@ -47,7 +94,17 @@ void QSGroup::Add(QSContact &objContact)
     const qint32 lngRow = Count();
     if (m_objBook)
         m_objBook->MemberAboutToBeAdded(*this, lngRow);
+    const qint32 lngSlot = static_cast<qint32>(m_contacts.size());
     m_contacts.emplace_back(&objContact);
+    ++m_lngCount;
+    if (m_objSlots)
+        m_objSlots->insert(&objContact, lngSlot);
+    if (!m_colGapTree.empty()) {
+        // The new node covers the slots (i - lowbit(i), i], 1-based.
+        const std::size_t i = static_cast<std::size_t>(lngSlot) + 1;
+        const qint32 lngFirst = static_cast<qint32>(i - (i & (~i + 1)));
+        m_colGapTree.push_back(GapsBefore(lngSlot) - GapsBefore(lngFirst));
+    }
     objContact.m_objGroupMembership.Add(*this);
     if (m_objBook)
         m_objBook->MemberAdded(*this, objContact, lngRow);
@@ -55,30 +112,41 @@ void QSGroup::Add(QSContact &objContact)
 
 void QSGroup::Remove(QSContact &objContact)
 {
-    const qsizetype lngIndex = IndexOf(objContact);
-    if (lngIndex < 0)
+    if (!IsMember(objContact))
         return;
+    const qint32 lngSlot = SlotOf(objContact);
     // This group may hold the contact's last reference.
     const QSContactPtr objKeep(&objContact);
-    const qint32 lngRow = static_cast<qint32>(lngIndex);
+    const qint32 lngRow = lngSlot - GapsBefore(lngSlot);
     if (m_objBook)
         m_objBook->MemberAboutToBeRemoved(*this, objContact, lngRow);
     objContact.m_objGroupMembership.Remove(*this);
-    m_contacts.erase(m_contacts.begin() + lngIndex);
+    if (m_objSlots) {
+        m_contacts[static_cast<std::size_t>(lngSlot)].reset();
+        m_objSlots->remove(&objContact);
+        MarkGap(lngSlot);
+    } else {
+        m_contacts.erase(m_contacts.begin() + lngSlot);
+    }
+    --m_lngCount;
     if (m_objBook)
         m_objBook->MemberRemoved(*this, objContact, lngRow);
+    if (m_lngGaps > m_lngCount)
+        Compact();
 }
 
 void QSGroup::RemoveAllContacts()
 {
-    if (m_contacts.empty())
+    if (m_lngCount == 0)
         return;
     if (m_objBook)
         m_objBook->MembersAboutToBeCleared(*this);
-    for (const QSContactPtr &objContact : m_contacts)
+    for (const QSContactPtr &objContact : *this)
         objContact->m_objGroupMembership.Remove(*this);
+    Compact();
     std::vector<QSContactPtr> colGone;
     colGone.swap(m_contacts);
+    m_lngCount = 0;
     if (m_objBook)
         m_objBook->MembersCleared(*this, colGone);
 }
@@ -114,15 +182,15 @@ QSGroupPtr QSGroup::Clone() const
 {
     QSGroupPtr objClone = Create();
     objClone->SetName(m_strName);
-    objClone->m_contacts.reserve(m_contacts.size());
-    for (const QSContactPtr &objContact : m_contacts)
+    objClone->m_contacts.reserve(static_cast<std::size_t>(m_lngCount));
+    for (const QSContactPtr &objContact : *this)
         objClone->Add(*objContact);
     return objClone;
 }
 
 QSContactPtr QSGroup::FindContactByMobile(const QString &strInternationalMobile) const
 {
-    for (const QSContactPtr &objContact : m_contacts) {
+    for (const QSContactPtr &objContact : *this) {
         if (objContact->InternationalMobile() == strInternationalMobile)
             return objContact;
     }
@@ -133,7 +201,7 @@ QSContactList QSGroup::ContactList() const
 {
     QSContactList objList;
     objList.SetName(m_strName);
-    for (const QSContactPtr &objContact : m_contacts)
+    for (const QSContactPtr &objContact : *this)
         objList.Add(*objContact);
     return objList;
 }
@@ -145,15 +213,19 @@ std::vector<qint32> QSGroup::MatchingRows(const QString &strSearch, bool blnExac
     constexpr std::size_t kAhead = 8;
     std::vector<qint32> colRows;
     const std::size_t lngCount = m_contacts.size();
+    qint32 lngRow = 0;
     for (std::size_t i = 0; i < lngCount; ++i) {
         if (i + 2 * kAhead < lngCount)
             __builtin_prefetch(m_contacts[i + 2 * kAhead].data());
-        if (i + kAhead < lngCount) {
+        if (i + kAhead < lngCount && m_contacts[i + kAhead]) {
             __builtin_prefetch(m_contacts[i + kAhead]->Name().constData());
             __builtin_prefetch(m_contacts[i + kAhead]->UserMobile().constData());
         }
+        if (!m_contacts[i])
+            continue;
         if (m_contacts[i]->Match(strSearch, blnExact))
-            colRows.push_back(static_cast<qint32>(i));
+            colRows.push_back(lngRow);
+        ++lngRow;
     }
     return colRows;
 }

@@ -4,9 +4,12 @@
 #include "phonebook/QSContactList.h"
 #include "phonebook/QSGroupList.h"
 
+#include <QHash>
 #include <QSharedData>
 #include <QString>
 
+#include <iterator>
+#include <memory>
 #include <vector>
 
 // A named group of contacts. The phone book's all-contacts group is one too.
@@ -34,6 +37,47 @@ public:
 
     static QSGroupPtr Create() { return QSGroupPtr(new QSGroup); }
 
+    // Walks the members in the order they joined, passing over the places
+    // of members that left since the group was last compacted.
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = QSContactPtr;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const QSContactPtr *;
+        using reference = const QSContactPtr &;
+
+        const_iterator() = default;
+        reference operator*() const { return *m_it; }
+        pointer operator->() const { return &*m_it; }
+        const_iterator &operator++()
+        {
+            ++m_it;
+            SkipGaps();
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator itOld = *this;
+            ++*this;
+            return itOld;
+        }
+        bool operator==(const const_iterator &itOther) const { return m_it == itOther.m_it; }
+
+    private:
+        friend class QSGroup;
+        using Slot = std::vector<QSContactPtr>::const_iterator;
+        const_iterator(Slot itAt, Slot itEnd) : m_it(itAt), m_itEnd(itEnd) { SkipGaps(); }
+        void SkipGaps()
+        {
+            while (m_it != m_itEnd && !*m_it)
+                ++m_it;
+        }
+        Slot m_it;
+        Slot m_itEnd;
+    };
+
     // Membership changes on both sides at once, and only here.
     void Add(QSContact &objContact);
     void Remove(QSContact &objContact);
@@ -41,11 +85,12 @@ public:
 
     // Raises QSError 5 when the contact is not a member.
     QSContactPtr GetContact(qint32 lngContactID) const;
-    qint32 Count() const { return static_cast<qint32>(m_contacts.size()); }
-    // The members in the order they joined.
-    const std::vector<QSContactPtr> &Contacts() const { return m_contacts; }
-    auto begin() const { return m_contacts.cbegin(); }
-    auto end() const { return m_contacts.cend(); }
+    qint32 Count() const { return m_lngCount; }
+    // The members in the order they joined, as a copy a caller may keep
+    // while the group changes.
+    std::vector<QSContactPtr> Contacts() const { return std::vector<QSContactPtr>(begin(), end()); }
+    const_iterator begin() const { return const_iterator(m_contacts.cbegin(), m_contacts.cend()); }
+    const_iterator end() const { return const_iterator(m_contacts.cend(), m_contacts.cend()); }
     // 0-based position of a member, or -1.
     qsizetype IndexOf(const QSContact &objContact) const;
 
@@ -75,7 +120,26 @@ private:
     friend class QSGroupList;
     friend class QSPhoneBook;
 
+    // Groups up to this size are searched and shifted as they are; larger
+    // ones find a member by hash and leave a gap where one left.
+    static constexpr std::size_t kIndexThreshold = 16;
+
+    qint32 SlotOf(const QSContact &objContact) const;
+    qint32 GapsBefore(qint32 lngSlot) const;
+    void MarkGap(qint32 lngSlot);
+    void Compact();
+
+    // The members in joining order; a null entry is a gap left by a member
+    // that was removed, closed up once gaps make half the slots.
     std::vector<QSContactPtr> m_contacts;
+    qint32 m_lngCount = 0;
+    qint32 m_lngGaps = 0;
+    // Built on first need (a removal or a position asked) and then kept up
+    // to date until the next compaction: the slot of each member, and a
+    // Fenwick tree counting the gaps, so that a member's position (its slot
+    // less the gaps before it) costs a logarithm instead of a walk.
+    mutable std::unique_ptr<QHash<const QSContact *, qint32>> m_objSlots;
+    std::vector<qint32> m_colGapTree;
     QString m_strName;
     QSPhoneBook *m_objBook = nullptr; // set while the group is in a phone book's Groups
     qint32 m_lngGroupID;

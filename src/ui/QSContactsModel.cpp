@@ -3,8 +3,11 @@
 #include "phonebook/Identities.h"
 #include "ui/Icons.h"
 
+#include <QMetaObject>
+
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -257,6 +260,7 @@ void QSContactsModel::Rebuild(const QSGroup &objGroup, const QString &strSearch)
     }
     beginResetModel();
     m_rows.swap(colRows);
+    m_unplaced.clear();
     ForgetRowIndex();
     m_blnRowsPure = true;
     m_lngPureGroupID = objGroup.GroupID();
@@ -270,6 +274,7 @@ void QSContactsModel::Clear()
     beginResetModel();
     m_rows.clear();
     m_rows.shrink_to_fit();
+    m_unplaced.clear();
     ForgetRowIndex();
     m_rowIndex.clear();
     endResetModel();
@@ -282,6 +287,7 @@ QModelIndex QSContactsModel::AddContact(QSContact &objContact)
     if (intExisting >= 0)
         return index(intExisting, 0);
     m_blnRowsPure = false;
+    PlaceUnplaced();
     const std::size_t lngAt = SortedRow(SortKey(objContact), objContact, 0, m_rows.size());
     const int intRow = static_cast<int>(lngAt);
     beginInsertRows(QModelIndex(), intRow, intRow);
@@ -298,6 +304,9 @@ void QSContactsModel::UpdateContact(const QSContact &objContact)
 
 void QSContactsModel::RowChanged(qint32 lngContactID, bool blnReposition)
 {
+    // Finding the new place compares with neighbours, which must be in order.
+    if (blnReposition)
+        PlaceUnplaced();
     const int intRow = RowOf(lngContactID);
     if (intRow < 0)
         return;
@@ -384,9 +393,9 @@ void QSContactsModel::sort(int intColumn, Qt::SortOrder enmOrder)
 void QSContactsModel::Resort()
 {
     InvalidateOrder();
+    m_unplaced.clear();
     if (m_rows.empty())
         return;
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<Entry> colEntries;
     colEntries.reserve(m_rows.size());
     for (const QSContactPtr &objContact : m_rows)
@@ -396,11 +405,20 @@ void QSContactsModel::Resort()
     std::sort(colFrom.begin(), colFrom.end(), [&](int intA, int intB) {
         return Less(colEntries[static_cast<std::size_t>(intA)], colEntries[static_cast<std::size_t>(intB)]);
     });
+    ReorderRows(colFrom);
+}
+
+void QSContactsModel::ReorderRows(const std::vector<int> &colFrom)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<QSContactPtr> colRows(m_rows.size());
     std::vector<int> colNewRow(m_rows.size());
     for (std::size_t i = 0; i < colFrom.size(); ++i) {
-        colNewRow[static_cast<std::size_t>(colFrom[i])] = static_cast<int>(i);
-        m_rows[i] = std::move(colEntries[static_cast<std::size_t>(colFrom[i])].objContact);
+        const std::size_t lngFrom = static_cast<std::size_t>(colFrom[i]);
+        colNewRow[lngFrom] = static_cast<int>(i);
+        colRows[i] = std::move(m_rows[lngFrom]);
     }
+    m_rows.swap(colRows);
     ForgetRowIndex();
     const QModelIndexList colOld = persistentIndexList();
     QModelIndexList colNew;
@@ -409,6 +427,89 @@ void QSContactsModel::Resort()
         colNew.append(index(colNewRow[static_cast<std::size_t>(objOld.row())], objOld.column()));
     changePersistentIndexList(colOld, colNew);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void QSContactsModel::PlaceUnplaced()
+{
+    if (m_unplaced.isEmpty())
+        return;
+    const QSet<qint32> colUnplaced = std::exchange(m_unplaced, {});
+    std::vector<bool> colIsUnplaced(m_rows.size(), false);
+    std::size_t lngUnplaced = 0;
+    for (const qint32 lngContactID : colUnplaced) {
+        const int intRow = RowOf(lngContactID);
+        if (intRow >= 0) {
+            colIsUnplaced[static_cast<std::size_t>(intRow)] = true;
+            ++lngUnplaced;
+        }
+    }
+    if (lngUnplaced == 0)
+        return;
+    // Every other row is still in order: take the unplaced ones out, sort
+    // them, and merge them back in.
+    std::vector<int> colRest;
+    colRest.reserve(m_rows.size() - lngUnplaced);
+    std::vector<Entry> colMoved;
+    colMoved.reserve(lngUnplaced);
+    std::vector<int> colMovedFrom;
+    colMovedFrom.reserve(lngUnplaced);
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (!colIsUnplaced[i]) {
+            colRest.push_back(static_cast<int>(i));
+        } else {
+            colMoved.push_back(MakeEntry(*m_rows[i]));
+            colMovedFrom.push_back(static_cast<int>(i));
+        }
+    }
+    std::vector<std::size_t> colMovedOrder(lngUnplaced);
+    std::iota(colMovedOrder.begin(), colMovedOrder.end(), std::size_t(0));
+    std::sort(colMovedOrder.begin(), colMovedOrder.end(),
+              [&](std::size_t lngA, std::size_t lngB) { return Less(colMoved[lngA], colMoved[lngB]); });
+
+    // A few rows find their places by halving; many are merged in one walk
+    // that works out each other row's key once.
+    const std::size_t lngRest = colRest.size();
+    const bool blnHalve = lngUnplaced * 32 < lngRest;
+    QString strRestKey;
+    std::size_t lngKeyAt = lngRest;
+    const auto fnRestBefore = [&](std::size_t lngAt, const Entry &objEntry) {
+        const QSContact &objRest = *m_rows[static_cast<std::size_t>(colRest[lngAt])];
+        if (lngKeyAt != lngAt) {
+            strRestKey = SortKey(objRest);
+            lngKeyAt = lngAt;
+        }
+        return Less(strRestKey, objRest, objEntry.strKey, *objEntry.objContact);
+    };
+    std::vector<int> colFrom;
+    colFrom.reserve(m_rows.size());
+    std::size_t lngDone = 0;
+    for (const std::size_t lngMoved : colMovedOrder) {
+        const Entry &objEntry = colMoved[lngMoved];
+        std::size_t lngFirst = lngDone;
+        if (blnHalve) {
+            std::size_t lngEnd = lngRest;
+            while (lngFirst < lngEnd) {
+                const std::size_t lngMiddle = lngFirst + (lngEnd - lngFirst) / 2;
+                if (fnRestBefore(lngMiddle, objEntry))
+                    lngFirst = lngMiddle + 1;
+                else
+                    lngEnd = lngMiddle;
+            }
+        } else {
+            while (lngFirst < lngRest && fnRestBefore(lngFirst, objEntry))
+                ++lngFirst;
+        }
+        colFrom.insert(colFrom.end(), colRest.begin() + static_cast<std::ptrdiff_t>(lngDone),
+                       colRest.begin() + static_cast<std::ptrdiff_t>(lngFirst));
+        colFrom.push_back(colMovedFrom[lngMoved]);
+        lngDone = lngFirst;
+    }
+    colFrom.insert(colFrom.end(), colRest.begin() + static_cast<std::ptrdiff_t>(lngDone), colRest.end());
+    bool blnMoves = false;
+    for (std::size_t i = 0; i < colFrom.size() && !blnMoves; ++i)
+        blnMoves = colFrom[i] != static_cast<int>(i);
+    if (blnMoves)
+        ReorderRows(colFrom);
 }
 
 void QSContactsModel::OnContactAdded(qint32 lngContactID, qint32)
@@ -447,7 +548,25 @@ void QSContactsModel::OnMembershipChanged(qint32 lngContactID)
     if (blnKeyChanges && m_blnOrderValid)
         if (QSContact *objContact = Identities::FindContact(lngContactID))
             m_pending.insert(lngContactID, QSContactPtr(objContact));
-    RowChanged(lngContactID, blnKeyChanges);
+    if (!blnKeyChanges) {
+        RowChanged(lngContactID, false);
+        return;
+    }
+    if (m_blnTurnQueued) {
+        if (RowOf(lngContactID) >= 0)
+            m_unplaced.insert(lngContactID);
+        RowChanged(lngContactID, false);
+        return;
+    }
+    m_blnTurnQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_blnTurnQueued = false;
+            PlaceUnplaced();
+        },
+        Qt::QueuedConnection);
+    RowChanged(lngContactID, true);
 }
 
 void QSContactsModel::OnGroupRenamed()

@@ -81,6 +81,11 @@ private:
                           std::size_t lngEnd) const;
     void EnsureOrder();
     void Resort();
+    // Puts the rows in the order given (old row of each new row) as one
+    // layout change, keeping persistent indexes on their contacts.
+    void ReorderRows(const std::vector<int> &colFrom);
+    // Moves the rows of m_unplaced to their sorted places in one pass.
+    void PlaceUnplaced();
     void InvalidateOrder();
     void ForgetRowIndex() { m_blnRowIndexValid = false; }
     void RowChanged(qint32 lngContactID, bool blnReposition);
@@ -102,6 +107,13 @@ private:
     QString m_strPureSearch;
     mutable QHash<qint32, int> m_rowIndex;
     mutable bool m_blnRowIndexValid = false;
+    // Sorted by group membership, the first membership change before control
+    // returns to the event loop moves its row at once; the rows of later ones
+    // wait here and are placed together (then, or before the next operation
+    // that needs the order), so adding many contacts to a group moves rows
+    // once instead of once for each.
+    QSet<qint32> m_unplaced;
+    bool m_blnTurnQueued = false;
 
     // Every contact of the phone book in sort order, and what changed since
     // it was last brought up to date.

@@ -12,6 +12,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 template <typename Action> void ExpectError(Action fnAction, qint32 lngNumber)
@@ -126,6 +129,158 @@ private slots:
         QCOMPARE(colNames, QStringList({"0", "2", "4"}));
         QCOMPARE(objGroup->IndexOf(*colContacts[4]), 2);
         QCOMPARE(objGroup->IndexOf(*colContacts[1]), -1);
+    }
+
+    // Large groups leave gaps where members left and close them up later:
+    // every view of the group (order, count, positions, the rows of the
+    // signals, searches) must stay as if each removal had closed up at once.
+    void membersKeepOrderAndPositionsThroughManyRemovals()
+    {
+        QSPhoneBook objBook;
+        QSGroup &objAll = objBook.AllContacts();
+        const QSGroupPtr objWork = objBook.Groups().CreateGroup(QStringLiteral("Work"));
+        std::vector<QSContactPtr> colAll;  // what AllContacts must hold, in order
+        std::vector<QSContactPtr> colWork; // the same for Work
+        const auto fnPos = [](const std::vector<QSContactPtr> &colList, const QSContact &objContact) {
+            const auto it = std::find_if(colList.cbegin(), colList.cend(),
+                                         [&](const QSContactPtr &objItem) { return objItem.data() == &objContact; });
+            return it == colList.cend() ? qint32(-1) : qint32(it - colList.cbegin());
+        };
+        // Every removal from AllContacts announces the row the reference has.
+        QStringList colWrongRows;
+        qint32 lngExpectedRow = -1;
+        connect(&objBook, &QSPhoneBook::contactAboutToBeRemoved, this, [&](qint32 lngID, qint32 lngRow) {
+            const QSContactPtr objContact = objAll.GetContact(lngID);
+            if (lngRow != lngExpectedRow || objAll.IndexOf(*objContact) != lngRow)
+                colWrongRows << QStringLiteral("about %1: %2 for %3").arg(lngID).arg(lngRow).arg(lngExpectedRow);
+        });
+        connect(&objBook, &QSPhoneBook::contactRemoved, this, [&](qint32 lngID, qint32 lngRow) {
+            if (lngRow != lngExpectedRow || objAll.contains(QString::number(lngID)))
+                colWrongRows << QStringLiteral("removed %1: %2 for %3").arg(lngID).arg(lngRow).arg(lngExpectedRow);
+        });
+        const auto fnCheck = [&](const QSGroup &objGroup, const std::vector<QSContactPtr> &colExpected) {
+            std::vector<QSContactPtr> colSeen(objGroup.begin(), objGroup.end());
+            QCOMPARE(colSeen, colExpected);
+            QCOMPARE(objGroup.Count(), qint32(colExpected.size()));
+            for (std::size_t i = 0; i < colExpected.size(); ++i)
+                QCOMPARE(objGroup.IndexOf(*colExpected[i]), qsizetype(i));
+            std::vector<qint32> colMatches;
+            for (std::size_t i = 0; i < colExpected.size(); ++i)
+                if (colExpected[i]->Match(QStringLiteral("7"), false))
+                    colMatches.push_back(qint32(i));
+            QCOMPARE(objGroup.MatchingRows(QStringLiteral("7"), false), colMatches);
+        };
+
+        std::mt19937 objRandom(9);
+        int intNext = 0;
+        const auto fnNew = [&] {
+            const QSContactPtr objContact = MakeContact(QStringLiteral("C%1").arg(intNext++));
+            objAll.Add(*objContact);
+            colAll.push_back(objContact);
+            return objContact;
+        };
+        for (int i = 0; i < 300; ++i) {
+            const QSContactPtr objContact = fnNew();
+            if (i % 3 != 0) {
+                objWork->Add(*objContact);
+                colWork.push_back(objContact);
+            }
+        }
+        // First mostly removals (past several close-ups), then mostly additions.
+        for (int intStep = 0; intStep < 3000; ++intStep) {
+            const int intAddShare = intStep < 1500 ? 30 : 70;
+            const int intDice = int(objRandom() % 100);
+            if (intDice < intAddShare || colAll.empty()) {
+                const QSContactPtr objContact =
+                    intDice % 2 || colAll.empty() ? fnNew() : colAll[objRandom() % colAll.size()];
+                if (!objWork->IsMember(*objContact)) {
+                    objWork->Add(*objContact);
+                    colWork.push_back(objContact);
+                }
+            } else if (intDice < 65 && !colWork.empty()) {
+                const QSContactPtr objContact = colWork[objRandom() % colWork.size()];
+                objWork->Remove(*objContact);
+                colWork.erase(colWork.begin() + fnPos(colWork, *objContact));
+                QVERIFY(!objWork->IsMember(*objContact));
+                QCOMPARE(objWork->IndexOf(*objContact), qsizetype(-1));
+            } else {
+                const QSContactPtr objContact = colAll[objRandom() % colAll.size()];
+                lngExpectedRow = fnPos(colAll, *objContact);
+                objContact->Destroy();
+                colAll.erase(colAll.begin() + lngExpectedRow);
+                if (const qint32 lngAt = fnPos(colWork, *objContact); lngAt >= 0)
+                    colWork.erase(colWork.begin() + lngAt);
+                QCOMPARE(objContact->GroupMembership().Count(), 0);
+            }
+            if (intStep % 100 == 0) {
+                fnCheck(objAll, colAll);
+                fnCheck(*objWork, colWork);
+            }
+        }
+        QCOMPARE(colWrongRows, QStringList());
+        fnCheck(objAll, colAll);
+        fnCheck(*objWork, colWork);
+        QCOMPARE(objWork->Contacts(), colWork);
+
+        // A copy and a recipients list take the members in order, gaps or not.
+        const QSGroupPtr objClone = objWork->Clone();
+        fnCheck(*objClone, colWork);
+        const QSContactList objList = objWork->ContactList();
+        QCOMPARE(objList.Count(), qint32(colWork.size()));
+        for (qint32 i = 0; i < objList.Count(); ++i)
+            QCOMPARE(objList.Item(i + 1).data(), colWork[std::size_t(i)].data());
+
+        // Emptying a group with gaps tells of each member once.
+        objWork->Remove(*colWork[colWork.size() / 2]);
+        colWork.erase(colWork.begin() + qsizetype(colWork.size() / 2));
+        QSignalSpy objChanged(&objBook, &QSPhoneBook::membershipChanged);
+        objWork->RemoveAllContacts();
+        QCOMPARE(objChanged.count(), qsizetype(colWork.size()));
+        for (std::size_t i = 0; i < colWork.size(); ++i) {
+            QCOMPARE(objChanged.at(qsizetype(i)).at(0).value<qint32>(), colWork[i]->ContactID());
+            QVERIFY(!objWork->IsMember(*colWork[i]));
+            QVERIFY(!colWork[i]->GroupMembership().Contains(objWork.data()));
+        }
+        QCOMPARE(objWork->Count(), 0);
+        fnCheck(*objWork, {});
+        fnCheck(objAll, colAll);
+    }
+
+    void destroyingHalfThePhoneBookKeepsTheRest()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QStringList colExpected;
+        {
+            QSPhoneBook objBook;
+            const QSGroupPtr objWork = objBook.Groups().CreateGroup(QStringLiteral("Work"));
+            const QSGroupPtr objClub = objBook.Groups().CreateGroup(QStringLiteral("Club"));
+            std::vector<QSContactPtr> colContacts;
+            for (int i = 0; i < 1000; ++i) {
+                colContacts.push_back(MakeContact(QStringLiteral("C%1").arg(i)));
+                objBook.AllContacts().Add(*colContacts.back());
+                if (i % 2 == 0)
+                    objClub->Add(*colContacts.back());
+                if (i % 3 == 0)
+                    objWork->Add(*colContacts.back());
+            }
+            // Every other contact, from the last to the first, as a selection may be walked.
+            for (int i = 998; i >= 0; i -= 2)
+                colContacts[std::size_t(i)]->Destroy();
+            for (int i = 1; i < 1000; i += 2)
+                colExpected << QStringLiteral("C%1:%2").arg(i).arg(i % 3 == 0 ? QStringLiteral("Work") : QString());
+            QCOMPARE(objBook.AllContacts().Count(), 500);
+            QCOMPARE(objClub->Count(), 0);
+            QCOMPARE(objWork->Count(), 167);
+            objBook.OpenPhoneBook(strPath); // a missing file is written from the contents
+        }
+        QSPhoneBook objRead;
+        objRead.OpenPhoneBook(strPath);
+        QStringList colRead;
+        for (const QSContactPtr &objContact : objRead.AllContacts())
+            colRead << objContact->Name() + QLatin1Char(':') +
+                           objContact->GroupMembership().AsString(QStringLiteral(";"), &objRead.AllContacts());
+        QCOMPARE(colRead, colExpected);
     }
 
     void manyGroupsPerContact()

@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QTreeView>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -83,6 +84,8 @@ private slots:
     void removeDeletedContactItems();
     void listsFollowModelChanges();
     void membershipMovesRowsSortedByGroups();
+    void changesToManySelectedContactsMoveRowsOnce_data();
+    void changesToManySelectedContactsMoveRowsOnce();
     void everyChangeSaves_data();
     void everyChangeSaves();
     void rebuildSavesNothing();
@@ -872,6 +875,87 @@ void TestPhoneBookWindow::membershipMovesRowsSortedByGroups()
     GroupNamed("Zed Club").SetName("Friends");
     Find()->clear();
     QCOMPARE(ContactNames(), (QStringList{"Ann Archer", "bob Baker", "Cy Carter", "Dee Dunn"}));
+}
+
+void TestPhoneBookWindow::changesToManySelectedContactsMoveRowsOnce_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("expected");
+    QStringList colTemps;
+    for (int i = 0; i < 30; ++i)
+        colTemps << QStringLiteral("Temp %1").arg(i, 2, 10, QLatin1Char('0'));
+    const QStringList colRest{"Ann Archer", "bob Baker", "Dee Dunn"};
+    // "club" sorts between no group and "friends".
+    QTest::newRow("30 added to a group") << "add" << 30 << QStringList{"Cy Carter"} + colTemps + colRest;
+    QTest::newRow("30 destroyed") << "destroy" << 30 << QStringList{"Cy Carter"} + colRest;
+    QTest::newRow("19 destroyed, rows removed one by one")
+        << "destroy" << 19 << QStringList{"Cy Carter"} + colTemps.mid(19) + colRest;
+}
+
+// Sorted by group membership, a change to many selected contacts is one
+// reordering of the list, not a row move for each contact.
+void TestPhoneBookWindow::changesToManySelectedContactsMoveRowsOnce()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, count);
+    QFETCH(QStringList, expected);
+    QSPhoneBook &objBook = m_frm->ReadOnlyPhoneBook();
+    const QSGroupPtr objGym = objBook.Groups().CreateGroup("Gym");
+    for (int i = 0; i < 30; ++i) {
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetName(QStringLiteral("Temp %1").arg(i, 2, 10, QLatin1Char('0')));
+        objContact->SetUserMobile(QStringLiteral("0790000%1").arg(i, 4, 10, QLatin1Char('0')));
+        objBook.AllContacts().Add(*objContact);
+    }
+    Settings::SaveSetting("Contact Columns", "SortBy", "3");
+    OpenWindow();
+    QCOMPARE(ContactNames().mid(0, 2), (QStringList{"Cy Carter", "Temp 00"}));
+    QTreeView *lvw = Contacts();
+    std::vector<QSContactPtr> colChosen;
+    for (int i = 0; i < count; ++i) {
+        const QString strName = QStringLiteral("Temp %1").arg(i, 2, 10, QLatin1Char('0'));
+        lvw->selectionModel()->select(lvw->model()->index(ContactNames().indexOf(strName), 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        colChosen.push_back(QSContactPtr(&ContactNamed(strName)));
+    }
+    QSignalSpy objMoved(lvw->model(), &QAbstractItemModel::rowsMoved);
+    QSignalSpy objLayout(lvw->model(), &QAbstractItemModel::layoutChanged);
+    if (operation == "add") {
+        // Each joins a group that sorts it among "friends" and "work", leaves
+        // it, and joins one that sorts it before "friends".
+        const QSGroupPtr objClub = objBook.Groups().CreateGroup("Club");
+        for (const QSContactPtr &objContact : colChosen)
+            objGym->Add(*objContact);
+        for (const QSContactPtr &objContact : colChosen)
+            objGym->Remove(*objContact);
+        for (const QSContactPtr &objContact : colChosen)
+            objClub->Add(*objContact);
+        m_frm->RefreshSelectedContactItems();
+        // The selection followed its contacts.
+        std::vector<QSContactPtr> colSelected = m_frm->SelectedContacts();
+        auto fnByID = [](const QSContactPtr &objA, const QSContactPtr &objB) {
+            return objA->ContactID() < objB->ContactID();
+        };
+        std::sort(colSelected.begin(), colSelected.end(), fnByID);
+        std::sort(colChosen.begin(), colChosen.end(), fnByID);
+        QCOMPARE(colSelected, colChosen);
+    } else {
+        for (const QSContactPtr &objContact : colChosen) {
+            // Leaving a group first moves the row, while it is still shown.
+            objGym->Add(*objContact);
+            objContact->Destroy();
+        }
+        m_frm->RemoveDeletedContactItems(count);
+    }
+    QCOMPARE(ContactNames(), expected);
+    QVERIFY2(objMoved.count() + objLayout.count() <= 2,
+             qPrintable(QStringLiteral("%1 moves, %2 layout changes").arg(objMoved.count()).arg(objLayout.count())));
+    // Nothing is left to move later, and a rebuild agrees.
+    QCoreApplication::processEvents();
+    QCOMPARE(ContactNames(), expected);
+    m_frm->RefreshContactList();
+    QCOMPARE(ContactNames(), expected);
 }
 
 void TestPhoneBookWindow::everyChangeSaves_data()
