@@ -15,19 +15,19 @@ namespace {
 
 constexpr int kRounds = 15;
 
-QSMessageRequests Requests(int intCount)
+QSMessageRequests Requests(int lngCount)
 {
-    QSMessageRequests aRequests(intCount);
-    for (int i = 0; i < intCount; ++i)
+    QSMessageRequests aRequests(lngCount);
+    for (int i = 0; i < lngCount; ++i)
         aRequests[i].InternationalMobile = QStringLiteral("+44770090%1").arg(i, 4, 10, QLatin1Char('0'));
     return aRequests;
 }
 
-void Measure(const char *szName, const QString &strAnswer, int intRequests, int intExpectedResults)
+void Measure(const char *szName, const QString &strAnswer, int lngRequests, int lngExpectedResults)
 {
     std::vector<double> aTimes;
     for (int i = 0; i < kRounds; ++i) {
-        QSMessageRequests aRequests = Requests(intRequests);
+        QSMessageRequests aRequests = Requests(lngRequests);
         QString strError;
         qint32 lngResults = 0;
         qint16 intBalance = 0;
@@ -35,8 +35,8 @@ void Measure(const char *szName, const QString &strAnswer, int intRequests, int 
         tmrParse.start();
         SendingSMS::ParseGatewayResponse(strAnswer, strError, aRequests, lngResults, intBalance);
         aTimes.push_back(tmrParse.nsecsElapsed() / 1e6);
-        if (lngResults != intExpectedResults) {
-            std::fprintf(stderr, "%s: %d results, expected %d\n", szName, lngResults, intExpectedResults);
+        if (lngResults != lngExpectedResults) {
+            std::fprintf(stderr, "%s: %d results, expected %d\n", szName, lngResults, lngExpectedResults);
             std::exit(1);
         }
     }

@@ -37,7 +37,7 @@ void Report(const char *strWhat, std::vector<double> colMs, qint32 lngGroups)
 int main(int argc, char *argv[])
 {
     QCoreApplication objApp(argc, argv);
-    const int intRuns = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
+    const int lngRuns = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
     gCountries.Add(QStringLiteral("Utopia"), 44, true);
 
     const QString strGroup = QString(60, u'g');
@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
     std::vector<double> colParse;
     qint32 lngOpenGroups = 0;
     qint32 lngParseGroups = 0;
-    for (int intRun = 0; intRun < intRuns; ++intRun) {
+    for (int lngRun = 0; lngRun < lngRuns; ++lngRun) {
         {
             QSPhoneBook objBook;
             colOpen.push_back(TimeMs([&] { objBook.OpenPhoneBook(strPath); }));
@@ -75,7 +75,7 @@ int main(int argc, char *argv[])
         }
     }
     std::printf("%d lines naming one %lld-character group, %d runs\n", kLines, static_cast<long long>(strGroup.size()),
-                intRuns);
+                lngRuns);
     Report("open phone book file", colOpen, lngOpenGroups);
     Report("ParseContacts (LF line ends)", colParse, lngParseGroups);
     return 0;

@@ -61,20 +61,20 @@ template <typename Action> double TimeMs(Action fnAction)
     return static_cast<double>(objTimer.nsecsElapsed()) / 1e6;
 }
 
-// Median, fastest and slowest of intRuns timings.
-template <typename Action> void ReportRuns(const char *strWhat, int intRuns, Action fnAction)
+// Median, fastest and slowest of lngRuns timings.
+template <typename Action> void ReportRuns(const char *strWhat, int lngRuns, Action fnAction)
 {
     std::vector<double> colMs;
-    for (int i = 0; i < intRuns; ++i)
+    for (int i = 0; i < lngRuns; ++i)
         colMs.push_back(fnAction());
     std::sort(colMs.begin(), colMs.end());
     std::printf("%-34s median %9.2f ms  min %9.2f  max %9.2f  (%d runs)\n", strWhat, colMs[colMs.size() / 2],
-                colMs.front(), colMs.back(), intRuns);
+                colMs.front(), colMs.back(), lngRuns);
 }
 
-void Report(const char *strWhat, double dblMs, int intCount)
+void Report(const char *strWhat, double dblMs, int lngCount)
 {
-    std::printf("%-34s %9.2f ms  %12.0f contacts/s\n", strWhat, dblMs, intCount / (dblMs / 1000.0));
+    std::printf("%-34s %9.2f ms  %12.0f contacts/s\n", strWhat, dblMs, lngCount / (dblMs / 1000.0));
 }
 
 } // namespace
@@ -95,11 +95,11 @@ int main(int argc, char *argv[])
         colNames.push_back(Name(i));
         colMobiles.push_back(Mobile(i));
         std::vector<int> colChosen;
-        const int intCount = static_cast<int>(objRandom.bounded(7)); // 0 to 6: 3 on average
-        while (static_cast<int>(colChosen.size()) < intCount) {
-            const int intGroup = static_cast<int>(objRandom.bounded(kGroups));
-            if (std::find(colChosen.begin(), colChosen.end(), intGroup) == colChosen.end())
-                colChosen.push_back(intGroup);
+        const int lngCount = static_cast<int>(objRandom.bounded(7)); // 0 to 6: 3 on average
+        while (static_cast<int>(colChosen.size()) < lngCount) {
+            const int lngGroup = static_cast<int>(objRandom.bounded(kGroups));
+            if (std::find(colChosen.begin(), colChosen.end(), lngGroup) == colChosen.end())
+                colChosen.push_back(lngGroup);
         }
         colMemberships.push_back(colChosen);
     }
@@ -230,33 +230,33 @@ int main(int argc, char *argv[])
 
     for (const char *strSearch : {"smith", "Chloé", "07700950", "7700950", "+4477009501", "zzz"}) {
         const QString strText = QString::fromUtf8(strSearch);
-        int intHits = 0;
+        int lngHits = 0;
         double dblMatch = 1e9;
         for (int i = 0; i < 5; ++i) {
             dblMatch = std::min(dblMatch, TimeMs([&] {
-                                    intHits = 0;
+                                    lngHits = 0;
                                     for (const QSContactPtr &objContact : objBook->AllContacts())
-                                        intHits += objContact->Match(strText, false) ? 1 : 0;
+                                        lngHits += objContact->Match(strText, false) ? 1 : 0;
                                 }));
         }
         std::printf("Match %-28s %9.2f ms  %d hits\n", qPrintable(QLatin1Char('"') + strText + QLatin1Char('"')),
-                    dblMatch, intHits);
+                    dblMatch, lngHits);
         double dblRows = 1e9;
         for (int i = 0; i < 5; ++i) {
             dblRows = std::min(dblRows, TimeMs([&] {
-                                   intHits =
+                                   lngHits =
                                        static_cast<int>(objBook->AllContacts().MatchingRows(strText, false).size());
                                }));
         }
         std::printf("MatchingRows %-21s %9.2f ms  %d hits\n", qPrintable(QLatin1Char('"') + strText + QLatin1Char('"')),
-                    dblRows, intHits);
+                    dblRows, lngHits);
     }
 
     {
         // Half the contacts destroyed one by one, as a delete of a large
         // selection does: each leaves Everyone and its groups.
         std::vector<double> colMs;
-        for (int intRun = 0; intRun < 5; ++intRun) {
+        for (int lngRun = 0; lngRun < 5; ++lngRun) {
             QSPhoneBook objCopy;
             objCopy.Import(*objBook, nullptr);
             std::vector<QSGroupPtr> colGroups;

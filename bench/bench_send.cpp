@@ -95,7 +95,7 @@ int main(int argc, char *argv[])
     std::vector<double> aOurs;
     std::vector<double> aCurlOwn;
     std::vector<double> aCurlWall;
-    qsizetype intAnswer = 0;
+    qsizetype lngAnswer = 0;
     for (int i = 0; i <= kRounds; ++i) {
         QElapsedTimer tmrSend;
         tmrSend.start();
@@ -106,7 +106,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "send failed: %s\n", qPrintable(objResult.WhyFailed));
             return 1;
         }
-        intAnswer = objResult.Response.size();
+        lngAnswer = objResult.Response.size();
         if (i > 0)
             aOurs.push_back(dblOurs);
         if (strCurl.isEmpty())
@@ -126,7 +126,7 @@ int main(int argc, char *argv[])
         }
     }
     std::printf("our send: median %.2f ms over %d rounds, answer %lld characters\n", Median(aOurs), kRounds,
-                static_cast<long long>(intAnswer));
+                static_cast<long long>(lngAnswer));
     if (strCurl.isEmpty()) {
         std::printf("curl: not installed, no comparison\n");
     } else {

@@ -23,12 +23,12 @@ int main(int argc, char *argv[])
     PhoneBook &frmPhoneBook = PhoneBook::Instance();
     frmPhoneBook.LoadData();
     frmPhoneBook.show();
-    const int intSeconds = argc > 1 ? std::atoi(argv[1]) : 0;
-    if (intSeconds > 0)
-        QTimer::singleShot(intSeconds * 1000, &frmPhoneBook, &QWidget::close);
+    const int lngSeconds = argc > 1 ? std::atoi(argv[1]) : 0;
+    if (lngSeconds > 0)
+        QTimer::singleShot(lngSeconds * 1000, &frmPhoneBook, &QWidget::close);
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
-    const int intResult = QApplication::exec();
+    const int lngResult = QApplication::exec();
     PhoneBook::DestroyInstance();
     Toolkit::SetBackend(nullptr);
-    return intResult;
+    return lngResult;
 }

@@ -44,10 +44,10 @@ int main(int argc, char *argv[])
     WidgetToolkit objToolkit;
     Toolkit::SetBackend(&objToolkit);
 
-    int intResult = 0;
+    int lngResult = 0;
     if (ApplicationModule::Main())
-        intResult = QApplication::exec();
+        lngResult = QApplication::exec();
     ApplicationModule::Shutdown();
     Toolkit::SetBackend(nullptr);
-    return intResult;
+    return lngResult;
 }

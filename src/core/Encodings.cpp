@@ -67,18 +67,18 @@ bool IsValidUtf8(QByteArrayView bytText)
             ++p;
             continue;
         }
-        int intFollow = 0;
+        int lngFollow = 0;
         unsigned char chrMin = 0x80, chrMax = 0xBF; // range of the first continuation byte
         if (c >= 0xC2 && c <= 0xDF) {
-            intFollow = 1;
+            lngFollow = 1;
         } else if (c >= 0xE0 && c <= 0xEF) {
-            intFollow = 2;
+            lngFollow = 2;
             if (c == 0xE0)
                 chrMin = 0xA0; // overlong
             else if (c == 0xED)
                 chrMax = 0x9F; // surrogates
         } else if (c >= 0xF0 && c <= 0xF4) {
-            intFollow = 3;
+            lngFollow = 3;
             if (c == 0xF0)
                 chrMin = 0x90; // overlong
             else if (c == 0xF4)
@@ -86,13 +86,13 @@ bool IsValidUtf8(QByteArrayView bytText)
         } else {
             return false;
         }
-        if (pEnd - p <= intFollow || p[1] < chrMin || p[1] > chrMax)
+        if (pEnd - p <= lngFollow || p[1] < chrMin || p[1] > chrMax)
             return false;
-        for (int i = 2; i <= intFollow; ++i) {
+        for (int i = 2; i <= lngFollow; ++i) {
             if ((p[i] & 0xC0) != 0x80)
                 return false;
         }
-        p += intFollow + 1;
+        p += lngFollow + 1;
     }
     return true;
 }

@@ -5,20 +5,20 @@
 namespace Encodings {
 namespace {
 
-void AppendPercentByte(QString &strOut, int intByte)
+void AppendPercentByte(QString &strOut, int lngByte)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     strOut.append(QLatin1Char('%'));
-    strOut.append(QLatin1Char(kHex[(intByte >> 4) & 0xF]));
-    strOut.append(QLatin1Char(kHex[intByte & 0xF]));
+    strOut.append(QLatin1Char(kHex[(lngByte >> 4) & 0xF]));
+    strOut.append(QLatin1Char(kHex[lngByte & 0xF]));
 }
 
-void AppendEncodedByte(QString &strOut, int intByte)
+void AppendEncodedByte(QString &strOut, int lngByte)
 {
-    if ((intByte >= '0' && intByte <= '9') || (intByte >= 'A' && intByte <= 'Z') || (intByte >= 'a' && intByte <= 'z'))
-        strOut.append(QLatin1Char(char(intByte)));
+    if ((lngByte >= '0' && lngByte <= '9') || (lngByte >= 'A' && lngByte <= 'Z') || (lngByte >= 'a' && lngByte <= 'z'))
+        strOut.append(QLatin1Char(char(lngByte)));
     else
-        AppendPercentByte(strOut, intByte);
+        AppendPercentByte(strOut, lngByte);
 }
 
 } // namespace
@@ -33,9 +33,9 @@ QString UrlEncode(const QString &strText)
             chrCode = QChar::surrogateToUcs4(strText[i], strText[i + 1]);
             ++i;
         }
-        const int intByte = Windows1252Byte(chrCode);
-        if (intByte >= 0) {
-            AppendEncodedByte(strResult, intByte);
+        const int lngByte = Windows1252Byte(chrCode);
+        if (lngByte >= 0) {
+            AppendEncodedByte(strResult, lngByte);
             continue;
         }
         // No Windows-1252 byte (possible in names, user names and passwords):

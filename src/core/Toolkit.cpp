@@ -108,9 +108,9 @@ int TwipsToPixels(double dblTwips)
     return static_cast<int>(std::lround(dblTwips * CurrentBackend().LogicalDpi() / 1440.0));
 }
 
-double PixelsToTwips(int intPixels)
+double PixelsToTwips(int lngPixels)
 {
-    return intPixels * 1440.0 / CurrentBackend().LogicalDpi();
+    return lngPixels * 1440.0 / CurrentBackend().LogicalDpi();
 }
 
 } // namespace Toolkit

@@ -89,6 +89,6 @@ QStringList Arguments();  // the same, one by one
 
 // Window measures are kept in twips (1/1440 inch): 15 twips a pixel at 96 dpi.
 int TwipsToPixels(double dblTwips);
-double PixelsToTwips(int intPixels);
+double PixelsToTwips(int lngPixels);
 
 } // namespace Toolkit

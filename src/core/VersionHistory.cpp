@@ -18,9 +18,9 @@ bool IsPresent(const char *strSection)
 bool ReadVersionNumber(const char *strKey, const char *strDefault)
 {
     bool blnOk = false;
-    const int intValue =
+    const int lngValue =
         Settings::GetSetting(QStringLiteral("Version"), QLatin1String(strKey), QLatin1String(strDefault)).trimmed().toInt(&blnOk);
-    return blnOk && intValue >= std::numeric_limits<qint16>::min() && intValue <= std::numeric_limits<qint16>::max();
+    return blnOk && lngValue >= std::numeric_limits<qint16>::min() && lngValue <= std::numeric_limits<qint16>::max();
 }
 
 void DeleteIgnoringErrors(const char *strSection)

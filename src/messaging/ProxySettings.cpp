@@ -57,16 +57,16 @@ bool ParseProxyServer(const QString &strProxyList, const QString &strProtocol, Q
 QString ProxyListFromEnvironment(const QString &strValue, const QString &strProtocol)
 {
     QString strServer = strValue.trimmed();
-    const qsizetype intScheme = strServer.indexOf(QStringLiteral("://"));
-    if (intScheme >= 0)
-        strServer = strServer.mid(intScheme + 3);
-    const qsizetype intSlash = strServer.indexOf(QLatin1Char('/'));
-    if (intSlash >= 0)
-        strServer.truncate(intSlash);
+    const qsizetype lngScheme = strServer.indexOf(QStringLiteral("://"));
+    if (lngScheme >= 0)
+        strServer = strServer.mid(lngScheme + 3);
+    const qsizetype lngSlash = strServer.indexOf(QLatin1Char('/'));
+    if (lngSlash >= 0)
+        strServer.truncate(lngSlash);
     // Proxy credentials are not supported; they must not end up in the host.
-    const qsizetype intAt = strServer.lastIndexOf(QLatin1Char('@'));
-    if (intAt >= 0)
-        strServer = strServer.mid(intAt + 1);
+    const qsizetype lngAt = strServer.lastIndexOf(QLatin1Char('@'));
+    if (lngAt >= 0)
+        strServer = strServer.mid(lngAt + 1);
     if (strServer.isEmpty())
         return QString();
     return strProtocol + QLatin1Char('=') + strServer;

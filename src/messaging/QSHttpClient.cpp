@@ -16,13 +16,13 @@ QSHttpClient::QSHttpClient(QObject *objParent) : QObject(objParent), m_objManage
     connect(&m_tmrDeadline, &QTimer::timeout, this, &QSHttpClient::OnDeadline);
 }
 
-qint64 QSHttpClient::ExchangeLimitMs(qint64 lngBodyBytes, int intTimeoutMs, qint64 lngBytesPerSecond)
+qint64 QSHttpClient::ExchangeLimitMs(qint64 lngBodyBytes, int lngTimeoutMs, qint64 lngBytesPerSecond)
 {
     const qint64 lngPace = qMax<qint64>(1, lngBytesPerSecond);
     const qint64 lngBody = qMax<qint64>(0, lngBodyBytes);
     // Divided first, so no body size can overflow the product.
     const qint64 lngBodyMs = lngBody / lngPace * 1000 + lngBody % lngPace * 1000 / lngPace;
-    return qMin(MaxExchangeMs, qint64(qMax(0, intTimeoutMs)) + qMin(MaxExchangeMs, lngBodyMs));
+    return qMin(MaxExchangeMs, qint64(qMax(0, lngTimeoutMs)) + qMin(MaxExchangeMs, lngBodyMs));
 }
 
 QSHttpClient::~QSHttpClient()
@@ -69,10 +69,10 @@ void QSHttpClient::Post(const QString &strPath, const QByteArray &bytBody)
                                 (m_strScheme == QLatin1String("http") && m_lngPort == 80);
     objUrl.setPort(blnDefaultPort ? -1 : m_lngPort);
     // The path is sent as the caller wrote it, query included.
-    const qsizetype intQuery = strPath.indexOf(QLatin1Char('?'));
-    objUrl.setPath(intQuery < 0 ? strPath : strPath.left(intQuery), QUrl::TolerantMode);
-    if (intQuery >= 0)
-        objUrl.setQuery(strPath.mid(intQuery + 1), QUrl::TolerantMode);
+    const qsizetype lngQuery = strPath.indexOf(QLatin1Char('?'));
+    objUrl.setPath(lngQuery < 0 ? strPath : strPath.left(lngQuery), QUrl::TolerantMode);
+    if (lngQuery >= 0)
+        objUrl.setQuery(strPath.mid(lngQuery + 1), QUrl::TolerantMode);
 
     QNetworkRequest objRequest(objUrl);
     objRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
@@ -98,17 +98,17 @@ void QSHttpClient::Post(const QString &strPath, const QByteArray &bytBody)
     connect(objReply, &QNetworkReply::downloadProgress, this, &QSHttpClient::OnDownloadProgress);
     connect(objReply, &QNetworkReply::readyRead, this, &QSHttpClient::OnReadyRead);
     connect(objReply, &QNetworkReply::finished, this, &QSHttpClient::OnFinished);
-    m_tmrSilence.start(m_intTimeoutMs);
+    m_tmrSilence.start(m_lngTimeoutMs);
     // The answer may take as long at that pace as the largest one accepted,
     // so an answer trickling in past 20 s is not cut off.
-    m_tmrDeadline.start(int(ExchangeLimitMs(bytBody.size() + m_lngCapBytes, m_intTimeoutMs, m_lngBytesPerSecond)));
+    m_tmrDeadline.start(int(ExchangeLimitMs(bytBody.size() + m_lngCapBytes, m_lngTimeoutMs, m_lngBytesPerSecond)));
 }
 
-QByteArray QSHttpClient::Read(qint64 intMaxLength)
+QByteArray QSHttpClient::Read(qint64 lngMaxLength)
 {
     if (m_objReply.isNull())
         return QByteArray();
-    const QByteArray bytData = m_objReply->read(intMaxLength);
+    const QByteArray bytData = m_objReply->read(lngMaxLength);
     m_lngRead += bytData.size();
     return bytData;
 }
@@ -147,7 +147,7 @@ void QSHttpClient::NoteActivity(bool blnReceived)
     // Bytes handed to the connection may wait in its buffer (the kernel takes
     // megabytes) while the gateway reads slowly: until the answer begins,
     // the silence may also last the time they take at the slowest pace allowed.
-    m_tmrSilence.start(int(ExchangeLimitMs(m_blnAnswering ? 0 : m_lngSent, m_intTimeoutMs, m_lngBytesPerSecond)));
+    m_tmrSilence.start(int(ExchangeLimitMs(m_blnAnswering ? 0 : m_lngSent, m_lngTimeoutMs, m_lngBytesPerSecond)));
 }
 
 void QSHttpClient::OnUploadProgress(qint64 lngSent, qint64 lngTotal)
@@ -167,12 +167,12 @@ bool QSHttpClient::StatusFailed(QString &strReason) const
     const QVariant varStatus = m_objReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!varStatus.isValid())
         return false;
-    const int intStatus = varStatus.toInt();
-    if (intStatus >= 200 && intStatus <= 299)
+    const int lngStatus = varStatus.toInt();
+    if (lngStatus >= 200 && lngStatus <= 299)
         return false;
     const QString strPhrase =
         QString::fromLatin1(m_objReply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-    strReason = QStringLiteral("HTTP error %1 %2").arg(intStatus).arg(strPhrase).trimmed();
+    strReason = QStringLiteral("HTTP error %1 %2").arg(lngStatus).arg(strPhrase).trimmed();
     return true;
 }
 

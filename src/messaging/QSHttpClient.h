@@ -43,7 +43,7 @@ public:
     // The time lngBodyBytes take at lngBytesPerSecond, plus the silence
     // time-out, at most MaxExchangeMs. An exchange may last this long for its
     // body and largest accepted answer together.
-    static qint64 ExchangeLimitMs(qint64 lngBodyBytes, int intTimeoutMs = DefaultTimeoutMs,
+    static qint64 ExchangeLimitMs(qint64 lngBodyBytes, int lngTimeoutMs = DefaultTimeoutMs,
                                   qint64 lngBytesPerSecond = DefaultBytesPerSecond);
 
     explicit QSHttpClient(QObject *objParent = nullptr);
@@ -52,7 +52,7 @@ public:
     void SetProxy(const QString &strHost, qint32 lngPort); // empty host: no proxy
     void SetRemote(const QString &strScheme, const QString &strHost, qint32 lngPort);
     // The longest silence allowed; tests shorten it.
-    void SetTimeoutMs(int intTimeoutMs) { m_intTimeoutMs = intTimeoutMs; }
+    void SetTimeoutMs(int lngTimeoutMs) { m_lngTimeoutMs = lngTimeoutMs; }
     // The pace the overall limit allows for the body; tests lower it.
     void SetBytesPerSecond(qint64 lngBytesPerSecond) { m_lngBytesPerSecond = lngBytesPerSecond; }
     void SetMaxResponseBytes(qint64 lngMax) { m_lngMaxBytes = lngMax; }
@@ -60,8 +60,8 @@ public:
     // Starts the POST of a form-encoded body to strPath on the remote host;
     // returns at once, the outcome arrives as notifications.
     void Post(const QString &strPath, const QByteArray &bytBody);
-    // Up to intMaxLength bytes of the answer that have arrived.
-    QByteArray Read(qint64 intMaxLength);
+    // Up to lngMaxLength bytes of the answer that have arrived.
+    QByteArray Read(qint64 lngMaxLength);
     bool DataPending() const;
     // Closes the exchange without further notifications; harmless when closed.
     void Disconnect();
@@ -96,7 +96,7 @@ private:
     qint32 m_lngPort = 80;
     QString m_strProxyHost;
     qint32 m_lngProxyPort = 0;
-    int m_intTimeoutMs = DefaultTimeoutMs;
+    int m_lngTimeoutMs = DefaultTimeoutMs;
     qint64 m_lngBytesPerSecond = DefaultBytesPerSecond;
     qint64 m_lngMaxBytes = DefaultMaxResponseBytes;
     qint64 m_lngCapBytes = DefaultMaxResponseBytes; // of the post under way

@@ -21,27 +21,27 @@ bool QSHttpPost::ParseURL(const QString &strURL, QString &strScheme, QString &st
     QString strRest = strURL.trimmed();
     strScheme = QStringLiteral("http");
     lngPort = 80;
-    const qsizetype intSchemeEnd = strRest.indexOf(QStringLiteral("://"));
-    if (intSchemeEnd >= 0) {
-        strScheme = strRest.left(intSchemeEnd).toLower();
+    const qsizetype lngSchemeEnd = strRest.indexOf(QStringLiteral("://"));
+    if (lngSchemeEnd >= 0) {
+        strScheme = strRest.left(lngSchemeEnd).toLower();
         if (strScheme == QLatin1String("https"))
             lngPort = 443;
         else if (strScheme != QLatin1String("http"))
             return false;
-        strRest = strRest.mid(intSchemeEnd + 3);
+        strRest = strRest.mid(lngSchemeEnd + 3);
     }
-    const qsizetype intSlash = strRest.indexOf(QLatin1Char('/'));
-    if (intSlash >= 0) {
-        strHost = strRest.left(intSlash);
-        strPath = strRest.mid(intSlash);
+    const qsizetype lngSlash = strRest.indexOf(QLatin1Char('/'));
+    if (lngSlash >= 0) {
+        strHost = strRest.left(lngSlash);
+        strPath = strRest.mid(lngSlash);
     } else {
         strHost = strRest;
         strPath = QStringLiteral("/");
     }
-    const qsizetype intColon = strHost.indexOf(QLatin1Char(':'));
-    if (intColon >= 0) {
+    const qsizetype lngColon = strHost.indexOf(QLatin1Char(':'));
+    if (lngColon >= 0) {
         qint64 lngValue = 0;
-        for (QChar chr : strHost.mid(intColon + 1)) {
+        for (QChar chr : strHost.mid(lngColon + 1)) {
             if (chr < QLatin1Char('0') || chr > QLatin1Char('9'))
                 break;
             lngValue = lngValue * 10 + (chr.unicode() - '0');
@@ -51,7 +51,7 @@ bool QSHttpPost::ParseURL(const QString &strURL, QString &strScheme, QString &st
         if (lngValue < 1 || lngValue > 65535)
             return false;
         lngPort = static_cast<qint32>(lngValue);
-        strHost.truncate(intColon);
+        strHost.truncate(lngColon);
     }
     return !strHost.isEmpty();
 }

@@ -28,7 +28,7 @@ public:
     void SetURL(const QString &strURL);
     void SetParameters(const QString &strParameters) { m_strParameters = strParameters; }
     // The longest silence, and the body's pace the overall limit allows (see QSHttpClient).
-    void SetTimeoutMs(int intTimeoutMs) { m_objClient.SetTimeoutMs(intTimeoutMs); }
+    void SetTimeoutMs(int lngTimeoutMs) { m_objClient.SetTimeoutMs(lngTimeoutMs); }
     void SetBytesPerSecond(qint64 lngBytesPerSecond) { m_objClient.SetBytesPerSecond(lngBytesPerSecond); }
     void SetMaxResponseBytes(qint64 lngMax) { m_objClient.SetMaxResponseBytes(lngMax); }
 

@@ -36,12 +36,12 @@ QString QSMessage::RemoveInvalidChars(const QString &strText, QString &strInvali
             continue;
         }
         // A character beyond U+FFFF is two halves; naming one half alone would show garbage.
-        const qsizetype intLength =
+        const qsizetype lngLength =
             chr.isHighSurrogate() && i + 1 < strText.size() && strText[i + 1].isLowSurrogate() ? 2 : 1;
-        const QStringView strChar = QStringView(strText).mid(i, intLength);
+        const QStringView strChar = QStringView(strText).mid(i, lngLength);
         if (!strInvalidChars.contains(strChar))
             strInvalidChars.append(strChar);
-        i += intLength - 1;
+        i += lngLength - 1;
     }
     return strResult;
 }

@@ -24,7 +24,7 @@ QSHttpPostResult QSQuietHttpPoster::Post(const QString &strURL, const QString &s
     const bool blnWasBusy = m_blnBusy;
     m_blnBusy = true;
     objPost.SetParameters(strParameters);
-    objPost.SetTimeoutMs(m_intTimeoutMs);
+    objPost.SetTimeoutMs(m_lngTimeoutMs);
     objPost.SetBytesPerSecond(m_lngBytesPerSecond);
     objPost.SetMaxResponseBytes(m_lngMaxBytes);
     QEventLoop objLoop;

@@ -11,7 +11,7 @@ class QSHttpPost;
 class QSQuietHttpPoster final : public QSHttpPoster
 {
 public:
-    void SetTimeoutMs(int intTimeoutMs) { m_intTimeoutMs = intTimeoutMs; }
+    void SetTimeoutMs(int lngTimeoutMs) { m_lngTimeoutMs = lngTimeoutMs; }
     void SetBytesPerSecond(qint64 lngBytesPerSecond) { m_lngBytesPerSecond = lngBytesPerSecond; }
     void SetMaxResponseBytes(qint64 lngMax) { m_lngMaxBytes = lngMax; }
 
@@ -21,7 +21,7 @@ public:
 private:
     QPointer<QSHttpPost> m_objPost;
     bool m_blnBusy = false;
-    int m_intTimeoutMs = QSHttpClient::DefaultTimeoutMs;
+    int m_lngTimeoutMs = QSHttpClient::DefaultTimeoutMs;
     qint64 m_lngBytesPerSecond = QSHttpClient::DefaultBytesPerSecond;
     qint64 m_lngMaxBytes = QSHttpClient::DefaultMaxResponseBytes;
 };

@@ -42,14 +42,14 @@ template <typename T> std::optional<T> ReadInteger(const QString &strText)
 // text, when that close does not begin before the open ends.
 std::optional<QString> TagText(const QString &strText, const QString &strOpen, const QString &strClose)
 {
-    const qsizetype intOpen = strText.indexOf(strOpen);
-    if (intOpen < 0)
+    const qsizetype lngOpen = strText.indexOf(strOpen);
+    if (lngOpen < 0)
         return std::nullopt;
-    const qsizetype intStart = intOpen + strOpen.size();
-    const qsizetype intClose = strText.indexOf(strClose);
-    if (intClose < intStart)
+    const qsizetype lngStart = lngOpen + strOpen.size();
+    const qsizetype lngClose = strText.indexOf(strClose);
+    if (lngClose < lngStart)
         return std::nullopt;
-    return strText.mid(intStart, intClose - intStart);
+    return strText.mid(lngStart, lngClose - lngStart);
 }
 
 // The credentials are escaped like the message text: a password with "&" or
@@ -165,18 +165,18 @@ qint32 CheckGatewayResponse(const QString &strResponse, QString &strError, qint1
     }
     // A request the answer has no result for (an answer cut short, or one
     // with too few results) may or may not have gone out: it is no success.
-    qsizetype intFailed = 0;
+    qsizetype lngFailed = 0;
     for (const QSMessageRequest &objRequest : aRequests) {
         if (!objRequest.Response || !objRequest.Response->IsOK)
-            ++intFailed;
+            ++lngFailed;
     }
-    if (intFailed == 0) {
+    if (lngFailed == 0) {
         strError = QStringLiteral("No error!");
         return CodeSuccess;
     }
     strError =
-        QString::number(intFailed) +
-        (intFailed == 1 ? QStringLiteral(" message failed out of ") : QStringLiteral(" messages failed out of ")) +
+        QString::number(lngFailed) +
+        (lngFailed == 1 ? QStringLiteral(" message failed out of ") : QStringLiteral(" messages failed out of ")) +
         QString::number(aRequests.size());
     return CodeSomeFailed;
 }
@@ -204,23 +204,23 @@ qint32 ParseGatewayResponse(const QString &strResponse, QString &strError, QSMes
     const QString strClose = QStringLiteral("</MSG>");
     // The next "<MSG>" is searched for again only once the scan has passed
     // it, so stray closes before it cost one pass, not one pass each.
-    qsizetype intScan = 0;
-    qsizetype intOpen = -1;
+    qsizetype lngScan = 0;
+    qsizetype lngOpen = -1;
     for (;;) {
-        if (intOpen < intScan) {
-            intOpen = strResponse.indexOf(strOpen, intScan);
-            if (intOpen < 0)
+        if (lngOpen < lngScan) {
+            lngOpen = strResponse.indexOf(strOpen, lngScan);
+            if (lngOpen < 0)
                 break;
         }
-        const qsizetype intClose = strResponse.indexOf(strClose, intScan);
-        if (intClose < 0)
+        const qsizetype lngClose = strResponse.indexOf(strClose, lngScan);
+        if (lngClose < 0)
             break;
-        if (intClose >= intOpen + strOpen.size() && lngResultCount < aRequests.size()) {
-            const qsizetype intStart = intOpen + strOpen.size();
-            aRequests[lngResultCount].Response = ParseMessageResult(strResponse.mid(intStart, intClose - intStart));
+        if (lngClose >= lngOpen + strOpen.size() && lngResultCount < aRequests.size()) {
+            const qsizetype lngStart = lngOpen + strOpen.size();
+            aRequests[lngResultCount].Response = ParseMessageResult(strResponse.mid(lngStart, lngClose - lngStart));
             ++lngResultCount;
         }
-        intScan = intClose + strClose.size();
+        lngScan = lngClose + strClose.size();
     }
 
     if (const std::optional<QString> strBalance =
@@ -239,10 +239,10 @@ QSMessageResponse ParseMessageResult(const QString &strText)
     return objResponse;
 }
 
-qint32 VersionNumber(int intMajor, int intMinor, int intRevision)
+qint32 VersionNumber(int lngMajor, int lngMinor, int lngRevision)
 {
-    const QString strText = QString::number(intMajor) + (QString::number(intMinor) + QStringLiteral("000")).left(3) +
-                            (QStringLiteral("0000") + QString::number(intRevision)).right(4);
+    const QString strText = QString::number(lngMajor) + (QString::number(lngMinor) + QStringLiteral("000")).left(3) +
+                            (QStringLiteral("0000") + QString::number(lngRevision)).right(4);
     return strText.toInt();
 }
 

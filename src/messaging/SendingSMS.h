@@ -57,6 +57,6 @@ QSMessageResponse ParseMessageResult(const QString &strText);
 qint32 VersionNumber();
 // An exclamation box with an OK button, the way the send reports a problem.
 void ShowProblem(const QString &strText);
-qint32 VersionNumber(int intMajor, int intMinor, int intRevision);
+qint32 VersionNumber(int lngMajor, int lngMinor, int lngRevision);
 
 } // namespace SendingSMS

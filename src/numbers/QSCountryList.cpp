@@ -84,7 +84,7 @@ bool SplitRecord(QStringView strLine, QStringView (&arrFields)[3])
 {
     const qsizetype lngLength = strLine.size();
     qsizetype lngPos = 0;
-    int intFields = 0;
+    int lngFields = 0;
     for (;;) {
         while (lngPos < lngLength && strLine.at(lngPos) == u' ')
             ++lngPos;
@@ -105,14 +105,14 @@ bool SplitRecord(QStringView strLine, QStringView (&arrFields)[3])
             strValue = strLine.sliced(lngPos, lngComma - lngPos);
             lngPos = lngComma;
         }
-        if (intFields == 3)
+        if (lngFields == 3)
             return false;
-        arrFields[intFields++] = strValue;
+        arrFields[lngFields++] = strValue;
         if (lngPos >= lngLength)
             break;
         ++lngPos; // past the comma: a trailing comma leaves one more, empty field
     }
-    return intFields == 3;
+    return lngFields == 3;
 }
 
 bool ReadRecord(QStringView strLine, QSCountry &objCountry)

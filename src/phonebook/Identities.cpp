@@ -77,7 +77,7 @@ private:
         // themselves are scattered by Fibonacci hashing, so no pattern of
         // live identities piles up in one part of the table.
         const quint64 lngValue = static_cast<quint32>(lngID);
-        const quint64 lngRun = ((lngValue >> 6) * 0x9E3779B97F4A7C15ull) >> (m_intShift + 6);
+        const quint64 lngRun = ((lngValue >> 6) * 0x9E3779B97F4A7C15ull) >> (m_lngShift + 6);
         return static_cast<std::size_t>((lngRun << 6) | (lngValue & 63));
     }
 
@@ -99,9 +99,9 @@ private:
         const std::size_t lngSize = colOld.empty() ? 1024 : colOld.size() * 2;
         m_colSlots.assign(lngSize, Entry{});
         m_lngMask = lngSize - 1;
-        m_intShift = 64;
+        m_lngShift = 64;
         for (std::size_t n = lngSize; n > 1; n >>= 1)
-            --m_intShift;
+            --m_lngShift;
         for (const Entry &objEntry : colOld) {
             if (objEntry.lngID == 0)
                 continue;
@@ -115,7 +115,7 @@ private:
     std::vector<Entry> m_colSlots;
     std::size_t m_lngMask = 0;
     std::size_t m_lngCount = 0;
-    int m_intShift = 64;
+    int m_lngShift = 64;
     qint32 m_lngNext = 1;
 };
 

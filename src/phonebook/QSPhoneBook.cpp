@@ -65,7 +65,7 @@ QSPhoneBook::~QSPhoneBook()
 {
     ClosePhoneBook();
     // The groups may outlive the phone book in callers' hands: no more news.
-    m_intBulk = 1;
+    m_lngBulk = 1;
     m_objGroups.Clear();
 }
 
@@ -195,8 +195,8 @@ void QSPhoneBook::SaveDroppedCopy()
         return;
     // Never over an earlier copy: each holds lines that are nowhere else.
     QString strCopy = m_strDroppedCopyName;
-    for (int intTry = 2; QFileInfo::exists(strCopy); ++intTry)
-        strCopy = m_strDroppedCopyName + QStringLiteral("-%1").arg(intTry);
+    for (int lngTry = 2; QFileInfo::exists(strCopy); ++lngTry)
+        strCopy = m_strDroppedCopyName + QStringLiteral("-%1").arg(lngTry);
     SafeFiles::WriteAll(strCopy, m_bytDroppedCopy, kSource, true);
     m_bytDroppedCopy = QByteArray();
     m_strDroppedCopyName.clear();
@@ -395,13 +395,13 @@ QString QSPhoneBook::WriteContacts() const
 
 void QSPhoneBook::MemberAboutToBeAdded(QSGroup &objGroup, qint32 lngRow)
 {
-    if (m_intBulk == 0 && &objGroup == m_objAllContacts.data())
+    if (m_lngBulk == 0 && &objGroup == m_objAllContacts.data())
         emit contactAboutToBeAdded(lngRow);
 }
 
 void QSPhoneBook::MemberAdded(QSGroup &objGroup, QSContact &objContact, qint32 lngRow)
 {
-    if (m_intBulk != 0)
+    if (m_lngBulk != 0)
         return;
     if (&objGroup == m_objAllContacts.data())
         emit contactAdded(objContact.ContactID(), lngRow);
@@ -411,13 +411,13 @@ void QSPhoneBook::MemberAdded(QSGroup &objGroup, QSContact &objContact, qint32 l
 
 void QSPhoneBook::MemberAboutToBeRemoved(QSGroup &objGroup, QSContact &objContact, qint32 lngRow)
 {
-    if (m_intBulk == 0 && &objGroup == m_objAllContacts.data())
+    if (m_lngBulk == 0 && &objGroup == m_objAllContacts.data())
         emit contactAboutToBeRemoved(objContact.ContactID(), lngRow);
 }
 
 void QSPhoneBook::MemberRemoved(QSGroup &objGroup, QSContact &objContact, qint32 lngRow)
 {
-    if (m_intBulk != 0)
+    if (m_lngBulk != 0)
         return;
     if (&objGroup == m_objAllContacts.data())
         emit contactRemoved(objContact.ContactID(), lngRow);
@@ -428,18 +428,18 @@ void QSPhoneBook::MemberRemoved(QSGroup &objGroup, QSContact &objContact, qint32
 void QSPhoneBook::MembersAboutToBeCleared(QSGroup &objGroup)
 {
     // Emptying AllContacts empties the phone book: one reset, as for ClearAll.
-    if (&objGroup == m_objAllContacts.data() && m_intBulk++ == 0)
+    if (&objGroup == m_objAllContacts.data() && m_lngBulk++ == 0)
         emit aboutToBeReset();
 }
 
 void QSPhoneBook::MembersCleared(QSGroup &objGroup, const std::vector<QSContactPtr> &colGone)
 {
     if (&objGroup == m_objAllContacts.data()) {
-        if (--m_intBulk == 0)
+        if (--m_lngBulk == 0)
             emit reset();
         return;
     }
-    if (m_intBulk != 0)
+    if (m_lngBulk != 0)
         return;
     for (const QSContactPtr &objContact : colGone)
         emit membershipChanged(objContact->ContactID(), objGroup.GroupID());
@@ -447,37 +447,37 @@ void QSPhoneBook::MembersCleared(QSGroup &objGroup, const std::vector<QSContactP
 
 void QSPhoneBook::GroupAboutToBeAdded(qint32 lngRow)
 {
-    if (m_intBulk == 0)
+    if (m_lngBulk == 0)
         emit groupAboutToBeAdded(lngRow);
 }
 
 void QSPhoneBook::GroupAdded(QSGroup &objGroup, qint32 lngRow)
 {
-    if (m_intBulk == 0)
+    if (m_lngBulk == 0)
         emit groupAdded(objGroup.GroupID(), lngRow);
 }
 
 void QSPhoneBook::GroupAboutToBeRemoved(QSGroup &objGroup, qint32 lngRow)
 {
-    if (m_intBulk == 0)
+    if (m_lngBulk == 0)
         emit groupAboutToBeRemoved(objGroup.GroupID(), lngRow);
 }
 
 void QSPhoneBook::GroupRemoved(QSGroup &objGroup, qint32 lngRow)
 {
-    if (m_intBulk == 0)
+    if (m_lngBulk == 0)
         emit groupRemoved(objGroup.GroupID(), lngRow);
 }
 
 void QSPhoneBook::GroupRenamed(QSGroup &objGroup)
 {
-    if (m_intBulk == 0)
+    if (m_lngBulk == 0)
         emit groupRenamed(objGroup.GroupID(), static_cast<qint32>(m_objGroups.IndexOf(&objGroup)));
 }
 
 void QSPhoneBook::ContactChanged(QSGroup &, QSContact &objContact)
 {
-    if (m_intBulk != 0 || !objContact.GroupMembership().Contains(m_objAllContacts.data()))
+    if (m_lngBulk != 0 || !objContact.GroupMembership().Contains(m_objAllContacts.data()))
         return;
     emit contactChanged(objContact.ContactID(), static_cast<qint32>(m_objAllContacts->IndexOf(objContact)));
 }

@@ -108,12 +108,12 @@ private:
     public:
         explicit BulkChange(QSPhoneBook &objBook) : m_objBook(objBook)
         {
-            if (m_objBook.m_intBulk++ == 0)
+            if (m_objBook.m_lngBulk++ == 0)
                 emit m_objBook.aboutToBeReset();
         }
         ~BulkChange()
         {
-            if (--m_objBook.m_intBulk == 0)
+            if (--m_objBook.m_lngBulk == 0)
                 emit m_objBook.reset();
         }
         BulkChange(const BulkChange &) = delete;
@@ -188,6 +188,6 @@ private:
     // the first save, then let go.
     QByteArray m_bytDroppedCopy;
     QString m_strDroppedCopyName;
-    int m_intBulk = 0;
+    int m_lngBulk = 0;
     QHash<QString, QSGroup *> *m_objNameIndex = nullptr;
 };

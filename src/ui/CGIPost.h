@@ -34,7 +34,7 @@ public:
     void SetParameters(const QString &strParameters) { m_objPost.SetParameters(strParameters); }
     // The longest silence of one exchange (20 s unless a test shortens it), and
     // the body's pace its overall limit allows (see QSHttpClient).
-    void SetTimeoutMs(int intTimeoutMs) { m_objPost.SetTimeoutMs(intTimeoutMs); }
+    void SetTimeoutMs(int lngTimeoutMs) { m_objPost.SetTimeoutMs(lngTimeoutMs); }
     void SetBytesPerSecond(qint64 lngBytesPerSecond) { m_objPost.SetBytesPerSecond(lngBytesPerSecond); }
     void SetMaxResponseBytes(qint64 lngMax) { m_objPost.SetMaxResponseBytes(lngMax); }
 

@@ -36,10 +36,10 @@ std::optional<int> ReadPixels(const QString &strSection, const QString &strKey)
 
 // Layout writes must never keep a window from closing, so a store that
 // cannot be written costs only the layout.
-void WritePixels(const QString &strSection, const QString &strKey, int intPixels)
+void WritePixels(const QString &strSection, const QString &strKey, int lngPixels)
 {
     try {
-        Settings::SaveSetting(strSection, strKey, QString::number(std::lround(Toolkit::PixelsToTwips(intPixels))));
+        Settings::SaveSetting(strSection, strKey, QString::number(std::lround(Toolkit::PixelsToTwips(lngPixels))));
     } catch (const QSError &) {
     }
 }
@@ -90,9 +90,9 @@ QString ColumnSection(const QTreeView *lvw)
     return lvw->objectName() + QStringLiteral(" Column Widths");
 }
 
-QString HeaderText(const QTreeView *lvw, int intColumn)
+QString HeaderText(const QTreeView *lvw, int lngColumn)
 {
-    return lvw->model()->headerData(intColumn, Qt::Horizontal, Qt::DisplayRole).toString();
+    return lvw->model()->headerData(lngColumn, Qt::Horizontal, Qt::DisplayRole).toString();
 }
 
 // The text a user typed into the box, or its current text when it cannot be typed into.
@@ -140,13 +140,13 @@ void LoadColumnWidths(QTreeView *lvw)
     if (!lvw || !lvw->model() || lvw->objectName().isEmpty())
         return;
     const QString strSection = ColumnSection(lvw);
-    const int intCount = lvw->header()->count();
-    for (int intColumn = 0; intColumn < intCount; ++intColumn) {
-        if (lvw->isColumnHidden(intColumn))
+    const int lngCount = lvw->header()->count();
+    for (int lngColumn = 0; lngColumn < lngCount; ++lngColumn) {
+        if (lvw->isColumnHidden(lngColumn))
             continue;
-        const std::optional<int> intWidth = ReadPixels(strSection, HeaderText(lvw, intColumn));
+        const std::optional<int> intWidth = ReadPixels(strSection, HeaderText(lvw, lngColumn));
         if (intWidth)
-            lvw->setColumnWidth(intColumn, *intWidth);
+            lvw->setColumnWidth(lngColumn, *intWidth);
     }
 }
 
@@ -155,11 +155,11 @@ void SaveColumnWidths(QTreeView *lvw)
     if (!lvw || !lvw->model() || lvw->objectName().isEmpty())
         return;
     const QString strSection = ColumnSection(lvw);
-    const int intCount = lvw->header()->count();
-    for (int intColumn = 0; intColumn < intCount; ++intColumn) {
+    const int lngCount = lvw->header()->count();
+    for (int lngColumn = 0; lngColumn < lngCount; ++lngColumn) {
         // A hidden column reports width 0, which would hide it for good.
-        if (!lvw->isColumnHidden(intColumn))
-            WritePixels(strSection, HeaderText(lvw, intColumn), lvw->columnWidth(intColumn));
+        if (!lvw->isColumnHidden(lngColumn))
+            WritePixels(strSection, HeaderText(lvw, lngColumn), lvw->columnWidth(lngColumn));
     }
 }
 
@@ -179,9 +179,9 @@ int FindComboItemData(const QComboBox *cbo, qint32 lngData, qint16 intDefault)
 {
     if (!cbo)
         return intDefault;
-    for (int intIndex = 0; intIndex < cbo->count(); ++intIndex) {
-        if (cbo->itemData(intIndex).toInt() == lngData)
-            return intIndex;
+    for (int lngIndex = 0; lngIndex < cbo->count(); ++lngIndex) {
+        if (cbo->itemData(lngIndex).toInt() == lngData)
+            return lngIndex;
     }
     return intDefault;
 }
@@ -190,9 +190,9 @@ int FindComboText(const QComboBox *cbo, const QString &strText, qint16 intDefaul
 {
     if (!cbo)
         return intDefault;
-    for (int intIndex = 0; intIndex < cbo->count(); ++intIndex) {
-        if (cbo->itemText(intIndex).compare(strText, Qt::CaseInsensitive) == 0)
-            return intIndex;
+    for (int lngIndex = 0; lngIndex < cbo->count(); ++lngIndex) {
+        if (cbo->itemText(lngIndex).compare(strText, Qt::CaseInsensitive) == 0)
+            return lngIndex;
     }
     return intDefault;
 }
@@ -201,10 +201,10 @@ int ComboSelectedIndex(const QComboBox *cbo)
 {
     if (!cbo)
         return -1;
-    const int intCurrent = cbo->currentIndex();
+    const int lngCurrent = cbo->currentIndex();
     const QString strTyped = TypedText(cbo);
-    if (intCurrent >= 0 && (!cbo->isEditable() || cbo->itemText(intCurrent) == strTyped))
-        return intCurrent;
+    if (lngCurrent >= 0 && (!cbo->isEditable() || cbo->itemText(lngCurrent) == strTyped))
+        return lngCurrent;
     return FindComboText(cbo, strTyped, -1);
 }
 

@@ -182,9 +182,9 @@ void Import::reject()
     QDialog::reject();
 }
 
-void Import::done(int intResult)
+void Import::done(int lngResult)
 {
     if (m_blnLoaded)
         FormUnload();
-    QDialog::done(intResult);
+    QDialog::done(lngResult);
 }

@@ -30,7 +30,7 @@ public:
 public slots:
     void accept() override;
     void reject() override;
-    void done(int intResult) override;
+    void done(int lngResult) override;
 
 protected:
     void showEvent(QShowEvent *objEvent) override;

@@ -195,25 +195,25 @@ QString SendResults::WriteListViewCsv(const QTreeWidget *lvw)
     const QString strCrLf = QStringLiteral("\r\n");
     const QHeaderView *objHeader = lvw->header();
     QList<int> aColumns;
-    for (int intVisual = 0; intVisual < objHeader->count(); ++intVisual) {
-        const int intColumn = objHeader->logicalIndex(intVisual);
-        if (!objHeader->isSectionHidden(intColumn))
-            aColumns.append(intColumn);
+    for (int lngVisual = 0; lngVisual < objHeader->count(); ++lngVisual) {
+        const int lngColumn = objHeader->logicalIndex(lngVisual);
+        if (!objHeader->isSectionHidden(lngColumn))
+            aColumns.append(lngColumn);
     }
     // Header and rows both follow the columns' positions, so a moved column
     // keeps its values under its own header.
     QString strCsv;
     QStringList aFields;
     if (!lvw->isHeaderHidden()) {
-        for (int intColumn : aColumns)
-            aFields.append(CsvQuote(lvw->headerItem()->text(intColumn)));
+        for (int lngColumn : aColumns)
+            aFields.append(CsvQuote(lvw->headerItem()->text(lngColumn)));
         strCsv += aFields.join(QLatin1Char(',')) + strCrLf;
     }
-    for (int intRow = 0; intRow < lvw->topLevelItemCount(); ++intRow) {
-        const QTreeWidgetItem *objItem = lvw->topLevelItem(intRow);
+    for (int lngRow = 0; lngRow < lvw->topLevelItemCount(); ++lngRow) {
+        const QTreeWidgetItem *objItem = lvw->topLevelItem(lngRow);
         aFields.clear();
-        for (int intColumn : aColumns)
-            aFields.append(CsvQuote(objItem->text(intColumn)));
+        for (int lngColumn : aColumns)
+            aFields.append(CsvQuote(objItem->text(lngColumn)));
         strCsv += aFields.join(QLatin1Char(',')) + strCrLf;
     }
     return strCsv;
@@ -283,12 +283,12 @@ void SendResults::showEvent(QShowEvent *objEvent)
     QDialog::showEvent(objEvent);
 }
 
-void SendResults::done(int intResult)
+void SendResults::done(int lngResult)
 {
     Controls::SaveFormPosition(this);
     Controls::SaveColumnWidths(lvwSendResults);
     m_blnLayoutLoaded = false;
-    QDialog::done(intResult);
+    QDialog::done(lngResult);
 }
 
 void SendResults::resizeEvent(QResizeEvent *objEvent)
@@ -300,15 +300,15 @@ void SendResults::resizeEvent(QResizeEvent *objEvent)
 void SendResults::LayoutControls()
 {
     // In pixels: the twips minimums converted once.
-    const int intGap = Px(120);
-    const int intMin = Px(400);
-    const int intWidth = width();
-    const int intHeight = height();
-    lblWhatHappened->resize(std::max(intWidth - lblWhatHappened->x() - intGap, intMin),
+    const int lngGap = Px(120);
+    const int lngMin = Px(400);
+    const int lngWidth = width();
+    const int lngHeight = height();
+    lblWhatHappened->resize(std::max(lngWidth - lblWhatHappened->x() - lngGap, lngMin),
                               lblWhatHappened->height());
-    lvwSendResults->resize(std::max(intWidth - lvwSendResults->x() - intGap, intMin),
-                             std::max(intHeight - lvwSendResults->y() - Px(240) - cmdSave->height(), intMin));
-    cmdSave->move(cmdSave->x(), lvwSendResults->y() + lvwSendResults->height() + intGap);
-    cmdClose->move(std::max(intWidth - intGap - cmdClose->width(), cmdSave->x() + cmdSave->width() + intGap),
+    lvwSendResults->resize(std::max(lngWidth - lvwSendResults->x() - lngGap, lngMin),
+                             std::max(lngHeight - lvwSendResults->y() - Px(240) - cmdSave->height(), lngMin));
+    cmdSave->move(cmdSave->x(), lvwSendResults->y() + lvwSendResults->height() + lngGap);
+    cmdClose->move(std::max(lngWidth - lngGap - cmdClose->width(), cmdSave->x() + cmdSave->width() + lngGap),
                      cmdSave->y());
 }

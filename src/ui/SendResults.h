@@ -39,7 +39,7 @@ public:
 public slots:
     // Owned by the window in use, like the post window.
     int exec() override;
-    void done(int intResult) override;
+    void done(int lngResult) override;
 
 protected:
     void showEvent(QShowEvent *objEvent) override;

@@ -24,12 +24,12 @@ Toolkit::Answer WidgetToolkit::ShowMessage(const Toolkit::MessageBox &objBox)
     // A busy pointer must not hide that the program now waits for the user.
     if (m_blnBusy)
         QApplication::setOverrideCursor(Qt::ArrowCursor);
-    const int intResult = dlg.exec();
+    const int lngResult = dlg.exec();
     if (m_blnBusy)
         QApplication::restoreOverrideCursor();
     if (!blnYesNo)
         return Toolkit::Answer::OK;
-    return intResult == QMessageBox::Yes ? Toolkit::Answer::Yes : Toolkit::Answer::No;
+    return lngResult == QMessageBox::Yes ? Toolkit::Answer::Yes : Toolkit::Answer::No;
 }
 
 QStringList WidgetToolkit::NameFilters(const QString &strFilter)
@@ -41,9 +41,9 @@ QStringList WidgetToolkit::NameFilters(const QString &strFilter)
         QString strDescription = parts[i].trimmed();
         // Qt reads the patterns from the last parentheses; keep a description
         // that already shows them as it is.
-        const qsizetype intOpen = strDescription.lastIndexOf(QLatin1Char('('));
-        if (intOpen >= 0 && strDescription.endsWith(QLatin1Char(')')))
-            strDescription.truncate(intOpen);
+        const qsizetype lngOpen = strDescription.lastIndexOf(QLatin1Char('('));
+        if (lngOpen >= 0 && strDescription.endsWith(QLatin1Char(')')))
+            strDescription.truncate(lngOpen);
         filters << QStringLiteral("%1 (%2)").arg(strDescription.trimmed(), strPatterns);
     }
     return filters;
@@ -58,8 +58,8 @@ bool WidgetToolkit::ShowFileDialog(Toolkit::FileDialog &objDialog)
     const QStringList filters = NameFilters(objDialog.Filter);
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);
-        const int intIndex = qBound(1, objDialog.FilterIndex, int(filters.size())) - 1;
-        dlg.selectNameFilter(filters[intIndex]);
+        const int lngIndex = qBound(1, objDialog.FilterIndex, int(filters.size())) - 1;
+        dlg.selectNameFilter(filters[lngIndex]);
     }
     if (!objDialog.FileName.isEmpty())
         dlg.selectFile(objDialog.FileName);

@@ -312,15 +312,15 @@ void TestSettings::fileIsPrivate()
     // With no umask to help, the file must still be made private.
     const mode_t intOldMask = ::umask(0);
     Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), QStringLiteral("ann"));
-    const int intCreated = Mode(Settings::FilePath());
+    const int lngCreated = Mode(Settings::FilePath());
     Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Password"), QStringLiteral("secret"));
     Settings::SaveSetting(QStringLiteral("History"), QStringLiteral("x"), QStringLiteral("1"));
     Settings::DeleteSetting(QStringLiteral("History"));
-    const int intRewritten = Mode(Settings::FilePath());
+    const int lngRewritten = Mode(Settings::FilePath());
     ::umask(intOldMask);
 
-    QCOMPARE(intCreated, 0600);
-    QCOMPARE(intRewritten, 0600);
+    QCOMPARE(lngCreated, 0600);
+    QCOMPARE(lngRewritten, 0600);
 }
 
 void TestSettings::writesReachTheFile()

@@ -53,9 +53,9 @@ void OpenUp(const QString &strFolder)
         OpenUp(strFolder + QLatin1Char('/') + strName);
 }
 
-QString ErrorText(int intErrno)
+QString ErrorText(int lngErrno)
 {
-    return QString::fromLocal8Bit(std::strerror(intErrno));
+    return QString::fromLocal8Bit(std::strerror(lngErrno));
 }
 
 } // namespace
@@ -219,18 +219,18 @@ void TestUtils::fileExistsWhileLockedByAnotherProgram()
     // existence test must still see it.
     const QString strPath = Root() + QStringLiteral("/work/locked.qpb");
     WriteFile(strPath, "Ann,44,07700900123\r\n");
-    const int intFd = ::open(QFile::encodeName(strPath).constData(), O_RDWR);
-    QVERIFY(intFd >= 0);
-    QCOMPARE(::flock(intFd, LOCK_EX), 0);
+    const int lngFd = ::open(QFile::encodeName(strPath).constData(), O_RDWR);
+    QVERIFY(lngFd >= 0);
+    QCOMPARE(::flock(lngFd, LOCK_EX), 0);
     struct flock objLock
     {
     };
     objLock.l_type = F_WRLCK;
     objLock.l_whence = SEEK_SET;
-    QCOMPARE(::fcntl(intFd, F_SETLK, &objLock), 0);
+    QCOMPARE(::fcntl(lngFd, F_SETLK, &objLock), 0);
 
     const bool blnExists = Utils::FileExists(strPath);
-    ::close(intFd);
+    ::close(lngFd);
     QVERIFY(blnExists);
 }
 
@@ -391,7 +391,7 @@ void TestUtils::readTextFileRaisesThePlatformsError_data()
 {
     QTest::addColumn<bool>("blnUnreadable");
     QTest::addColumn<qint32>("lngNumber");
-    QTest::addColumn<int>("intErrno");
+    QTest::addColumn<int>("lngErrno");
 
     QTest::newRow("file that may not be read") << true << QSError::PathFileAccessError << EACCES;
     // This process's memory at address 0 cannot be read: a read error after a
@@ -403,7 +403,7 @@ void TestUtils::readTextFileRaisesThePlatformsError()
 {
     QFETCH(bool, blnUnreadable);
     QFETCH(qint32, lngNumber);
-    QFETCH(int, intErrno);
+    QFETCH(int, lngErrno);
 
     QString strPath = QStringLiteral("/proc/self/mem");
     std::unique_ptr<Unprivileged> objGuard;
@@ -420,7 +420,7 @@ void TestUtils::readTextFileRaisesThePlatformsError()
     } catch (const QSError &objError) {
         QCOMPARE(objError.Number(), lngNumber);
         QCOMPARE(objError.Source(), QStringLiteral("ReadTextFile"));
-        QCOMPARE(objError.Description(), ErrorText(intErrno));
+        QCOMPARE(objError.Description(), ErrorText(lngErrno));
     }
 }
 

@@ -14,10 +14,10 @@ Q_DECLARE_METATYPE(QList<bool>)
 
 namespace {
 
-QSMessageRequests Requests(int intCount)
+QSMessageRequests Requests(int lngCount)
 {
     QSMessageRequests aRequests;
-    for (int i = 1; i <= intCount; ++i)
+    for (int i = 1; i <= lngCount; ++i)
         aRequests.append(QSMessageRequest{QStringLiteral("+4477009000%1").arg(i), QStringLiteral("Name %1").arg(i),
                                           QStringLiteral("Text %1").arg(i), std::nullopt});
     return aRequests;
@@ -252,11 +252,11 @@ void TestGatewayProtocol::resultsAttachByPosition()
 void TestGatewayProtocol::moreResultsThanA16BitCount()
 {
     // Three parts to a group of 11,000 contacts: more results than 32,767.
-    const int intCount = 33000;
-    QSMessageRequests aRequests = Requests(intCount);
+    const int lngCount = 33000;
+    QSMessageRequests aRequests = Requests(lngCount);
     QString strAnswer = QStringLiteral("<LOGON>OK</LOGON>");
-    for (int i = 1; i <= intCount; ++i)
-        strAnswer += i == intCount ? QStringLiteral("<MSG><STATUS>FAIL</STATUS></MSG>")
+    for (int i = 1; i <= lngCount; ++i)
+        strAnswer += i == lngCount ? QStringLiteral("<MSG><STATUS>FAIL</STATUS></MSG>")
                                    : QStringLiteral("<MSG><STATUS>OK</STATUS></MSG>");
     QString strError;
     qint16 intBalance = 0;

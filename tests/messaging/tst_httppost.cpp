@@ -62,12 +62,12 @@ quint16 ClosedPort()
     return objServer.serverPort();
 }
 
-QSHttpPostResult PostTo(const QString &strURL, const QString &strBody, int intTimeoutMs = 5000,
+QSHttpPostResult PostTo(const QString &strURL, const QString &strBody, int lngTimeoutMs = 5000,
                         qint64 lngMax = QSHttpClient::DefaultMaxResponseBytes,
                         qint64 lngBytesPerSecond = QSHttpClient::DefaultBytesPerSecond)
 {
     QSQuietHttpPoster objPoster;
-    objPoster.SetTimeoutMs(intTimeoutMs);
+    objPoster.SetTimeoutMs(lngTimeoutMs);
     objPoster.SetMaxResponseBytes(lngMax);
     objPoster.SetBytesPerSecond(lngBytesPerSecond);
     return objPoster.Post(strURL, strBody, QStringLiteral("Title"), QStringLiteral("Description"));
@@ -509,21 +509,21 @@ void TestHttpPost::silenceOrTheOverallLimitTimesOut_data()
     QTest::addColumn<qint64>("pace");
     QTest::addColumn<int>("minElapsed");
     QTest::addColumn<int>("maxElapsed");
-    const int intNoAnswer = int(QSTestGateway::Mode::NoAnswer);
-    const int intTrickle = int(QSTestGateway::Mode::Trickle);
+    const int lngNoAnswer = int(QSTestGateway::Mode::NoAnswer);
+    const int lngTrickle = int(QSTestGateway::Mode::Trickle);
     // A pace of 1 byte a second gives an overall limit of minutes: only the
     // silence can end these.
     QTest::newRow("silent while connecting") << true << 0 << 0 << qint64(0) << qint64(1) << kSilenceMs << 2000;
     QTest::newRow("silent once the answer has begun")
-        << false << intTrickle << 1500 << qint64(0) << qint64(1) << 1500 + kSilenceMs << 3400;
+        << false << lngTrickle << 1500 << qint64(0) << qint64(1) << 1500 + kSilenceMs << 3400;
     // Before the answer, the silence allowed grows with the bytes handed over.
     QTest::newRow("silent after the request")
-        << false << intNoAnswer << 0 << qint64(0) << QSHttpClient::DefaultBytesPerSecond << kSilenceMs << 2000;
+        << false << lngNoAnswer << 0 << qint64(0) << QSHttpClient::DefaultBytesPerSecond << kSilenceMs << 2000;
     QTest::newRow("silent after a large request")
-        << false << intNoAnswer << 0 << qint64(64 * 1024) << qint64(64 * 1024) << 1000 + kSilenceMs << 3000;
+        << false << lngNoAnswer << 0 << qint64(64 * 1024) << qint64(64 * 1024) << 1000 + kSilenceMs << 3000;
     // Never silent, but an answer that would outlast the overall limit.
     QTest::newRow("past the overall limit")
-        << false << intTrickle << 100 << qint64(0) << qint64(1000000000) << kSilenceMs << 750;
+        << false << lngTrickle << 100 << qint64(0) << qint64(1000000000) << kSilenceMs << 750;
 }
 
 void TestHttpPost::silenceOrTheOverallLimitTimesOut()

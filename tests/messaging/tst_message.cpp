@@ -20,10 +20,10 @@ private slots:
 
 void TestMessage::allowedSetHoldsExactly115Characters()
 {
-    int intAllowed = 0;
-    for (int intCode = 0; intCode <= 0xFFFF; ++intCode)
-        intAllowed += QSMessage::IsAllowedChar(QChar(char16_t(intCode))) ? 1 : 0;
-    QCOMPARE(intAllowed, 115);
+    int lngAllowed = 0;
+    for (int lngCode = 0; lngCode <= 0xFFFF; ++lngCode)
+        lngAllowed += QSMessage::IsAllowedChar(QChar(char16_t(lngCode))) ? 1 : 0;
+    QCOMPARE(lngAllowed, 115);
 }
 
 void TestMessage::allowedCharacters_data()
@@ -95,9 +95,9 @@ void TestMessage::messageParts_data()
     QTest::addColumn<QStringList>("parts");
 
     // Characters cycle through the alphabet, so a part cut at the wrong place shows.
-    auto chars = [](int intFrom, int intTo) {
+    auto chars = [](int lngFrom, int lngTo) {
         QString str;
-        for (int i = intFrom; i <= intTo; ++i)
+        for (int i = lngFrom; i <= lngTo; ++i)
             str.append(QChar(u'a' + (i - 1) % 26));
         return str;
     };
@@ -133,13 +133,13 @@ void TestMessage::messageParts()
 
 void TestMessage::partsReassembleToTheText()
 {
-    for (int intLength : {1, 159, 160, 161, 300, 316, 317, 471, 472, 473, 1000}) {
+    for (int lngLength : {1, 159, 160, 161, 300, 316, 317, 471, 472, 473, 1000}) {
         QSMessage objMessage;
-        objMessage.SetText(QString(intLength, u'q'));
+        objMessage.SetText(QString(lngLength, u'q'));
         const QStringList aParts = objMessage.MessageParts();
         QString strJoined;
         for (qsizetype i = 0; i < aParts.size(); ++i) {
-            QVERIFY2(aParts[i].size() <= 160, qPrintable(QString::number(intLength)));
+            QVERIFY2(aParts[i].size() <= 160, qPrintable(QString::number(lngLength)));
             QString strPart = aParts[i];
             if (i > 0) {
                 QVERIFY(strPart.startsWith(QStringLiteral("..")));

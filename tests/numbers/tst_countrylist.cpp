@@ -17,10 +17,10 @@ const QString g_strWrongColumns =
     QStringLiteral("Wrong number of columns in countries.csv. There should be 3 columns.") + g_strReinstall;
 const QString g_strNoData = QStringLiteral("No country data was found in countries.csv") + g_strReinstall;
 
-QString Question(int intLine)
+QString Question(int lngLine)
 {
     return QStringLiteral("Error reading line %1 in countries.csv\r\n\r\nContinue reading data from the file?")
-        .arg(intLine);
+        .arg(lngLine);
 }
 
 QString Fixture(const char *pszName)
@@ -48,9 +48,9 @@ void VerifyError(const Toolkit::MessageBox &objBox, const QString &strText)
     QCOMPARE(objBox.MsgButtons, Toolkit::Buttons::OK);
 }
 
-void VerifyQuestion(const Toolkit::MessageBox &objBox, int intLine)
+void VerifyQuestion(const Toolkit::MessageBox &objBox, int lngLine)
 {
-    QCOMPARE(objBox.Text, Question(intLine));
+    QCOMPARE(objBox.Text, Question(lngLine));
     QCOMPARE(objBox.Caption, QStringLiteral("Quillsend"));
     QCOMPARE(objBox.MsgIcon, Toolkit::Icon::Critical);
     QCOMPARE(objBox.MsgButtons, Toolkit::Buttons::YesNo);
@@ -349,25 +349,25 @@ void TestCountryList::manyBadLinesAnsweredYes()
 {
     // Every question answered Yes: each line is asked about once, in order,
     // and reading reaches the good line at the end.
-    constexpr int intBad = 10000;
+    constexpr int lngBad = 10000;
     QTemporaryDir objDir;
     QFile objFile(objDir.filePath(QStringLiteral("countries.csv")));
     QVERIFY(objFile.open(QIODevice::WriteOnly));
     QByteArray bytText("Code,Country,Guaranteed\r\n");
-    for (int i = 0; i < intBad; ++i)
+    for (int i = 0; i < lngBad; ++i)
         bytText += "bad line " + QByteArray::number(i) + "\r\n";
     bytText += "44,Utopia,1\r\n";
     objFile.write(bytText);
     objFile.close();
 
     ScriptedToolkit objToolkit;
-    for (int i = 0; i < intBad; ++i)
+    for (int i = 0; i < lngBad; ++i)
         objToolkit.Answer(Answer::Yes);
     QSCountryList objList;
     objList.LoadCountries(objFile.fileName(), QString());
-    QCOMPARE(objToolkit.Boxes().size(), intBad);
+    QCOMPARE(objToolkit.Boxes().size(), lngBad);
     QCOMPARE(objToolkit.Boxes().first().Text, Question(2));
-    QCOMPARE(objToolkit.Boxes().last().Text, Question(intBad + 1));
+    QCOMPARE(objToolkit.Boxes().last().Text, Question(lngBad + 1));
     QCOMPARE(Listed(objList), QStringList{"44 Utopia 1"});
 }
 

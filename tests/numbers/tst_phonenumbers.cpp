@@ -275,8 +275,8 @@ void TestPhoneNumbers::findCountryCode()
     QFETCH(bool, expected);
     QFETCH(int, code);
     QFETCH(QString, local);
-    for (int intCode : codes)
-        QVERIFY(gCountries.Add(QStringLiteral("Country %1").arg(intCode), qint16(intCode), false));
+    for (int lngCode : codes)
+        QVERIFY(gCountries.Add(QStringLiteral("Country %1").arg(lngCode), qint16(lngCode), false));
 
     // On false the out-arguments keep what they held.
     qint16 intCountryCode = 12345;
@@ -297,7 +297,7 @@ void TestPhoneNumbers::findCountryCodeMatchesWalkOverShippedTable()
     gCountries.LoadCountries(QStringLiteral(QS_COUNTRIES_CSV), QString());
     QVERIFY(gCountries.Count() > 200);
 
-    auto walk = [](const QString &strMobile, qint16 &intCode, QString &strLocal) {
+    auto walk = [](const QString &strMobile, qint16 &lngCode, QString &strLocal) {
         bool blnFound = false;
         qint16 intFound = 0;
         QString strRest;
@@ -311,7 +311,7 @@ void TestPhoneNumbers::findCountryCodeMatchesWalkOverShippedTable()
         }
         if (!blnFound || intFound == 0)
             return false;
-        intCode = intFound;
+        lngCode = intFound;
         strLocal = strRest;
         return true;
     };
@@ -325,8 +325,8 @@ void TestPhoneNumbers::findCountryCodeMatchesWalkOverShippedTable()
     QRandomGenerator objRandom(20261218);
     for (int i = 0; i < 5000; ++i) {
         QString strNumber = QStringLiteral("+");
-        const int intLength = objRandom.bounded(1, 9);
-        for (int j = 0; j < intLength; ++j)
+        const int lngLength = objRandom.bounded(1, 9);
+        for (int j = 0; j < lngLength; ++j)
             strNumber += QChar(u'0' + objRandom.bounded(10));
         lstNumbers << strNumber;
     }

@@ -172,9 +172,9 @@ private slots:
         };
 
         std::mt19937 objRandom(9);
-        int intNext = 0;
+        int lngNext = 0;
         const auto fnNew = [&] {
-            const QSContactPtr objContact = MakeContact(QStringLiteral("C%1").arg(intNext++));
+            const QSContactPtr objContact = MakeContact(QStringLiteral("C%1").arg(lngNext++));
             objAll.Add(*objContact);
             colAll.push_back(objContact);
             return objContact;
@@ -187,17 +187,17 @@ private slots:
             }
         }
         // First mostly removals (past several close-ups), then mostly additions.
-        for (int intStep = 0; intStep < 3000; ++intStep) {
-            const int intAddShare = intStep < 1500 ? 30 : 70;
-            const int intDice = int(objRandom() % 100);
-            if (intDice < intAddShare || colAll.empty()) {
+        for (int lngStep = 0; lngStep < 3000; ++lngStep) {
+            const int lngAddShare = lngStep < 1500 ? 30 : 70;
+            const int lngDice = int(objRandom() % 100);
+            if (lngDice < lngAddShare || colAll.empty()) {
                 const QSContactPtr objContact =
-                    intDice % 2 || colAll.empty() ? fnNew() : colAll[objRandom() % colAll.size()];
+                    lngDice % 2 || colAll.empty() ? fnNew() : colAll[objRandom() % colAll.size()];
                 if (!objWork->IsMember(*objContact)) {
                     objWork->Add(*objContact);
                     colWork.push_back(objContact);
                 }
-            } else if (intDice < 65 && !colWork.empty()) {
+            } else if (lngDice < 65 && !colWork.empty()) {
                 const QSContactPtr objContact = colWork[objRandom() % colWork.size()];
                 objWork->Remove(*objContact);
                 colWork.erase(colWork.begin() + fnPos(colWork, *objContact));
@@ -212,7 +212,7 @@ private slots:
                     colWork.erase(colWork.begin() + lngAt);
                 QCOMPARE(objContact->GroupMembership().Count(), 0);
             }
-            if (intStep % 100 == 0) {
+            if (lngStep % 100 == 0) {
                 fnCheck(objAll, colAll);
                 fnCheck(*objWork, colWork);
             }

@@ -87,7 +87,7 @@ bool ScriptedToolkit::ShowFileDialog(Toolkit::FileDialog &objDialog)
 void ScriptedToolkit::SetBusy(bool blnBusy)
 {
     if (blnBusy && !m_blnBusy)
-        ++m_intBusyOn;
+        ++m_lngBusyOn;
     m_blnBusy = blnBusy;
 }
 

@@ -27,7 +27,7 @@ public:
     const QList<Toolkit::FileDialog> &Dialogs() const { return m_dialogs; }
     const QStringList &OpenedDocuments() const { return m_opened; }
     bool Busy() const { return m_blnBusy; }
-    int BusyCount() const { return m_intBusyOn; }
+    int BusyCount() const { return m_lngBusyOn; }
     // Forget what was recorded (queued answers stay).
     void Clear();
     // Fails the test when queued answers were not used; returns true when all were.
@@ -49,7 +49,7 @@ private:
     QList<Toolkit::FileDialog> m_dialogs;
     QStringList m_opened;
     bool m_blnBusy = false;
-    int m_intBusyOn = 0;
+    int m_lngBusyOn = 0;
     double m_dblDpi = 96.0;
 };
 

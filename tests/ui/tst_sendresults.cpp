@@ -212,7 +212,7 @@ void TestSendResults::csvFollowsMovedColumns()
 void TestSendResults::layoutKeepsMinimums()
 {
     m_frmResults->show();
-    const int intMin = Toolkit::TwipsToPixels(400);
+    const int lngMin = Toolkit::TwipsToPixels(400);
     auto *lbl = m_frmResults->findChild<QLabel *>(QStringLiteral("lblWhatHappened"));
     auto *cmdSave = m_frmResults->findChild<QPushButton *>(QStringLiteral("cmdSave"));
     auto *cmdClose = m_frmResults->findChild<QPushButton *>(QStringLiteral("cmdClose"));
@@ -225,9 +225,9 @@ void TestSendResults::layoutKeepsMinimums()
 
     m_frmResults->setMinimumSize(1, 1);
     m_frmResults->resize(20, 20);
-    QCOMPARE(m_lvw->width(), intMin);
-    QCOMPARE(m_lvw->height(), intMin);
-    QCOMPARE(lbl->width(), intMin);
+    QCOMPARE(m_lvw->width(), lngMin);
+    QCOMPARE(m_lvw->height(), lngMin);
+    QCOMPARE(lbl->width(), lngMin);
     QVERIFY(cmdClose->x() >= cmdSave->geometry().right() + 1 + Toolkit::TwipsToPixels(120));
 }
 

@@ -182,12 +182,12 @@ void TestToolkit::widgetMessageBox()
     Toolkit::Backend *objPrevious = Toolkit::SetBackend(&objToolkit);
     QString strText, strTitle;
     QStringList strButtons;
-    int intIcon = -1;
+    int lngIcon = -1;
     Qt::TextFormat enmFormat = Qt::AutoText;
     WhenShown<QMessageBox>([&](QMessageBox *dlg) {
         strText = dlg->text();
         strTitle = dlg->windowTitle();
-        intIcon = int(dlg->icon());
+        lngIcon = int(dlg->icon());
         enmFormat = dlg->textFormat();
         QAbstractButton *cmdPress = nullptr;
         for (QAbstractButton *cmd : dlg->buttons()) {
@@ -208,7 +208,7 @@ void TestToolkit::widgetMessageBox()
     QCOMPARE(strTitle, QStringLiteral("Quillsend"));
     QCOMPARE(strText, QStringLiteral("<b>Line one</b>\n\nLine two"));
     QCOMPARE(enmFormat, Qt::PlainText);
-    QCOMPARE(intIcon, qtIcon);
+    QCOMPARE(lngIcon, qtIcon);
     strButtons.sort();
     const QStringList strExpected = buttons == Toolkit::Buttons::YesNo ? QStringList{"&No", "&Yes"} : QStringList{"OK"};
     QCOMPARE(strButtons, strExpected);

@@ -129,19 +129,19 @@ bool QSTestGateway::Listen(quint16 intPort)
     // link (the sender's kernel sizes its own buffer by loopback's 64 KiB
     // segments otherwise). Every connection inherits both.
     if (m_lngSlowReadBytes > 0) {
-        const int intDescriptor = int(m_objServer->socketDescriptor());
-        const int intSize = int(qMin<qint64>(m_lngSlowReadBytes, 1024 * 1024));
-        const int intSegment = 1400;
-        ::setsockopt(intDescriptor, SOL_SOCKET, SO_RCVBUF, &intSize, sizeof(intSize));
-        ::setsockopt(intDescriptor, IPPROTO_TCP, TCP_MAXSEG, &intSegment, sizeof(intSegment));
+        const int lngDescriptor = int(m_objServer->socketDescriptor());
+        const int lngSize = int(qMin<qint64>(m_lngSlowReadBytes, 1024 * 1024));
+        const int lngSegment = 1400;
+        ::setsockopt(lngDescriptor, SOL_SOCKET, SO_RCVBUF, &lngSize, sizeof(lngSize));
+        ::setsockopt(lngDescriptor, IPPROTO_TCP, TCP_MAXSEG, &lngSegment, sizeof(lngSegment));
     }
     return true;
 }
 
-void QSTestGateway::SetSlowRead(qint64 lngBytes, int intIntervalMs)
+void QSTestGateway::SetSlowRead(qint64 lngBytes, int lngIntervalMs)
 {
     m_lngSlowReadBytes = qMax<qint64>(0, lngBytes);
-    m_intSlowReadMs = qMax(1, intIntervalMs);
+    m_lngSlowReadMs = qMax(1, lngIntervalMs);
 }
 
 QString QSTestGateway::BaseURL() const
@@ -156,9 +156,9 @@ void QSTestGateway::SetTls(const QSslCertificate &objCertificate, const QSslKey 
     m_objKey = objKey;
 }
 
-void QSTestGateway::AddAccount(const QString &strUsername, const QString &strPassword, int intBalance)
+void QSTestGateway::AddAccount(const QString &strUsername, const QString &strPassword, int lngBalance)
 {
-    m_accounts.insert(strUsername, Account{strPassword, intBalance});
+    m_accounts.insert(strUsername, Account{strPassword, lngBalance});
 }
 
 bool QSTestGateway::ParseMode(const QString &strName, Mode &enmMode)
@@ -198,15 +198,15 @@ QString QSTestGateway::Answer(const QString &strDocument)
         return QStringLiteral("<LOGON>FAIL</LOGON><ERR>3</ERR><REASON>Invalid username or password</REASON>");
 
     QString strAnswer = QStringLiteral("<LOGON>OK</LOGON>");
-    int intResults = 0;
+    int lngResults = 0;
     for (const Message &objMessage : objSession.Messages) {
         const bool blnOK = !m_failing.contains(objMessage.Receiver) && it->Balance > 0;
         if (blnOK)
             --it->Balance;
-        if (m_intResultLimit >= 0 && intResults++ >= m_intResultLimit)
+        if (m_lngResultLimit >= 0 && lngResults++ >= m_lngResultLimit)
             continue;
         strAnswer += QStringLiteral("<MSG><ID>%1</ID><STATUS>%2</STATUS><INFO>%3</INFO></MSG>")
-                         .arg(m_intNextID++)
+                         .arg(m_lngNextID++)
                          .arg(blnOK ? QStringLiteral("OK") : QStringLiteral("FAIL"))
                          .arg(blnOK ? QStringLiteral("Queued") : QStringLiteral("Number refused"));
     }
@@ -224,7 +224,7 @@ void QSTestGateway::OnNewConnection()
             objSocket->setReadBufferSize(m_lngSlowReadBytes);
             auto *tmrRead = new QTimer(objSocket);
             connect(tmrRead, &QTimer::timeout, this, [this, objSocket] { ReadSlowly(objSocket); });
-            tmrRead->start(m_intSlowReadMs);
+            tmrRead->start(m_lngSlowReadMs);
         } else {
             connect(objSocket, &QTcpSocket::readyRead, this, [this, objSocket] { OnReadyRead(objSocket); });
         }
@@ -256,11 +256,11 @@ void QSTestGateway::Consume(QTcpSocket *objSocket, const QByteArray &bytData)
     bytBuffer.append(bytData);
     // The head is read once; after that only the body's length is watched.
     if (objConnection.HeaderEnd < 0) {
-        const qsizetype intHeaderEnd = bytBuffer.indexOf("\r\n\r\n");
-        if (intHeaderEnd < 0)
+        const qsizetype lngHeaderEnd = bytBuffer.indexOf("\r\n\r\n");
+        if (lngHeaderEnd < 0)
             return;
-        objConnection.HeaderEnd = intHeaderEnd;
-        const QList<QByteArray> aLines = bytBuffer.left(intHeaderEnd).split('\n');
+        objConnection.HeaderEnd = lngHeaderEnd;
+        const QList<QByteArray> aLines = bytBuffer.left(lngHeaderEnd).split('\n');
         objConnection.Target = QString::fromLatin1(aLines.value(0).trimmed().split(' ').value(1));
         bool blnExpectContinue = false;
         for (const QByteArray &bytLine : aLines) {
@@ -271,7 +271,7 @@ void QSTestGateway::Consume(QTcpSocket *objSocket, const QByteArray &bytData)
                 blnExpectContinue = true;
         }
         // Clients that ask first (curl with large bodies) wait for this.
-        if (blnExpectContinue && bytBuffer.size() < intHeaderEnd + 4 + objConnection.Length)
+        if (blnExpectContinue && bytBuffer.size() < lngHeaderEnd + 4 + objConnection.Length)
             objSocket->write("HTTP/1.1 100 Continue\r\n\r\n");
     }
     if (bytBuffer.size() < objConnection.HeaderEnd + 4 + objConnection.Length)
@@ -346,27 +346,27 @@ void QSTestGateway::Trickle(QTcpSocket *objSocket, const QByteArray &bytBody)
     objSocket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
     auto *tmrTrickle = new QTimer(this);
     QPointer<QTcpSocket> objGuard(objSocket);
-    auto intSent = std::make_shared<qsizetype>(0);
-    connect(tmrTrickle, &QTimer::timeout, this, [tmrTrickle, objGuard, bytBody, intSent] {
-        if (objGuard.isNull() || *intSent >= bytBody.size()) {
+    auto lngSent = std::make_shared<qsizetype>(0);
+    connect(tmrTrickle, &QTimer::timeout, this, [tmrTrickle, objGuard, bytBody, lngSent] {
+        if (objGuard.isNull() || *lngSent >= bytBody.size()) {
             if (!objGuard.isNull())
                 objGuard->disconnectFromHost();
             tmrTrickle->deleteLater();
             tmrTrickle->stop();
             return;
         }
-        objGuard->write(bytBody.mid(*intSent, 4));
-        *intSent += 4;
+        objGuard->write(bytBody.mid(*lngSent, 4));
+        *lngSent += 4;
     });
-    tmrTrickle->start(m_intTrickleMs);
+    tmrTrickle->start(m_lngTrickleMs);
 }
 
 void QSTestGateway::CutShort(QTcpSocket *objSocket, const QByteArray &bytBody, bool blnReset)
 {
     // Without a length the client cannot tell the answer ended early: it gets
     // the logon and the first result, then the connection ends.
-    const qsizetype intFirstEnd = bytBody.indexOf("</MSG>");
-    const QByteArray bytPart = intFirstEnd < 0 ? bytBody.left(bytBody.size() / 2) : bytBody.left(intFirstEnd + 6);
+    const qsizetype lngFirstEnd = bytBody.indexOf("</MSG>");
+    const QByteArray bytPart = lngFirstEnd < 0 ? bytBody.left(bytBody.size() / 2) : bytBody.left(lngFirstEnd + 6);
     objSocket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n" + bytPart);
     if (!blnReset) {
         objSocket->disconnectFromHost();

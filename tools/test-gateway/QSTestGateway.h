@@ -42,20 +42,20 @@ public:
     void SetTls(const QSslCertificate &objCertificate, const QSslKey &objKey);
     QString BaseURL() const;
 
-    void AddAccount(const QString &strUsername, const QString &strPassword, int intBalance);
+    void AddAccount(const QString &strUsername, const QString &strPassword, int lngBalance);
     int Balance(const QString &strUsername) const { return m_accounts.value(strUsername).Balance; }
     // Messages to these numbers (as in RCV) are refused.
     void AddFailingNumber(const QString &strNumber) { m_failing.insert(strNumber); }
     void SetMode(Mode enmMode) { m_enmMode = enmMode; }
-    void SetTrickleDelayMs(int intMs) { m_intTrickleMs = intMs; }
+    void SetTrickleDelayMs(int lngMs) { m_lngTrickleMs = lngMs; }
     void SetHugeBytes(qint64 lngBytes) { m_lngHugeBytes = lngBytes; }
     // Answers with at most this many message results (-1: one per message),
     // as a gateway that drops some would; the messages are still taken.
-    void SetResultLimit(int intLimit) { m_intResultLimit = intLimit; }
-    // Reads each request lngBytes at a time, one piece every intIntervalMs, as
+    void SetResultLimit(int lngLimit) { m_lngResultLimit = lngLimit; }
+    // Reads each request lngBytes at a time, one piece every lngIntervalMs, as
     // a slow link or a busy gateway does; 0 bytes reads at full speed. Call
     // before Listen.
-    void SetSlowRead(qint64 lngBytes, int intIntervalMs);
+    void SetSlowRead(qint64 lngBytes, int lngIntervalMs);
     // Appends every document received to this file.
     void SetLogFile(const QString &strPath) { m_strLogFile = strPath; }
 
@@ -100,14 +100,14 @@ private:
     QHash<QString, Account> m_accounts;
     QSet<QString> m_failing;
     Mode m_enmMode = Mode::Normal;
-    int m_intTrickleMs = 50;
+    int m_lngTrickleMs = 50;
     qint64 m_lngHugeBytes = 2 * 1024 * 1024;
-    int m_intResultLimit = -1;
+    int m_lngResultLimit = -1;
     qint64 m_lngSlowReadBytes = 0;
-    int m_intSlowReadMs = 100;
+    int m_lngSlowReadMs = 100;
     QString m_strLogFile;
     QStringList m_targets;
     QList<QByteArray> m_bodies;
     QStringList m_documents;
-    int m_intNextID = 1;
+    int m_lngNextID = 1;
 };

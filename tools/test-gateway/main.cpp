@@ -84,8 +84,8 @@ int main(int argc, char *argv[])
     }
 
     bool blnPortOK = false;
-    const uint intPort = objParser.value(optPort).toUInt(&blnPortOK);
-    if (!blnPortOK || intPort > 65535 || !objGateway.Listen(quint16(intPort))) {
+    const uint lngPort = objParser.value(optPort).toUInt(&blnPortOK);
+    if (!blnPortOK || lngPort > 65535 || !objGateway.Listen(quint16(lngPort))) {
         std::fprintf(stderr, "Cannot listen on 127.0.0.1 port %s\n", qPrintable(objParser.value(optPort)));
         return 1;
     }
