@@ -28,7 +28,7 @@ public:
 
     // The groups this contact belongs to, in the order it joined them. Only
     // QSGroup's Add, Remove and RemoveAllContacts change it.
-    const QSGroupList &GroupMembership() const { return m_objGroupMembership; }
+    const QSGroupMembership &GroupMembership() const { return m_objGroupMembership; }
 
     void AddToGroup(QSGroup &objGroup);
     // Leaves every group but objExceptGroup (compared by identity).
@@ -69,5 +69,5 @@ private:
     qint16 m_intCountryCode = 44;
     QString m_strName;
     QString m_strUserMobile;
-    QSGroupList m_objGroupMembership{QSGroupList::Ownership::Weak};
+    QSGroupMembership m_objGroupMembership;
 };

@@ -117,7 +117,8 @@ public:
 
 private:
     friend class QSContact;
-    friend class QSGroupList;
+    template <bool>
+    friend class QSBasicGroupList;
     friend class QSPhoneBook;
 
     // Groups up to this size are searched and shifted as they are; larger

@@ -7,29 +7,35 @@
 
 #include <algorithm>
 
-QSGroupList::QSGroupList(Ownership enmOwnership) : m_enmOwnership(enmOwnership) {}
+template <bool blnOwning>
+QSBasicGroupList<blnOwning>::QSBasicGroupList(const QSBasicGroupList &objOther) requires blnOwning
+{
+    CopyFrom(objOther);
+}
 
-QSGroupList::QSGroupList(const QSGroupList &objOther) : m_enmOwnership(Ownership::Shared)
+template <bool blnOwning>
+template <bool blnOther>
+void QSBasicGroupList<blnOwning>::CopyFrom(const QSBasicGroupList<blnOther> &objOther)
 {
     m_items.reserve(objOther.m_items.size());
     for (QSGroup *objGroup : objOther.m_items)
         Add(*objGroup);
 }
 
-QSGroupList::QSGroupList(QSGroupList &&objOther) noexcept
-    : m_items(std::move(objOther.m_items)), m_objIndex(std::move(objOther.m_objIndex)),
-      m_enmOwnership(objOther.m_enmOwnership)
+template <bool blnOwning>
+QSBasicGroupList<blnOwning>::QSBasicGroupList(QSBasicGroupList &&objOther) noexcept
+    : m_items(std::move(objOther.m_items)), m_objIndex(std::move(objOther.m_objIndex))
 {
     objOther.m_items.clear();
 }
 
-QSGroupList::~QSGroupList()
+template <bool blnOwning> QSBasicGroupList<blnOwning>::~QSBasicGroupList()
 {
     Clear();
 }
 
 // Tells no one: the phone book announces a clear as a whole.
-void QSGroupList::Clear()
+template <bool blnOwning> void QSBasicGroupList<blnOwning>::Clear()
 {
     std::vector<QSGroup *> colItems;
     colItems.swap(m_items);
@@ -37,12 +43,12 @@ void QSGroupList::Clear()
     for (QSGroup *objGroup : colItems) {
         if (m_objBook)
             objGroup->m_objBook = nullptr;
-        if (m_enmOwnership == Ownership::Shared && !objGroup->ref.deref())
+        if (blnOwning && !objGroup->ref.deref())
             delete objGroup;
     }
 }
 
-QSGroup *QSGroupList::Find(qint32 lngGroupID) const
+template <bool blnOwning> QSGroup *QSBasicGroupList<blnOwning>::Find(qint32 lngGroupID) const
 {
     if (m_objIndex)
         return m_objIndex->value(lngGroupID, nullptr);
@@ -53,7 +59,7 @@ QSGroup *QSGroupList::Find(qint32 lngGroupID) const
     return nullptr;
 }
 
-QSGroup *QSGroupList::FindByName(const QString &strGroupName) const
+template <bool blnOwning> QSGroup *QSBasicGroupList<blnOwning>::FindByName(const QString &strGroupName) const
 {
     for (QSGroup *objGroup : m_items) {
         if (objGroup->Name() == strGroupName)
@@ -62,26 +68,27 @@ QSGroup *QSGroupList::FindByName(const QString &strGroupName) const
     return nullptr;
 }
 
-bool QSGroupList::Contains(const QSGroup *objGroup) const
+template <bool blnOwning> bool QSBasicGroupList<blnOwning>::Contains(const QSGroup *objGroup) const
 {
     if (m_objIndex)
         return m_objIndex->contains(objGroup->GroupID());
     return std::find(m_items.cbegin(), m_items.cend(), objGroup) != m_items.cend();
 }
 
-bool QSGroupList::contains(const QString &strKey) const
+template <bool blnOwning> bool QSBasicGroupList<blnOwning>::contains(const QString &strKey) const
 {
     const qint32 lngID = Identities::FromKey(strKey);
     return lngID != 0 && Find(lngID) != nullptr;
 }
 
-qsizetype QSGroupList::IndexOf(const QSGroup *objGroup) const
+template <bool blnOwning> qsizetype QSBasicGroupList<blnOwning>::IndexOf(const QSGroup *objGroup) const
 {
     const auto it = std::find(m_items.cbegin(), m_items.cend(), objGroup);
     return it == m_items.cend() ? -1 : it - m_items.cbegin();
 }
 
-QSGroupPtr QSGroupList::CreateGroup(const QString &strGroupName)
+template <bool blnOwning>
+QSGroupPtr QSBasicGroupList<blnOwning>::CreateGroup(const QString &strGroupName) requires blnOwning
 {
     if (QSGroup *objFound = FindByName(strGroupName))
         return QSGroupPtr(objFound);
@@ -91,23 +98,23 @@ QSGroupPtr QSGroupList::CreateGroup(const QString &strGroupName)
     return objGroup;
 }
 
-void QSGroupList::DestroyGroup(QSGroup &objGroup)
+template <bool blnOwning> void QSBasicGroupList<blnOwning>::DestroyGroup(QSGroup &objGroup) requires blnOwning
 {
     const QSGroupPtr objKeep(&objGroup);
     objGroup.RemoveAllContacts();
     Remove(objGroup);
 }
 
-void QSGroupList::Add(QSGroup &objGroup)
+template <bool blnOwning> void QSBasicGroupList<blnOwning>::Add(QSGroup &objGroup)
 {
     if (Contains(&objGroup))
         return;
     if (m_objBook)
         m_objBook->GroupAboutToBeAdded(static_cast<qint32>(m_items.size()));
-    if (m_enmOwnership == Ownership::Shared)
+    if constexpr (blnOwning)
         objGroup.ref.ref();
     // A contact joins a few groups: one allocation instead of three growths.
-    if (m_items.capacity() == 0 && m_enmOwnership == Ownership::Weak)
+    if (!blnOwning && m_items.capacity() == 0)
         m_items.reserve(4);
     m_items.push_back(&objGroup);
     if (m_objIndex) {
@@ -124,20 +131,20 @@ void QSGroupList::Add(QSGroup &objGroup)
     }
 }
 
-void QSGroupList::Remove(QSGroup &objGroup)
+template <bool blnOwning> void QSBasicGroupList<blnOwning>::Remove(QSGroup &objGroup)
 {
     const qsizetype lngIndex = IndexOf(&objGroup);
     if (lngIndex < 0)
         return;
     // The last reference may be this list's: keep the group until the end. A
-    // weak list must not count it: it may be called from the group's end.
-    const QSGroupPtr objKeep(m_enmOwnership == Ownership::Shared ? &objGroup : nullptr);
+    // membership must not count it: it may be called from the group's end.
+    const QSGroupPtr objKeep(blnOwning ? &objGroup : nullptr);
     if (m_objBook)
         m_objBook->GroupAboutToBeRemoved(objGroup, static_cast<qint32>(lngIndex));
     m_items.erase(m_items.begin() + lngIndex);
     if (m_objIndex)
         m_objIndex->remove(objGroup.GroupID());
-    if (m_enmOwnership == Ownership::Shared)
+    if constexpr (blnOwning)
         objGroup.ref.deref(); // objKeep still holds it
     if (m_objBook) {
         objGroup.m_objBook = nullptr;
@@ -145,7 +152,7 @@ void QSGroupList::Remove(QSGroup &objGroup)
     }
 }
 
-QSGroupPtr QSGroupList::GetGroup(qint32 lngGroupID) const
+template <bool blnOwning> QSGroupPtr QSBasicGroupList<blnOwning>::GetGroup(qint32 lngGroupID) const
 {
     if (QSGroup *objGroup = Find(lngGroupID))
         return QSGroupPtr(objGroup);
@@ -153,7 +160,8 @@ QSGroupPtr QSGroupList::GetGroup(qint32 lngGroupID) const
                   QStringLiteral("Invalid procedure call or argument"));
 }
 
-QString QSGroupList::AsString(const QString &strSep, const QSGroup *objExcludeGroup) const
+template <bool blnOwning>
+QString QSBasicGroupList<blnOwning>::AsString(const QString &strSep, const QSGroup *objExcludeGroup) const
 {
     QString strResult;
     for (const QSGroup *objGroup : m_items) {
@@ -170,12 +178,16 @@ QString QSGroupList::AsString(const QString &strSep, const QSGroup *objExcludeGr
     return strResult;
 }
 
-QSGroupPtr QSGroupList::Lookup(const QString &strGroupName) const
+template <bool blnOwning> QSGroupPtr QSBasicGroupList<blnOwning>::Lookup(const QString &strGroupName) const
 {
     return QSGroupPtr(FindByName(strGroupName));
 }
 
-QSGroupPtr QSGroupList::GetFirstGroup() const
+template <bool blnOwning> QSGroupPtr QSBasicGroupList<blnOwning>::GetFirstGroup() const
 {
     return QSGroupPtr(m_items.empty() ? nullptr : m_items.front());
 }
+
+template class QSBasicGroupList<true>;
+template class QSBasicGroupList<false>;
+template void QSGroupList::CopyFrom(const QSGroupMembership &);

@@ -11,27 +11,37 @@ class QSGroup;
 class QSPhoneBook;
 using QSGroupPtr = QExplicitlySharedDataPointer<QSGroup>;
 
-// An insertion-ordered set of groups keyed by GroupID. A shared list keeps its
-// groups alive; a weak list (a contact's GroupMembership) does not, and a
-// group takes itself out of its members' weak lists when it ends, so neither
-// kind ever holds a dangling group.
-class QSGroupList
+template <bool blnOwning> class QSBasicGroupList;
+// The phone book's groups, or any list a caller keeps: it holds a counted
+// reference to each group, so its groups stay alive while it is walked.
+using QSGroupList = QSBasicGroupList<true>;
+// A contact's groups: it holds them uncounted, since the groups hold the
+// contact; a group takes itself out of its members' memberships when it ends,
+// so an entry never dangles.
+using QSGroupMembership = QSBasicGroupList<false>;
+
+// An insertion-ordered set of groups keyed by GroupID; whether it owns its
+// groups is part of its type.
+template <bool blnOwning> class QSBasicGroupList
 {
 public:
-    enum class Ownership { Shared, Weak };
-
-    explicit QSGroupList(Ownership enmOwnership = Ownership::Shared);
-    // A copy is always a shared list: it keeps the groups alive while a caller
-    // walks it, even when they leave the original meanwhile.
-    QSGroupList(const QSGroupList &objOther);
-    QSGroupList(QSGroupList &&objOther) noexcept;
-    QSGroupList &operator=(const QSGroupList &) = delete;
-    ~QSGroupList();
+    QSBasicGroupList() = default;
+    // An owning list copies any list, so a caller can walk a snapshot of a
+    // contact's groups while they change; a membership is never copied.
+    QSBasicGroupList(const QSBasicGroupList &objOther) requires blnOwning;
+    template <bool blnOther>
+    requires(blnOwning && !blnOther) explicit QSBasicGroupList(const QSBasicGroupList<blnOther> &objOther)
+    {
+        CopyFrom(objOther);
+    }
+    QSBasicGroupList(QSBasicGroupList &&objOther) noexcept;
+    QSBasicGroupList &operator=(const QSBasicGroupList &) = delete;
+    ~QSBasicGroupList();
 
     // The group named strGroupName, created (and added) when there is none.
-    QSGroupPtr CreateGroup(const QString &strGroupName);
+    QSGroupPtr CreateGroup(const QString &strGroupName) requires blnOwning;
     // Empties the group, then drops it from this list.
-    void DestroyGroup(QSGroup &objGroup);
+    void DestroyGroup(QSGroup &objGroup) requires blnOwning;
     void Add(QSGroup &objGroup);
     void Remove(QSGroup &objGroup);
     // Raises QSError 5 when no group of the list has the identity.
@@ -45,8 +55,8 @@ public:
     QSGroupPtr Lookup(const QString &strGroupName) const;
     QSGroupPtr GetFirstGroup() const;
 
-    // The groups in order. A shared list keeps each one alive; entries of a
-    // weak list stay valid while their groups are referenced elsewhere.
+    // The groups in order. An owning list keeps each one alive; entries of a
+    // membership stay valid while their groups are referenced elsewhere.
     const std::vector<QSGroup *> &Items() const { return m_items; }
     auto begin() const { return m_items.cbegin(); }
     auto end() const { return m_items.cend(); }
@@ -60,6 +70,9 @@ public:
 private:
     friend class QSGroup;
     friend class QSPhoneBook;
+    template <bool> friend class QSBasicGroupList;
+
+    template <bool blnOther> void CopyFrom(const QSBasicGroupList<blnOther> &objOther);
 
     QSGroup *Find(qint32 lngGroupID) const;
     QSGroup *FindByName(const QString &strGroupName) const;
@@ -71,5 +84,4 @@ private:
     std::vector<QSGroup *> m_items;
     std::unique_ptr<QHash<qint32, QSGroup *>> m_objIndex;
     QSPhoneBook *m_objBook = nullptr; // told of every change, when set
-    Ownership m_enmOwnership;
 };

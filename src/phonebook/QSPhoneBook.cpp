@@ -367,7 +367,7 @@ QString QSPhoneBook::WriteContacts() const
         strOut += PhoneNumbers::CountryCodeText(objContact->CountryCode(), arrCode);
         strOut += u',';
         AppendTextField(strOut, objContact->UserMobile());
-        const QSGroupList &colGroups = objContact->GroupMembership();
+        const QSGroupMembership &colGroups = objContact->GroupMembership();
         if (colGroups.Count() >= 2) {
             // The other groups' names joined by ";" (AsString), quoted as one
             // text field; names never hold ";".

@@ -100,7 +100,8 @@ signals:
 private:
     friend class QSContact;
     friend class QSGroup;
-    friend class QSGroupList;
+    template <bool>
+    friend class QSBasicGroupList;
     // Announces one reset around a change of many contacts instead of a
     // signal for each.
     class BulkChange
