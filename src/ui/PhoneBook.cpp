@@ -1,9 +1,9 @@
 #include "ui/PhoneBook.h"
 
-#include "ui/Controls.h"
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
+#include "ui/Controls.h"
 #include "ui/Icons.h"
 #include "ui/QSContactsModel.h"
 #include "ui/QSGroupsModel.h"
@@ -12,12 +12,12 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSplitter>

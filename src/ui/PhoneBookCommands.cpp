@@ -6,11 +6,11 @@
 #include "core/QSError.h"
 #include "core/Toolkit.h"
 #include "messaging/ServerAddress.h"
+#include "phonebook/TrimSpaces.h"
 #include "ui/ChooseGroup.h"
 #include "ui/ContactProperties.h"
 #include "ui/QSContactsModel.h"
 #include "ui/QSGroupsModel.h"
-#include "phonebook/TrimSpaces.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,8 +70,8 @@ void PhoneBook::ConnectCommands()
             [this](const QModelIndex &, const QString &strName) { RenameGroupInPlace(strName); });
 
     const auto fnState = [this] { UpdateCommandStates(); };
-    for (QAbstractItemView *lvw : {static_cast<QAbstractItemView *>(lvwContacts),
-                                   static_cast<QAbstractItemView *>(lvwGroups)}) {
+    for (QAbstractItemView *lvw :
+         {static_cast<QAbstractItemView *>(lvwContacts), static_cast<QAbstractItemView *>(lvwGroups)}) {
         QItemSelectionModel *objSelection = lvw->selectionModel();
         m_colStateConnections << connect(objSelection, &QItemSelectionModel::selectionChanged, this, fnState)
                               << connect(objSelection, &QItemSelectionModel::currentChanged, this, fnState);
@@ -284,8 +284,8 @@ QSGroupPtr PhoneBook::CreateNewGroup(bool blnAddSelectedContacts)
 
 void PhoneBook::AddToExistingGroup()
 {
-    const QSGroupPtr objGroup =
-        ChooseGroupDialog(QStringLiteral("Select Group to Add Contacts to"), m_objPhoneBook.GroupsExcludingAllContacts());
+    const QSGroupPtr objGroup = ChooseGroupDialog(QStringLiteral("Select Group to Add Contacts to"),
+                                                  m_objPhoneBook.GroupsExcludingAllContacts());
     if (!objGroup)
         return;
     AddSelectedContactsToGroup(*objGroup);
