@@ -144,10 +144,18 @@ void ClickGroup(QListView *lvwGroups, const QString &strName)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int intRuns = 3;
-    for (int i = 1; i + 1 < argc; ++i)
+    // Adding to a group with the list sorted by groups moves each row on its
+    // own, so it grows with the square of the selection: by default it is
+    // timed on this many rows, not all.
+    int intGroupedRows = 2000;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "--runs") == 0)
             intRuns = std::max(1, QByteArray(argv[i + 1]).toInt());
+        if (qstrcmp(argv[i], "--grouped-rows") == 0)
+            intGroupedRows = std::clamp(QByteArray(argv[i + 1]).toInt(), 1, kContacts);
+    }
     QTemporaryDir objHome;
     for (const char *strVar : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(strVar, objHome.path().toLocal8Bit());
@@ -315,18 +323,29 @@ int main(int argc, char *argv[])
             objBook.Groups().CreateGroup(strTarget);
             frmPhoneBook.RefreshLists();
             lvwContacts->setFocus();
-            QTest::keyClick(lvwContacts, Qt::Key_A, Qt::ControlModifier);
+            const int intRows = intColumn == 1 ? kContacts : intGroupedRows;
+            if (intRows == kContacts) {
+                QTest::keyClick(lvwContacts, Qt::Key_A, Qt::ControlModifier);
+            } else {
+                const QAbstractItemModel *objRows = lvwContacts->model();
+                lvwContacts->selectionModel()->setCurrentIndex(objRows->index(0, 0), QItemSelectionModel::NoUpdate);
+                lvwContacts->selectionModel()->select(
+                    QItemSelection(objRows->index(0, 0), objRows->index(intRows - 1, objRows->columnCount() - 1)),
+                    QItemSelectionModel::ClearAndSelect);
+            }
             ChooseInDialog(strTarget);
             objTimer.restart();
             fnRun("mnuContacts", "mnuAddContactsToExistingGroup");
             Settle();
             objAddAll.Add(Ms(objTimer));
-            if (objBook.Groups().Lookup(strTarget)->Count() != kContacts)
+            if (objBook.Groups().Lookup(strTarget)->Count() != intRows)
                 std::printf("  (the group got %d members)\n", objBook.Groups().Lookup(strTarget)->Count());
         }
-        objAddAll.Print(intColumn == 1 ? "select all and add to a group, sorted by name"
-                                       : "select all and add to a group, sorted by groups",
-                        1000);
+        const QByteArray strWhat =
+            intColumn == 1 || intGroupedRows == kContacts
+                ? QByteArray("select all and add to a group, sorted by ") + (intColumn == 1 ? "name" : "groups")
+                : QByteArray("select ") + QByteArray::number(intGroupedRows) + " and add to a group, sorted by groups";
+        objAddAll.Print(strWhat.constData(), 1000);
     }
 
     for (const int intColumn : {1, 3}) {
