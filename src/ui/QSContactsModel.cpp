@@ -81,9 +81,10 @@ Qt::ItemFlags QSContactsModel::flags(const QModelIndex &objIndex) const
 {
     if (!objIndex.isValid())
         return Qt::NoItemFlags;
-    // Not editable: nothing applies an edited name yet, so an editor would
-    // take the user's typing and drop it.
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    Qt::ItemFlags enmFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (objIndex.column() == ColName)
+        enmFlags |= Qt::ItemIsEditable;
+    return enmFlags;
 }
 
 bool QSContactsModel::setData(const QModelIndex &objIndex, const QVariant &varValue, int intRole)

@@ -46,9 +46,11 @@ Qt::ItemFlags QSGroupsModel::flags(const QModelIndex &objIndex) const
 {
     if (!objIndex.isValid())
         return Qt::NoItemFlags;
-    // Not editable: nothing applies an edited name yet, so an editor would
-    // take the user's typing and drop it.
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    Qt::ItemFlags enmFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    // "Everyone" keeps its name.
+    if (objIndex.row() > 0)
+        enmFlags |= Qt::ItemIsEditable;
+    return enmFlags;
 }
 
 bool QSGroupsModel::setData(const QModelIndex &objIndex, const QVariant &varValue, int intRole)

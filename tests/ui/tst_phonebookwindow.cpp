@@ -79,7 +79,7 @@ private slots:
     void rightClickOnContacts();
     void rightClickOnGroups();
     void selectGroupAndContact();
-    void namesAreNotEditedInPlace();
+    void inPlaceEditing();
     void removeDeletedContactItems_data();
     void removeDeletedContactItems();
     void listsFollowModelChanges();
@@ -510,11 +510,12 @@ void TestPhoneBookWindow::groupsListKeysActOnce()
     QSignalSpy objActivated(Groups(), &QAbstractItemView::activated);
     QTest::keyClick(Groups(), Qt::Key_Return);
     QCOMPARE(objActivated.count(), 1);
-    KeyCounter objDeletes(Qt::Key_Delete);
-    m_frm->installEventFilter(&objDeletes);
-    QTest::keyClick(Groups(), Qt::Key_Delete);
-    m_frm->removeEventFilter(&objDeletes);
-    QCOMPARE(objDeletes.m_intCount, 1);
+    // F5 means nothing to the list (Delete, which the window takes, is tested with the commands).
+    KeyCounter objLeft(Qt::Key_F5);
+    m_frm->installEventFilter(&objLeft);
+    QTest::keyClick(Groups(), Qt::Key_F5);
+    m_frm->removeEventFilter(&objLeft);
+    QCOMPARE(objLeft.m_intCount, 1);
     QCOMPARE(&m_frm->CurrentGroup(), &GroupNamed("Work"));
 }
 
@@ -733,38 +734,30 @@ void TestPhoneBookWindow::selectGroupAndContact()
     QVERIFY(!m_frm->SelectedContact());
 }
 
-void TestPhoneBookWindow::namesAreNotEditedInPlace()
+void TestPhoneBookWindow::inPlaceEditing()
 {
     OpenWindow();
-    // Nothing applies a typed name yet, so no name may be opened for typing.
+    // Only a contact's name and a user group's name can be edited in place.
     const QAbstractItemModel &objContacts = *Contacts()->model();
-    for (int intColumn = 0; intColumn < objContacts.columnCount(); ++intColumn)
-        QVERIFY(!(objContacts.flags(objContacts.index(0, intColumn)) & Qt::ItemIsEditable));
+    QVERIFY(objContacts.flags(objContacts.index(0, 0)) & Qt::ItemIsEditable);
+    QVERIFY(!(objContacts.flags(objContacts.index(0, 1)) & Qt::ItemIsEditable));
+    QVERIFY(!(objContacts.flags(objContacts.index(0, 2)) & Qt::ItemIsEditable));
     const QAbstractItemModel &objGroups = *Groups()->model();
-    for (int intRow = 0; intRow < objGroups.rowCount(); ++intRow)
-        QVERIFY(!(objGroups.flags(objGroups.index(intRow, 0)) & Qt::ItemIsEditable));
+    QVERIFY(!(objGroups.flags(objGroups.index(0, 0)) & Qt::ItemIsEditable));
+    QVERIFY(objGroups.flags(objGroups.index(1, 0)) & Qt::ItemIsEditable);
 
-    // The edit key, a click on the selected row and a direct request all open nothing.
-    const QStringList colNames = ContactNames();
-    QTreeView *lvw = Contacts();
-    const QModelIndex objFirst = objContacts.index(0, 0);
-    lvw->selectionModel()->setCurrentIndex(objFirst, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    lvw->setFocus();
-    QTest::keyClick(lvw, Qt::Key_F2);
-    QTest::mouseClick(lvw->viewport(), Qt::LeftButton, {}, lvw->visualRect(objFirst).center());
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    lvw->edit(objFirst);
-    QCOMPARE(lvw->findChild<QLineEdit *>(), nullptr);
-    QCOMPARE(ContactNames(), colNames);
-
-    m_frm->SelectGroup(GroupNamed("Work"));
-    QListView *lvwList = Groups();
-    QTest::keyClick(lvwList, Qt::Key_F2);
+    // "Everyone" current: the rename command starts nothing.
     Contacts()->setFocus();
     m_frm->BeginRenameGroup();
     QCOMPARE(QApplication::focusWidget(), Groups());
-    QCOMPARE(lvwList->findChild<QLineEdit *>(), nullptr);
-    QCOMPARE(Column(objGroups, 0), (QStringList{"Everyone", "Work", "Friends"}));
+    QCOMPARE(Groups()->findChild<QLineEdit *>(), nullptr);
+
+    m_frm->SelectGroup(GroupNamed("Work"));
+    Contacts()->setFocus();
+    m_frm->BeginRenameGroup();
+    auto *txtEditor = Groups()->findChild<QLineEdit *>();
+    QVERIFY(txtEditor);
+    QCOMPARE(txtEditor->text(), QStringLiteral("Work"));
 }
 
 void TestPhoneBookWindow::removeDeletedContactItems_data()
