@@ -87,7 +87,7 @@ class YesBackend final : public Toolkit::Backend
 public:
     Toolkit::Answer ShowMessage(const Toolkit::MessageBox &objBox) override
     {
-        ++m_intBoxes;
+        ++m_lngBoxes;
         return objBox.MsgButtons == Toolkit::Buttons::YesNo ? Toolkit::Answer::Yes : Toolkit::Answer::OK;
     }
     bool ShowFileDialog(Toolkit::FileDialog &) override { return false; }
@@ -95,7 +95,7 @@ public:
     void DoEvents() override { QCoreApplication::processEvents(); }
     bool OpenDocument(const QString &) override { return false; }
     double LogicalDpi() const override { return 96.0; }
-    int m_intBoxes = 0;
+    int m_lngBoxes = 0;
 };
 
 struct Figures
@@ -130,10 +130,10 @@ void ChooseInDialog(const QString &strGroup)
 void ClickGroup(QListView *lvwGroups, const QString &strName)
 {
     const QAbstractItemModel *objModel = lvwGroups->model();
-    for (int intRow = 0; intRow < objModel->rowCount(); ++intRow) {
-        if (objModel->index(intRow, 0).data().toString() != strName)
+    for (int lngRow = 0; lngRow < objModel->rowCount(); ++lngRow) {
+        if (objModel->index(lngRow, 0).data().toString() != strName)
             continue;
-        const QRect objRect = lvwGroups->visualRect(objModel->index(intRow, 0));
+        const QRect objRect = lvwGroups->visualRect(objModel->index(lngRow, 0));
         QTest::mouseClick(lvwGroups->viewport(), Qt::LeftButton, {}, objRect.center());
         return;
     }
@@ -145,16 +145,16 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    int intRuns = 3;
+    int lngRuns = 3;
     // Adding to a group with the list sorted by groups moves each row on its
     // own, so it grows with the square of the selection: by default it is
     // timed on this many rows, not all.
-    int intGroupedRows = 2000;
+    int lngGroupedRows = 2000;
     for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "--runs") == 0)
-            intRuns = std::max(1, QByteArray(argv[i + 1]).toInt());
+            lngRuns = std::max(1, QByteArray(argv[i + 1]).toInt());
         if (qstrcmp(argv[i], "--grouped-rows") == 0)
-            intGroupedRows = std::clamp(QByteArray(argv[i + 1]).toInt(), 1, kContacts);
+            lngGroupedRows = std::clamp(QByteArray(argv[i + 1]).toInt(), 1, kContacts);
     }
     QTemporaryDir objHome;
     for (const char *strVar : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
@@ -186,10 +186,10 @@ int main(int argc, char *argv[])
     // What the model's own match costs, for comparison with the keystrokes.
     for (const char *strSearch : {"m", "mary", "07", "0712"}) {
         objTimer.restart();
-        int intFound = 0;
+        int lngFound = 0;
         for (const QSContactPtr &objContact : frmPhoneBook.ReadOnlyPhoneBook().AllContacts())
-            intFound += objContact->Match(QLatin1String(strSearch), false) ? 1 : 0;
-        std::printf("  Match(\"%s\") over every contact alone: %.1f ms, %d found\n", strSearch, Ms(objTimer), intFound);
+            lngFound += objContact->Match(QLatin1String(strSearch), false) ? 1 : 0;
+        std::printf("  Match(\"%s\") over every contact alone: %.1f ms, %d found\n", strSearch, Ms(objTimer), lngFound);
     }
     {
         const QSignalBlocker objBlock(txtFind);
@@ -249,8 +249,8 @@ int main(int argc, char *argv[])
     QItemSelection objSelection;
     const QAbstractItemModel *objModel = lvwContacts->model();
     for (int i = 0; i < kDeleted; ++i) {
-        const int intRow = i * (objModel->rowCount() / kDeleted);
-        objSelection.select(objModel->index(intRow, 0), objModel->index(intRow, objModel->columnCount() - 1));
+        const int lngRow = i * (objModel->rowCount() / kDeleted);
+        objSelection.select(objModel->index(lngRow, 0), objModel->index(lngRow, objModel->columnCount() - 1));
     }
     lvwContacts->selectionModel()->select(objSelection, QItemSelectionModel::ClearAndSelect);
     Settle();
@@ -289,18 +289,18 @@ int main(int argc, char *argv[])
         ClickGroup(lvwGroups, QStringLiteral("Everyone"));
         Settle();
     };
-    const auto fnSortBy = [&](int intColumn) {
+    const auto fnSortBy = [&](int lngColumn) {
         // A header click sorts; a second click on the same one would reverse.
-        if (frmPhoneBook.SortBy() != intColumn || frmPhoneBook.ReverseSort()) {
-            lvwContacts->header()->sectionClicked(intColumn - 1);
+        if (frmPhoneBook.SortBy() != lngColumn || frmPhoneBook.ReverseSort()) {
+            lvwContacts->header()->sectionClicked(lngColumn - 1);
             if (frmPhoneBook.ReverseSort())
-                lvwContacts->header()->sectionClicked(intColumn - 1);
+                lvwContacts->header()->sectionClicked(lngColumn - 1);
         }
     };
     std::printf("editing commands at %d contacts:\n", kContacts);
 
     Figures objDeleteAll;
-    for (int i = 0; i < intRuns; ++i) {
+    for (int i = 0; i < lngRuns; ++i) {
         fnRefill();
         lvwContacts->setFocus();
         QTest::keyClick(lvwContacts, Qt::Key_A, Qt::ControlModifier);
@@ -313,24 +313,24 @@ int main(int argc, char *argv[])
     }
     objDeleteAll.Print("select all and delete, with the save", 1000);
 
-    for (const int intColumn : {1, 3}) {
+    for (const int lngColumn : {1, 3}) {
         fnRefill();
-        fnSortBy(intColumn);
+        fnSortBy(lngColumn);
         Settle();
         Figures objAddAll;
-        for (int i = 0; i < intRuns; ++i) {
+        for (int i = 0; i < lngRuns; ++i) {
             const QString strTarget = QStringLiteral("Target %1").arg(i);
             objBook.Groups().CreateGroup(strTarget);
             frmPhoneBook.RefreshLists();
             lvwContacts->setFocus();
-            const int intRows = intColumn == 1 ? kContacts : intGroupedRows;
-            if (intRows == kContacts) {
+            const int lngRows = lngColumn == 1 ? kContacts : lngGroupedRows;
+            if (lngRows == kContacts) {
                 QTest::keyClick(lvwContacts, Qt::Key_A, Qt::ControlModifier);
             } else {
                 const QAbstractItemModel *objRows = lvwContacts->model();
                 lvwContacts->selectionModel()->setCurrentIndex(objRows->index(0, 0), QItemSelectionModel::NoUpdate);
                 lvwContacts->selectionModel()->select(
-                    QItemSelection(objRows->index(0, 0), objRows->index(intRows - 1, objRows->columnCount() - 1)),
+                    QItemSelection(objRows->index(0, 0), objRows->index(lngRows - 1, objRows->columnCount() - 1)),
                     QItemSelectionModel::ClearAndSelect);
             }
             ChooseInDialog(strTarget);
@@ -338,23 +338,23 @@ int main(int argc, char *argv[])
             fnRun("mnuContacts", "mnuAddContactsToExistingGroup");
             Settle();
             objAddAll.Add(Ms(objTimer));
-            if (objBook.Groups().Lookup(strTarget)->Count() != intRows)
+            if (objBook.Groups().Lookup(strTarget)->Count() != lngRows)
                 std::printf("  (the group got %d members)\n", objBook.Groups().Lookup(strTarget)->Count());
         }
         const QByteArray strWhat =
-            intColumn == 1 || intGroupedRows == kContacts
-                ? QByteArray("select all and add to a group, sorted by ") + (intColumn == 1 ? "name" : "groups")
-                : QByteArray("select ") + QByteArray::number(intGroupedRows) + " and add to a group, sorted by groups";
+            lngColumn == 1 || lngGroupedRows == kContacts
+                ? QByteArray("select all and add to a group, sorted by ") + (lngColumn == 1 ? "name" : "groups")
+                : QByteArray("select ") + QByteArray::number(lngGroupedRows) + " and add to a group, sorted by groups";
         objAddAll.Print(strWhat.constData(), 1000);
     }
 
-    for (const int intColumn : {1, 3}) {
+    for (const int lngColumn : {1, 3}) {
         fnRefill();
-        fnSortBy(intColumn);
+        fnSortBy(lngColumn);
         Figures objRename;
         frmPhoneBook.SelectGroup(*objBook.Groups().Lookup(QStringLiteral("Work")));
         Settle();
-        for (int i = 0; i < intRuns; ++i) {
+        for (int i = 0; i < lngRuns; ++i) {
             // As the in-place editor hands the typed name over.
             const QModelIndex objRow = lvwGroups->selectionModel()->selectedRows().value(0);
             objTimer.restart();
@@ -362,18 +362,18 @@ int main(int argc, char *argv[])
             Settle();
             objRename.Add(Ms(objTimer));
         }
-        objRename.Print(intColumn == 1 ? "rename a group of 50,000 members, sorted by name"
+        objRename.Print(lngColumn == 1 ? "rename a group of 50,000 members, sorted by name"
                                        : "rename a group of 50,000 members, sorted by groups",
                         300);
     }
 
     fnSortBy(1);
     Figures objDeleteGroup;
-    for (int i = 0; i < intRuns; ++i) {
+    for (int i = 0; i < lngRuns; ++i) {
         QSGroup &objBig = *objBook.Groups().CreateGroup(QStringLiteral("Big %1").arg(i));
-        int intAdded = 0;
+        int lngAdded = 0;
         for (const QSContactPtr &objContact : objBook.AllContacts())
-            if (intAdded++ % 2 == 1)
+            if (lngAdded++ % 2 == 1)
                 objBig.Add(*objContact);
         frmPhoneBook.SelectGroup(objBig);
         Settle();
@@ -387,7 +387,7 @@ int main(int argc, char *argv[])
     ClickGroup(lvwGroups, QStringLiteral("Everyone"));
     Settle();
     Figures objRenameOne, objRemoveOne, objAddOne, objDeleteOne;
-    for (int i = 0; i < std::max(intRuns, 5); ++i) {
+    for (int i = 0; i < std::max(lngRuns, 5); ++i) {
         const QModelIndex objRow = lvwContacts->model()->index(lvwContacts->model()->rowCount() / 2, 0);
         lvwContacts->selectionModel()->setCurrentIndex(objRow,
                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -69,16 +69,16 @@ void ChooseGroup::Populate(const QSGroupList &objGroupList)
 
 void ChooseGroup::SetChosenGroupID(qint32 lngGroupID)
 {
-    const int intIndex = Controls::FindComboItemData(cboGroup, lngGroupID, 0);
+    const int lngIndex = Controls::FindComboItemData(cboGroup, lngGroupID, 0);
     m_lngDefaultGroupID = lngGroupID;
     if (cboGroup->count() > 0)
-        cboGroup->setCurrentIndex(intIndex);
+        cboGroup->setCurrentIndex(lngIndex);
 }
 
 qint32 ChooseGroup::ChosenGroupID() const
 {
-    const int intIndex = cboGroup->currentIndex();
-    return intIndex < 0 ? 0 : cboGroup->itemData(intIndex).toInt();
+    const int lngIndex = cboGroup->currentIndex();
+    return lngIndex < 0 ? 0 : cboGroup->itemData(lngIndex).toInt();
 }
 
 void ChooseGroup::accept()

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "phonebook/QSGroupList.h"
+
 #include <QDialog>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
-#include "phonebook/QSGroupList.h"
 
 // The modal dialog that picks one group from a list. The phone book window
 // keeps one for the whole run: OK and Cancel only hide it, and the group last

@@ -31,16 +31,16 @@ const QString kSection = QStringLiteral("Contact Properties");
 const QString kPageKey = QStringLiteral("PropertyPage");
 constexpr int kMobileTab = 0;
 
-QWidget *MakeGuaranteePanel(QWidget *objParent, int intIndex, const QString &strTitle, const QString &strDescription)
+QWidget *MakeGuaranteePanel(QWidget *objParent, int lngIndex, const QString &strTitle, const QString &strDescription)
 {
     auto *fraPanel = new QWidget(objParent);
-    fraPanel->setObjectName(QStringLiteral("fraGuarantee") + QString::number(intIndex));
+    fraPanel->setObjectName(QStringLiteral("fraGuarantee") + QString::number(lngIndex));
     auto *objLayout = new QHBoxLayout(fraPanel);
     objLayout->setContentsMargins(0, 0, 0, 0);
     auto *imgGuarantee = new QLabel(fraPanel);
     imgGuarantee->setObjectName(QStringLiteral("imgGuarantee"));
     const QStyle::StandardPixmap enmImage =
-        intIndex == 0 ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxInformation;
+        lngIndex == 0 ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxInformation;
     imgGuarantee->setPixmap(fraPanel->style()->standardIcon(enmImage).pixmap(32, 32));
     auto *objTexts = new QVBoxLayout;
     auto *lblGuaranteeTitle = new QLabel(strTitle, fraPanel);
@@ -171,9 +171,9 @@ bool ContactProperties::FormLoad()
 {
     m_blnCanceled = false;
     bool blnNumber = false;
-    const int intPage = Settings::GetSetting(kSection, kPageKey, QStringLiteral("0")).toInt(&blnNumber);
-    if (blnNumber && intPage >= 0 && intPage < tabPropertyPages->count())
-        tabPropertyPages->setCurrentIndex(intPage);
+    const int lngPage = Settings::GetSetting(kSection, kPageKey, QStringLiteral("0")).toInt(&blnNumber);
+    if (blnNumber && lngPage >= 0 && lngPage < tabPropertyPages->count())
+        tabPropertyPages->setCurrentIndex(lngPage);
     {
         const QSignalBlocker objBlocker(cboCountryCode);
         cboCountryCode->clear();
@@ -232,8 +232,8 @@ void ContactProperties::SetupTitle(bool blnIsNew)
 
 void ContactProperties::SelectCountry(qint16 intCountryCode)
 {
-    const int intIndex = Controls::FindComboItemData(cboCountryCode, intCountryCode, -1);
-    cboCountryCode->setCurrentIndex(intIndex >= 0 ? intIndex : 0);
+    const int lngIndex = Controls::FindComboItemData(cboCountryCode, intCountryCode, -1);
+    cboCountryCode->setCurrentIndex(lngIndex >= 0 ? lngIndex : 0);
 }
 
 qint16 ContactProperties::SelectedCountryCode() const
@@ -329,8 +329,8 @@ void ContactProperties::accept()
         Toolkit::MsgBox(objError.Description(), Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
         return;
     }
-    for (int intRow = 0; intRow < lvwGroups->topLevelItemCount(); ++intRow) {
-        const QTreeWidgetItem *objItem = lvwGroups->topLevelItem(intRow);
+    for (int lngRow = 0; lngRow < lvwGroups->topLevelItemCount(); ++lngRow) {
+        const QTreeWidgetItem *objItem = lvwGroups->topLevelItem(lngRow);
         const qint32 lngGroupID = objItem->data(0, Qt::UserRole).toString().mid(1).toInt();
         const QSGroupPtr objGroup = m_objPhoneBook->Groups().GetGroup(lngGroupID);
         const bool blnChecked = objItem->checkState(0) == Qt::Checked;
@@ -350,14 +350,14 @@ void ContactProperties::reject()
     QDialog::reject();
 }
 
-void ContactProperties::done(int intResult)
+void ContactProperties::done(int lngResult)
 {
     try {
         Settings::SaveSetting(kSection, kPageKey, QString::number(tabPropertyPages->currentIndex()));
     } catch (const QSError &) {
         // The tab shown next time is only a convenience.
     }
-    QDialog::done(intResult);
+    QDialog::done(lngResult);
 }
 
 bool ContactProperties::eventFilter(QObject *objWatched, QEvent *objEvent)

@@ -34,7 +34,7 @@ public:
 
     void accept() override;
     void reject() override;
-    void done(int intResult) override;
+    void done(int lngResult) override;
 
 protected:
     bool eventFilter(QObject *objWatched, QEvent *objEvent) override;

@@ -72,9 +72,9 @@ PhoneBook::PhoneBook(QWidget *objParent) : QMainWindow(objParent)
     // current, rather than whichever row the view would move to. Connected
     // before the view, so the selection is seen before the view moves it.
     connect(m_objGroupsModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int intFirst, int intLast) {
+            [this](const QModelIndex &, int lngFirst, int lngLast) {
                 for (const QModelIndex &objRow : lvwGroups->selectionModel()->selectedRows())
-                    if (objRow.row() >= intFirst && objRow.row() <= intLast)
+                    if (objRow.row() >= lngFirst && objRow.row() <= lngLast)
                         m_blnDropGroupSelection = true;
             });
     connect(m_objGroupsModel, &QAbstractItemModel::rowsRemoved, this, [this] {
@@ -396,9 +396,9 @@ void PhoneBook::changeEvent(QEvent *objEvent)
 void PhoneBook::FormLoad()
 {
     // The panes' design sizes are what a missing stored layout leaves.
-    const int intHeight = Twips(5000);
-    picGroupsContainer->setGeometry(0, 0, Twips(2500), intHeight);
-    picContactsContainer->setGeometry(0, 0, Twips(7500), intHeight);
+    const int lngHeight = Twips(5000);
+    picGroupsContainer->setGeometry(0, 0, Twips(2500), lngHeight);
+    picContactsContainer->setGeometry(0, 0, Twips(7500), lngHeight);
     Controls::LoadControlPosition(picGroupsContainer);
     Controls::LoadControlPosition(picContactsContainer);
     Splitter1->setSizes({picGroupsContainer->width(), picContactsContainer->width()});
@@ -501,10 +501,10 @@ void PhoneBook::SelectContact(const QSContact &objContact)
 {
     if (!m_blnLoaded)
         return;
-    const int intRow = m_objContactsModel->RowOf(objContact.ContactID());
-    if (intRow < 0)
+    const int lngRow = m_objContactsModel->RowOf(objContact.ContactID());
+    if (lngRow < 0)
         return;
-    const QModelIndex objIndex = m_objContactsModel->index(intRow, 0);
+    const QModelIndex objIndex = m_objContactsModel->index(lngRow, 0);
     lvwContacts->selectionModel()->setCurrentIndex(objIndex,
                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     lvwContacts->scrollTo(objIndex);
@@ -515,10 +515,10 @@ void PhoneBook::SelectGroup(const QSGroup &objGroup)
 {
     if (!m_blnLoaded)
         return;
-    const int intRow = m_objGroupsModel->RowOf(objGroup.GroupID());
-    if (intRow < 0)
+    const int lngRow = m_objGroupsModel->RowOf(objGroup.GroupID());
+    if (lngRow < 0)
         return;
-    const QModelIndex objIndex = m_objGroupsModel->index(intRow);
+    const QModelIndex objIndex = m_objGroupsModel->index(lngRow);
     lvwGroups->selectionModel()->setCurrentIndex(objIndex, QItemSelectionModel::ClearAndSelect);
     lvwGroups->scrollTo(objIndex);
     GroupChosen();
@@ -553,8 +553,8 @@ std::vector<QSContactPtr> PhoneBook::SelectedContacts() const
         return colContacts;
     const std::vector<int> colRows = SelectedRows();
     colContacts.reserve(colRows.size());
-    for (int intRow : colRows)
-        colContacts.push_back(m_objContactsModel->ContactAt(intRow));
+    for (int lngRow : colRows)
+        colContacts.push_back(m_objContactsModel->ContactAt(lngRow));
     return colContacts;
 }
 
@@ -563,8 +563,8 @@ std::vector<int> PhoneBook::SelectedRows() const
     // Walk the ranges rather than one index per cell: a whole list may be selected.
     std::vector<int> colRows;
     for (const QItemSelectionRange &objRange : lvwContacts->selectionModel()->selection())
-        for (int intRow = objRange.top(); intRow <= objRange.bottom(); ++intRow)
-            colRows.push_back(intRow);
+        for (int lngRow = objRange.top(); lngRow <= objRange.bottom(); ++lngRow)
+            colRows.push_back(lngRow);
     std::sort(colRows.begin(), colRows.end());
     colRows.erase(std::unique(colRows.begin(), colRows.end()), colRows.end());
     return colRows;
@@ -684,9 +684,9 @@ void PhoneBook::BeginRenameGroup()
         lvwGroups->edit(colRows.first());
 }
 
-void PhoneBook::ContactHeaderClicked(int intSection)
+void PhoneBook::ContactHeaderClicked(int lngSection)
 {
-    const qint16 intColumn = static_cast<qint16>(intSection + 1);
+    const qint16 intColumn = static_cast<qint16>(lngSection + 1);
     if (intColumn != m_intSortBy) {
         m_intSortBy = intColumn;
         m_blnReverseSort = false;

@@ -104,7 +104,7 @@ private:
 
     void FormLoad();
     void FormUnload();
-    void ContactHeaderClicked(int intSection);
+    void ContactHeaderClicked(int lngSection);
     void GroupChosen();
     void UpdateEditMenu();
     void UpdateContactsMenu();

@@ -51,12 +51,12 @@ int QSContactsModel::columnCount(const QModelIndex &objParent) const
     return objParent.isValid() ? 0 : ColumnCount;
 }
 
-QVariant QSContactsModel::data(const QModelIndex &objIndex, int intRole) const
+QVariant QSContactsModel::data(const QModelIndex &objIndex, int lngRole) const
 {
     if (!checkIndex(objIndex, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
     const QSContact &objContact = *m_rows[static_cast<std::size_t>(objIndex.row())];
-    switch (intRole) {
+    switch (lngRole) {
     case Qt::DisplayRole:
     case Qt::EditRole: return ColumnText(objContact, objIndex.column());
     case Qt::DecorationRole: return objIndex.column() == ColName ? QVariant(m_objIcon) : QVariant();
@@ -65,11 +65,11 @@ QVariant QSContactsModel::data(const QModelIndex &objIndex, int intRole) const
     }
 }
 
-QVariant QSContactsModel::headerData(int intSection, Qt::Orientation enmOrientation, int intRole) const
+QVariant QSContactsModel::headerData(int lngSection, Qt::Orientation enmOrientation, int lngRole) const
 {
-    if (enmOrientation != Qt::Horizontal || intRole != Qt::DisplayRole)
+    if (enmOrientation != Qt::Horizontal || lngRole != Qt::DisplayRole)
         return QVariant();
-    switch (intSection) {
+    switch (lngSection) {
     case ColName: return QStringLiteral("Name");
     case ColMobile: return QStringLiteral("Mobile");
     case ColGroups: return QStringLiteral("Group membership");
@@ -87,9 +87,9 @@ Qt::ItemFlags QSContactsModel::flags(const QModelIndex &objIndex) const
     return enmFlags;
 }
 
-bool QSContactsModel::setData(const QModelIndex &objIndex, const QVariant &varValue, int intRole)
+bool QSContactsModel::setData(const QModelIndex &objIndex, const QVariant &varValue, int lngRole)
 {
-    if (intRole == Qt::EditRole && objIndex.isValid() && objIndex.column() == ColName)
+    if (lngRole == Qt::EditRole && objIndex.isValid() && objIndex.column() == ColName)
         emit nameEdited(objIndex, varValue.toString());
     return false;
 }
@@ -111,9 +111,9 @@ QString QSContactsModel::MembershipText(const QSContact &objContact) const
     return objContact.GroupMembership().AsString(QStringLiteral(", "), &m_objPhoneBook.AllContacts());
 }
 
-QString QSContactsModel::ColumnText(const QSContact &objContact, int intColumn) const
+QString QSContactsModel::ColumnText(const QSContact &objContact, int lngColumn) const
 {
-    switch (intColumn) {
+    switch (lngColumn) {
     case ColName: return objContact.Name();
     case ColMobile: return DisplayMobile(objContact);
     case ColGroups: return MembershipText(objContact);
@@ -123,7 +123,7 @@ QString QSContactsModel::ColumnText(const QSContact &objContact, int intColumn) 
 
 QString QSContactsModel::SortKey(const QSContact &objContact) const
 {
-    return ColumnText(objContact, m_intSortColumn).toCaseFolded();
+    return ColumnText(objContact, m_lngSortColumn).toCaseFolded();
 }
 
 QSContactsModel::Entry QSContactsModel::MakeEntry(QSContact &objContact) const
@@ -136,9 +136,9 @@ bool QSContactsModel::Less(const QString &strKeyA, const QSContact &objA, const 
 {
     const QString &strFirst = m_blnReverse ? strKeyB : strKeyA;
     const QString &strSecond = m_blnReverse ? strKeyA : strKeyB;
-    const int intCompare = strFirst.compare(strSecond);
-    if (intCompare != 0)
-        return intCompare < 0;
+    const int lngCompare = strFirst.compare(strSecond);
+    if (lngCompare != 0)
+        return lngCompare < 0;
     // Equal texts keep one fixed order, so every subset sorts the same way.
     const qint32 lngFirst = (m_blnReverse ? objB : objA).ContactID();
     const qint32 lngSecond = (m_blnReverse ? objA : objB).ContactID();
@@ -284,9 +284,9 @@ void QSContactsModel::Clear()
 
 QModelIndex QSContactsModel::AddContact(QSContact &objContact)
 {
-    const int intExisting = RowOf(objContact.ContactID());
-    if (intExisting >= 0)
-        return index(intExisting, 0);
+    const int lngExisting = RowOf(objContact.ContactID());
+    if (lngExisting >= 0)
+        return index(lngExisting, 0);
     m_blnRowsPure = false;
     PlaceUnplaced();
     const std::size_t lngAt = SortedRow(SortKey(objContact), objContact, 0, m_rows.size());
@@ -323,9 +323,9 @@ void QSContactsModel::RowChanged(qint32 lngContactID, bool blnReposition)
     };
     const auto itRow = m_rows.begin() + intRow;
     if (lngRow > 0 && !fnBefore(lngRow - 1)) {
-        const int intTo = static_cast<int>(SortedRow(strKey, objContact, 0, lngRow));
-        beginMoveRows(QModelIndex(), intRow, intRow, QModelIndex(), intTo);
-        std::rotate(m_rows.begin() + intTo, itRow, itRow + 1);
+        const int lngTo = static_cast<int>(SortedRow(strKey, objContact, 0, lngRow));
+        beginMoveRows(QModelIndex(), intRow, intRow, QModelIndex(), lngTo);
+        std::rotate(m_rows.begin() + lngTo, itRow, itRow + 1);
         ForgetRowIndex();
         endMoveRows();
     } else if (lngRow + 1 < m_rows.size() && fnBefore(lngRow + 1)) {
@@ -346,15 +346,15 @@ void QSContactsModel::RemoveRows(std::vector<int> colRows)
     // Runs of neighbouring rows go in one step, from the last row up.
     std::size_t lngAt = 0;
     while (lngAt < colRows.size()) {
-        const int intLast = colRows[lngAt];
-        int intFirst = intLast;
+        const int lngLast = colRows[lngAt];
+        int intFirst = lngLast;
         while (lngAt + 1 < colRows.size() && colRows[lngAt + 1] == intFirst - 1) {
             ++lngAt;
             --intFirst;
         }
         ++lngAt;
-        beginRemoveRows(QModelIndex(), intFirst, intLast);
-        m_rows.erase(m_rows.begin() + intFirst, m_rows.begin() + intLast + 1);
+        beginRemoveRows(QModelIndex(), intFirst, lngLast);
+        m_rows.erase(m_rows.begin() + intFirst, m_rows.begin() + lngLast + 1);
         ForgetRowIndex();
         endRemoveRows();
     }
@@ -379,14 +379,14 @@ QSContactPtr QSContactsModel::ContactAt(int intRow) const
     return m_rows[static_cast<std::size_t>(intRow)];
 }
 
-void QSContactsModel::sort(int intColumn, Qt::SortOrder enmOrder)
+void QSContactsModel::sort(int lngColumn, Qt::SortOrder enmOrder)
 {
-    if (intColumn < 0 || intColumn >= ColumnCount)
-        intColumn = ColName;
+    if (lngColumn < 0 || lngColumn >= ColumnCount)
+        lngColumn = ColName;
     const bool blnReverse = enmOrder == Qt::DescendingOrder;
-    if (intColumn == m_intSortColumn && blnReverse == m_blnReverse)
+    if (lngColumn == m_lngSortColumn && blnReverse == m_blnReverse)
         return;
-    m_intSortColumn = intColumn;
+    m_lngSortColumn = lngColumn;
     m_blnReverse = blnReverse;
     Resort();
 }
@@ -545,7 +545,7 @@ void QSContactsModel::OnContactRemoved(qint32 lngContactID)
 void QSContactsModel::OnMembershipChanged(qint32 lngContactID)
 {
     m_blnRowsPure = false;
-    const bool blnKeyChanges = m_intSortColumn == ColGroups;
+    const bool blnKeyChanges = m_lngSortColumn == ColGroups;
     if (blnKeyChanges && m_blnOrderValid)
         if (QSContact *objContact = Identities::FindContact(lngContactID))
             m_pending.insert(lngContactID, QSContactPtr(objContact));
@@ -574,7 +574,7 @@ void QSContactsModel::OnGroupRenamed()
 {
     // Every membership text may have moved, also those of the contacts not
     // shown now, whose places the cached order keeps.
-    if (m_intSortColumn == ColGroups)
+    if (m_lngSortColumn == ColGroups)
         Resort();
     else if (!m_rows.empty())
         emit dataChanged(index(0, ColGroups), index(rowCount() - 1, ColGroups));

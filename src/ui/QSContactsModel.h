@@ -31,13 +31,13 @@ public:
 
     int rowCount(const QModelIndex &objParent = QModelIndex()) const override;
     int columnCount(const QModelIndex &objParent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &objIndex, int intRole = Qt::DisplayRole) const override;
-    QVariant headerData(int intSection, Qt::Orientation enmOrientation, int intRole = Qt::DisplayRole) const override;
+    QVariant data(const QModelIndex &objIndex, int lngRole = Qt::DisplayRole) const override;
+    QVariant headerData(int lngSection, Qt::Orientation enmOrientation, int lngRole = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &objIndex) const override;
     // The row text never changes here: an edited name is handed on through
     // nameEdited, and the row shows whatever the contact then holds.
-    bool setData(const QModelIndex &objIndex, const QVariant &varValue, int intRole = Qt::EditRole) override;
-    void sort(int intColumn, Qt::SortOrder enmOrder = Qt::AscendingOrder) override;
+    bool setData(const QModelIndex &objIndex, const QVariant &varValue, int lngRole = Qt::EditRole) override;
+    void sort(int lngColumn, Qt::SortOrder enmOrder = Qt::AscendingOrder) override;
 
     static QString ContactKey(const QSContact &objContact);
     static QString DisplayMobile(const QSContact &objContact);
@@ -56,7 +56,7 @@ public:
     int RowOf(qint32 lngContactID) const;
     QSContactPtr ContactAt(int intRow) const;
 
-    int SortColumn() const { return m_intSortColumn; }
+    int SortColumn() const { return m_lngSortColumn; }
     bool ReverseSort() const { return m_blnReverse; }
 
 signals:
@@ -70,7 +70,7 @@ private:
     };
 
     static void Prefetch(const QSContact &objContact);
-    QString ColumnText(const QSContact &objContact, int intColumn) const;
+    QString ColumnText(const QSContact &objContact, int lngColumn) const;
     QString SortKey(const QSContact &objContact) const;
     Entry MakeEntry(QSContact &objContact) const;
     bool Less(const QString &strKeyA, const QSContact &objA, const QString &strKeyB, const QSContact &objB) const;
@@ -122,7 +122,7 @@ private:
     QHash<qint32, QSContactPtr> m_pending; // added or changed
     QSet<qint32> m_gone;
 
-    int m_intSortColumn = ColName;
+    int m_lngSortColumn = ColName;
     bool m_blnReverse = false;
     QIcon m_objIcon;
 };

@@ -28,12 +28,12 @@ int QSGroupsModel::rowCount(const QModelIndex &objParent) const
     return objParent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
-QVariant QSGroupsModel::data(const QModelIndex &objIndex, int intRole) const
+QVariant QSGroupsModel::data(const QModelIndex &objIndex, int lngRole) const
 {
     if (!checkIndex(objIndex, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
     const QSGroup &objGroup = *m_rows[static_cast<std::size_t>(objIndex.row())];
-    switch (intRole) {
+    switch (lngRole) {
     case Qt::DisplayRole:
     case Qt::EditRole: return objGroup.Name();
     case Qt::DecorationRole: return objIndex.row() == 0 ? m_objEveryoneIcon : m_objGroupIcon;
@@ -53,9 +53,9 @@ Qt::ItemFlags QSGroupsModel::flags(const QModelIndex &objIndex) const
     return enmFlags;
 }
 
-bool QSGroupsModel::setData(const QModelIndex &objIndex, const QVariant &varValue, int intRole)
+bool QSGroupsModel::setData(const QModelIndex &objIndex, const QVariant &varValue, int lngRole)
 {
-    if (intRole == Qt::EditRole && objIndex.isValid())
+    if (lngRole == Qt::EditRole && objIndex.isValid())
         emit nameEdited(objIndex, varValue.toString());
     return false;
 }
@@ -91,9 +91,9 @@ void QSGroupsModel::AddGroup(QSGroup &objGroup)
 {
     if (!m_blnShown || RowOf(objGroup.GroupID()) >= 0)
         return;
-    const int intRow = m_rows.empty() ? 0 : 1;
-    beginInsertRows(QModelIndex(), intRow, intRow);
-    m_rows.insert(m_rows.begin() + intRow, QSGroupPtr(&objGroup));
+    const int lngRow = m_rows.empty() ? 0 : 1;
+    beginInsertRows(QModelIndex(), lngRow, lngRow);
+    m_rows.insert(m_rows.begin() + lngRow, QSGroupPtr(&objGroup));
     endInsertRows();
 }
 
@@ -101,11 +101,11 @@ void QSGroupsModel::RemoveGroup(const QString &strKey)
 {
     bool blnNumber = false;
     const qint32 lngGroupID = strKey.mid(1).toInt(&blnNumber);
-    const int intRow = blnNumber ? RowOf(lngGroupID) : -1;
-    if (intRow < 0)
+    const int lngRow = blnNumber ? RowOf(lngGroupID) : -1;
+    if (lngRow < 0)
         return;
-    beginRemoveRows(QModelIndex(), intRow, intRow);
-    m_rows.erase(m_rows.begin() + intRow);
+    beginRemoveRows(QModelIndex(), lngRow, lngRow);
+    m_rows.erase(m_rows.begin() + lngRow);
     endRemoveRows();
 }
 
@@ -118,11 +118,11 @@ int QSGroupsModel::RowOf(qint32 lngGroupID) const
     return -1;
 }
 
-QSGroupPtr QSGroupsModel::GroupAt(int intRow) const
+QSGroupPtr QSGroupsModel::GroupAt(int lngRow) const
 {
-    if (intRow < 0 || intRow >= rowCount())
+    if (lngRow < 0 || lngRow >= rowCount())
         return QSGroupPtr();
-    return m_rows[static_cast<std::size_t>(intRow)];
+    return m_rows[static_cast<std::size_t>(lngRow)];
 }
 
 void QSGroupsModel::OnGroupAdded(qint32 lngGroupID)
@@ -133,9 +133,9 @@ void QSGroupsModel::OnGroupAdded(qint32 lngGroupID)
 
 void QSGroupsModel::OnGroupRenamed(qint32 lngGroupID)
 {
-    const int intRow = RowOf(lngGroupID);
-    if (intRow >= 0)
-        emit dataChanged(index(intRow), index(intRow));
+    const int lngRow = RowOf(lngGroupID);
+    if (lngRow >= 0)
+        emit dataChanged(index(lngRow), index(lngRow));
 }
 
 void QSGroupsModel::OnGroupAboutToBeRemoved(qint32 lngGroupID)

@@ -23,11 +23,11 @@ public:
     ~QSGroupsModel() override;
 
     int rowCount(const QModelIndex &objParent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &objIndex, int intRole = Qt::DisplayRole) const override;
+    QVariant data(const QModelIndex &objIndex, int lngRole = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &objIndex) const override;
     // The row text never changes here: an edited name is handed on through
     // nameEdited, and the row shows whatever the group then holds.
-    bool setData(const QModelIndex &objIndex, const QVariant &varValue, int intRole = Qt::EditRole) override;
+    bool setData(const QModelIndex &objIndex, const QVariant &varValue, int lngRole = Qt::EditRole) override;
 
     static QString GroupKey(const QSGroup &objGroup);
 
@@ -39,7 +39,7 @@ public:
     void RemoveGroup(const QString &strKey);
 
     int RowOf(qint32 lngGroupID) const;
-    QSGroupPtr GroupAt(int intRow) const;
+    QSGroupPtr GroupAt(int lngRow) const;
 
 signals:
     void nameEdited(const QModelIndex &objIndex, const QString &strName);

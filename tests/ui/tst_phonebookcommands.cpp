@@ -41,11 +41,11 @@ QByteArray ReadFile(const QString &strPath)
     return objFile.readAll();
 }
 
-QStringList Column(const QAbstractItemModel &objModel, int intColumn)
+QStringList Column(const QAbstractItemModel &objModel, int lngColumn)
 {
     QStringList colTexts;
-    for (int intRow = 0; intRow < objModel.rowCount(); ++intRow)
-        colTexts << objModel.index(intRow, intColumn).data().toString();
+    for (int lngRow = 0; lngRow < objModel.rowCount(); ++lngRow)
+        colTexts << objModel.index(lngRow, lngColumn).data().toString();
     return colTexts;
 }
 
@@ -66,7 +66,7 @@ private:
     {
         auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dlg || !dlg->isVisible()) {
-            if (++m_intTries < 200)
+            if (++m_lngTries < 200)
                 QTimer::singleShot(5, this, &ModalScript::Poll);
             return;
         }
@@ -79,7 +79,7 @@ private:
     }
 
     std::function<void(QDialog *)> m_fnAct;
-    int m_intTries = 0;
+    int m_lngTries = 0;
 };
 
 } // namespace
@@ -213,9 +213,9 @@ void TestPhoneBookCommands::SelectContacts(const QStringList &colNames)
     QItemSelectionModel *objSelection = Contacts()->selectionModel();
     objSelection->clear();
     for (const QString &strName : colNames) {
-        const int intRow = ContactNames().indexOf(strName);
-        QVERIFY2(intRow >= 0, qPrintable(strName));
-        objSelection->select(Contacts()->model()->index(intRow, 0),
+        const int lngRow = ContactNames().indexOf(strName);
+        QVERIFY2(lngRow >= 0, qPrintable(strName));
+        objSelection->select(Contacts()->model()->index(lngRow, 0),
                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     if (!colNames.isEmpty())
@@ -771,9 +771,9 @@ void TestPhoneBookCommands::removeFromGroups()
     QSContact &objBob = ContactNamed("bob Baker");
     QCOMPARE(objBob.GroupMembership().AsString(", ", &m_frm->ReadOnlyPhoneBook().AllContacts()), membership);
     // The row stays, with its new text, until the list is rebuilt.
-    const int intRow = ContactNames().indexOf("bob Baker");
-    QVERIFY(intRow >= 0);
-    QCOMPARE(Contacts()->model()->index(intRow, 2).data().toString(), membership);
+    const int lngRow = ContactNames().indexOf("bob Baker");
+    QVERIFY(lngRow >= 0);
+    QCOMPARE(Contacts()->model()->index(lngRow, 2).data().toString(), membership);
     QVERIFY(m_frm->ReadOnlyPhoneBook().AllContacts().IsMember(objBob));
     QVERIFY(SavedSinceMark());
     const QString strLine =

@@ -42,11 +42,11 @@ QByteArray ReadFile(const QString &strPath)
     return objFile.readAll();
 }
 
-QStringList Column(const QAbstractItemModel &objModel, int intColumn, int intRole = Qt::DisplayRole)
+QStringList Column(const QAbstractItemModel &objModel, int lngColumn, int lngRole = Qt::DisplayRole)
 {
     QStringList colTexts;
-    for (int intRow = 0; intRow < objModel.rowCount(); ++intRow)
-        colTexts << objModel.index(intRow, intColumn).data(intRole).toString();
+    for (int lngRow = 0; lngRow < objModel.rowCount(); ++lngRow)
+        colTexts << objModel.index(lngRow, lngColumn).data(lngRole).toString();
     return colTexts;
 }
 
@@ -173,9 +173,9 @@ void TestPhoneBookWindow::ChooseGroupRow(const QString &strName)
 {
     QListView *lvw = Groups();
     const QStringList colNames = Column(*lvw->model(), 0);
-    const int intRow = colNames.indexOf(strName);
-    QVERIFY2(intRow >= 0, qPrintable(strName));
-    const QRect objRect = lvw->visualRect(lvw->model()->index(intRow, 0));
+    const int lngRow = colNames.indexOf(strName);
+    QVERIFY2(lngRow >= 0, qPrintable(strName));
+    const QRect objRect = lvw->visualRect(lvw->model()->index(lngRow, 0));
     QTest::mouseClick(lvw->viewport(), Qt::LeftButton, {}, objRect.center());
 }
 
@@ -213,8 +213,8 @@ void TestPhoneBookWindow::listsAfterOpening()
     for (const QString &strName : ContactNames())
         colKeys << "c" + QString::number(ContactNamed(strName).ContactID());
     QCOMPARE(Column(objContacts, 0, Qt::UserRole), colKeys);
-    for (int intRow = 0; intRow < objContacts.rowCount(); ++intRow)
-        QVERIFY(!fnImage(objContacts.index(intRow, 0)).isNull());
+    for (int lngRow = 0; lngRow < objContacts.rowCount(); ++lngRow)
+        QVERIFY(!fnImage(objContacts.index(lngRow, 0)).isNull());
     QCOMPARE(StatusText(), QStringLiteral("4 contacts"));
     QCOMPARE(m_frm->windowTitle(), QStringLiteral("Phone Book"));
 }
@@ -392,8 +392,8 @@ void TestPhoneBookWindow::sortClicksAndPersistence()
 {
     OpenWindow();
     QHeaderView *objHeader = Contacts()->header();
-    const auto fnClick = [objHeader](int intSection) {
-        const QPoint objAt(objHeader->sectionViewportPosition(intSection) + objHeader->sectionSize(intSection) / 2,
+    const auto fnClick = [objHeader](int lngSection) {
+        const QPoint objAt(objHeader->sectionViewportPosition(lngSection) + objHeader->sectionSize(lngSection) / 2,
                            objHeader->height() / 2);
         QTest::mouseClick(objHeader->viewport(), Qt::LeftButton, {}, objAt);
     };
@@ -482,19 +482,19 @@ namespace {
 class KeyCounter : public QObject
 {
 public:
-    explicit KeyCounter(int intKey) : m_intKey(intKey) {}
-    int m_intCount = 0;
+    explicit KeyCounter(int lngKey) : m_lngKey(lngKey) {}
+    int m_lngCount = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *objEvent) override
     {
-        if (objEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(objEvent)->key() == m_intKey)
-            ++m_intCount;
+        if (objEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(objEvent)->key() == m_lngKey)
+            ++m_lngCount;
         return false;
     }
 
 private:
-    int m_intKey;
+    int m_lngKey;
 };
 
 } // namespace
@@ -515,7 +515,7 @@ void TestPhoneBookWindow::groupsListKeysActOnce()
     m_frm->installEventFilter(&objLeft);
     QTest::keyClick(Groups(), Qt::Key_F5);
     m_frm->removeEventFilter(&objLeft);
-    QCOMPARE(objLeft.m_intCount, 1);
+    QCOMPARE(objLeft.m_lngCount, 1);
     QCOMPARE(&m_frm->CurrentGroup(), &GroupNamed("Work"));
 }
 
@@ -661,7 +661,7 @@ void TestPhoneBookWindow::rightClickOnContacts()
     OpenWindow();
     QTreeView *lvw = Contacts();
     QItemSelectionModel *objSelection = lvw->selectionModel();
-    const auto fnRowCenter = [lvw](int intRow) { return lvw->visualRect(lvw->model()->index(intRow, 0)).center(); };
+    const auto fnRowCenter = [lvw](int lngRow) { return lvw->visualRect(lvw->model()->index(lngRow, 0)).center(); };
     QTest::mouseClick(lvw->viewport(), Qt::LeftButton, {}, fnRowCenter(0));
     QTest::mouseClick(lvw->viewport(), Qt::LeftButton, Qt::ControlModifier, fnRowCenter(2));
     QCOMPARE(objSelection->selectedRows().size(), 2);
@@ -794,8 +794,8 @@ void TestPhoneBookWindow::removeDeletedContactItems()
     std::vector<QSContactPtr> colDoomed;
     for (int i = 0; i < count; ++i) {
         const QString strName = QStringLiteral("Temp %1").arg(i, 2, 10, QLatin1Char('0'));
-        const int intRow = ContactNames().indexOf(strName);
-        lvw->selectionModel()->select(lvw->model()->index(intRow, 0),
+        const int lngRow = ContactNames().indexOf(strName);
+        lvw->selectionModel()->select(lvw->model()->index(lngRow, 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
         colExpected.removeOne(strName);
         colDoomed.push_back(QSContactPtr(&ContactNamed(strName)));
@@ -1066,11 +1066,11 @@ void TestPhoneBookWindow::failedAutosaveIsReportedOnce()
     QCOMPARE(lblSaveFailed->toolTip(), objBox.Text);
 
     // The second failing change interrupts nothing, and the count beside it goes on.
-    const int intRows = Contacts()->model()->rowCount();
+    const int lngRows = Contacts()->model()->rowCount();
     fnAdd("Amy", "07822222222");
     QCOMPARE(m_toolkit->Boxes().size(), 1);
     QVERIFY(!lblSaveFailed->isHidden());
-    QCOMPARE(StatusText(), QString::number(intRows + 1) + QStringLiteral(" contacts"));
+    QCOMPARE(StatusText(), QString::number(lngRows + 1) + QStringLiteral(" contacts"));
 
     // A save that works clears it and writes both changes.
     QVERIFY(fnUnblock());
@@ -1112,7 +1112,7 @@ void TestPhoneBookWindow::layoutComesBack()
     Splitter1->setSizes({150, 400});
     Contacts()->setColumnWidth(1, 77);
     m_frm->resize(640, 480);
-    const int intGroupsWidth = Splitter1->sizes().at(0);
+    const int lngGroupsWidth = Splitter1->sizes().at(0);
     m_frm->close();
     for (const char *strSection : {"PhoneBook", "picGroupsContainer", "picContactsContainer"})
         QVERIFY2(!Settings::GetSetting(strSection, "Width").isEmpty(), strSection);
@@ -1124,7 +1124,7 @@ void TestPhoneBookWindow::layoutComesBack()
     OpenWindow();
     QCOMPARE(m_frm->size(), QSize(640, 480));
     QCOMPARE(Contacts()->columnWidth(1), 77);
-    QCOMPARE(m_frm->findChild<QSplitter *>(QStringLiteral("Splitter1"))->sizes().at(0), intGroupsWidth);
+    QCOMPARE(m_frm->findChild<QSplitter *>(QStringLiteral("Splitter1"))->sizes().at(0), lngGroupsWidth);
 }
 
 void TestPhoneBookWindow::firstActivationFocusesSearch()
