@@ -32,7 +32,7 @@ struct KeyCache
 {
     KeyringState enmKeyring = KeyringState::NotAsked;
     QByteArray abKeyringKey;
-    bool blnFileRead = false;
+    QString strFileRead; // the key file last read, so another one is read afresh
     QByteArray abFileKey;
 };
 
@@ -114,10 +114,12 @@ bool StoreInKeyring(const QByteArray &abKey)
 void ReadKeyFile()
 {
     KeyCache &objCache = Cache();
-    if (objCache.blnFileRead)
+    const QString strPath = KeyFilePath();
+    if (objCache.strFileRead == strPath)
         return;
-    objCache.blnFileRead = true;
-    QFile objFile(KeyFilePath());
+    objCache.strFileRead = strPath;
+    objCache.abFileKey.clear();
+    QFile objFile(strPath);
     if (!objFile.open(QIODevice::ReadOnly))
         return;
     const QByteArray abKey = QByteArray::fromBase64(objFile.read(256).trimmed());

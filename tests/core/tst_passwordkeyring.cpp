@@ -68,7 +68,10 @@ private slots:
 private:
     void CheckInsideSession()
     {
+        const QByteArray abBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         TestFolders objFolders;
+        // The private session's bus, which TestFolders would hide.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", abBus);
         PasswordStore::ForgetKey();
         PasswordStore::Write(kSection, kKey, kSecret);
         QVERIFY(PasswordStore::IsProtected(Settings::GetSetting(kSection, kKey)));

@@ -46,8 +46,8 @@ void VerifyNotInSettingsFile(const QString &strSecret)
 
 } // namespace
 
-// No keyring answers here: the session bus address leads nowhere, so the key
-// is kept in the key file.
+// No keyring answers here (TestFolders points the session bus nowhere), so
+// the key is kept in the key file.
 class TestPasswordStore : public QObject
 {
     Q_OBJECT
@@ -56,18 +56,11 @@ private slots:
     void init()
     {
         m_objFolders = std::make_unique<TestFolders>();
-        m_abSavedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        qputenv("DBUS_SESSION_BUS_ADDRESS",
-                QFile::encodeName(QStringLiteral("unix:path=") + m_objFolders->Path("no-bus")));
         PasswordStore::ForgetKey();
     }
     void cleanup()
     {
         PasswordStore::ForgetKey();
-        if (m_abSavedBus.isNull())
-            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        else
-            qputenv("DBUS_SESSION_BUS_ADDRESS", m_abSavedBus);
         m_objFolders.reset();
     }
 
@@ -184,7 +177,6 @@ private slots:
 
 private:
     std::unique_ptr<TestFolders> m_objFolders;
-    QByteArray m_abSavedBus;
 };
 
 QTEST_GUILESS_MAIN(TestPasswordStore)
