@@ -12,4 +12,15 @@ QString BaseURL();
 // BaseURL() + "/quillsend/gateway/gateway.php".
 QString GatewayURL();
 
+// The maker's web pages on the same server: BaseURL() + "/quillsend/order.html"
+// and BaseURL() + "/quillsend/".
+QString OrderURL();
+QString WebsiteURL();
+// The maker's address for comments, "Server"/"ContactEmail", else
+// "quillsend@orvanto.example".
+QString ContactEmail();
+// The address the reply-to box shows as an example, "Server"/"ExampleEmail",
+// else "yourname@orvanto.example".
+QString ExampleEmail();
+
 } // namespace ServerAddress
