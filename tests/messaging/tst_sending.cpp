@@ -1,9 +1,9 @@
 #include "core/Encodings.h"
 #include "core/Settings.h"
-#include "ui/CGIPost.h"
 #include "messaging/SendingSMS.h"
 #include "phonebook/QSContact.h"
 #include "phonebook/QSContactList.h"
+#include "ui/CGIPost.h"
 #include "ui/SendResults.h"
 
 #include "QSTestGateway.h"
@@ -463,19 +463,31 @@ void TestSending::closingTheWindowEndsTheExchangeSoon()
 
 void TestSending::cancelAfterTheAnswerChangesNothing()
 {
-    // The window stays up briefly once the answer is in; a cancel then is too late.
+    // The window stays up briefly once the answer is in; a cancel then is too
+    // late. Watched from a timer, not by waiting inside the callback: the
+    // window may show while its start still lets events run before posting.
     bool blnCancelEnabled = true;
+    bool blnSeen = false;
     WhenModalShows(QStringLiteral("CGIPost"), [&](QWidget *frmPost) {
         auto *lblStatus = frmPost->findChild<QLabel *>(QStringLiteral("lblStatus"));
         auto *cmdCancel = frmPost->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
-        QVERIFY(QTest::qWaitFor([&] { return lblStatus->text() == QStringLiteral("Result received"); }, 5000));
-        blnCancelEnabled = cmdCancel->isEnabled();
-        cmdCancel->click();
-        QTest::keyClick(frmPost, Qt::Key_Escape);
+        auto *tmrWatch = new QTimer(frmPost);
+        tmrWatch->setInterval(5);
+        connect(tmrWatch, &QTimer::timeout, frmPost, [&, frmPost, lblStatus, cmdCancel, tmrWatch] {
+            if (lblStatus->text() != QStringLiteral("Result received"))
+                return;
+            tmrWatch->stop();
+            blnSeen = true;
+            blnCancelEnabled = cmdCancel->isEnabled();
+            cmdCancel->click();
+            QTest::keyClick(frmPost, Qt::Key_Escape);
+        });
+        tmrWatch->start();
     });
     qint16 intRemaining = 0;
     QVERIFY(Send(intRemaining));
     QCOMPARE(intRemaining, qint16(94));
+    QVERIFY(blnSeen);
     QVERIFY(!blnCancelEnabled);
     QVERIFY(!m_frmPost->Canceled());
     QVERIFY(m_objToolkit->Boxes().isEmpty());
