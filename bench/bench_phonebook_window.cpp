@@ -72,7 +72,7 @@ void Fill(QSPhoneBook &objBook)
     }
 }
 
-void ChooseGroup(QListView *lvwGroups, const QString &strName)
+void ClickGroup(QListView *lvwGroups, const QString &strName)
 {
     const QAbstractItemModel *objModel = lvwGroups->model();
     for (int intRow = 0; intRow < objModel->rowCount(); ++intRow) {
@@ -170,7 +170,7 @@ int main(int argc, char *argv[])
     double dblWorstGroup = 0;
     for (const char *strGroup : {"Work", "Friends", "Family", "Everyone", "Work", "Everyone"}) {
         objTimer.restart();
-        ChooseGroup(lvwGroups, QLatin1String(strGroup));
+        ClickGroup(lvwGroups, QLatin1String(strGroup));
         Settle();
         const double dblMs = Ms(objTimer);
         dblWorstGroup = std::max(dblWorstGroup, dblMs);

@@ -1,9 +1,9 @@
 #include "ui/PhoneBook.h"
 
-#include "ui/Controls.h"
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
+#include "ui/Controls.h"
 #include "ui/Icons.h"
 #include "ui/QSContactsModel.h"
 #include "ui/QSGroupsModel.h"
@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -83,6 +84,7 @@ PhoneBook::PhoneBook(QWidget *objParent) : QMainWindow(objParent)
     });
     BuildMenus();
     BuildLayout();
+    ConnectCommands();
     // The groups model rebuilds itself when the phone book is replaced; the
     // contacts shown follow the group that is then current.
     connect(&m_objPhoneBook, &QSPhoneBook::reset, this, [this] {
@@ -94,6 +96,7 @@ PhoneBook::PhoneBook(QWidget *objParent) : QMainWindow(objParent)
 
 PhoneBook::~PhoneBook()
 {
+    DisconnectCommands();
     // Normally closed before; the program may also end with it open.
     if (m_blnLoaded)
         FormUnload();
@@ -323,6 +326,7 @@ void PhoneBook::BuildLayout()
     txtFind->installEventFilter(this);
     lvwGroups->installEventFilter(this);
     lvwGroups->viewport()->installEventFilter(this);
+    lvwContacts->installEventFilter(this);
     lvwContacts->viewport()->installEventFilter(this);
 }
 
@@ -331,6 +335,14 @@ bool PhoneBook::eventFilter(QObject *objWatched, QEvent *objEvent)
     if (objWatched == txtFind && objEvent->type() == QEvent::FocusIn) {
         // After the click that gave the focus has placed the cursor.
         QTimer::singleShot(0, txtFind, [this] { txtFind->selectAll(); });
+    } else if ((objWatched == lvwGroups || objWatched == lvwContacts) && objEvent->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent *>(objEvent)->key() == Qt::Key_Delete &&
+               (static_cast<QKeyEvent *>(objEvent)->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (objWatched == lvwGroups)
+            DeleteCurrentGroup();
+        else
+            DeleteSelectedContacts();
+        return true;
     } else if (objWatched == lvwGroups && objEvent->type() == QEvent::KeyPress) {
         // Moving through the groups with the keys chooses each one in turn.
         const QPersistentModelIndex objBefore = lvwGroups->currentIndex();
@@ -341,6 +353,10 @@ bool PhoneBook::eventFilter(QObject *objWatched, QEvent *objEvent)
         // ignored still goes on to the window, since an ignored key climbs to
         // the parents whatever the filter answers.
         return true;
+    } else if (objWatched == lvwContacts->viewport() && objEvent->type() == QEvent::MouseButtonDblClick &&
+               static_cast<QMouseEvent *>(objEvent)->button() == Qt::LeftButton) {
+        // Once the list has dealt with the click, which on empty space clears the selection.
+        QTimer::singleShot(0, this, [this] { EditSelectedContact(); });
     } else if (objEvent->type() == QEvent::MouseButtonPress &&
                static_cast<QMouseEvent *>(objEvent)->button() == Qt::RightButton) {
         const QPoint objPos = static_cast<QMouseEvent *>(objEvent)->position().toPoint();
@@ -740,13 +756,15 @@ void PhoneBook::UpdateContactsMenu()
     const bool blnHaveContact = bool(SelectedContact());
     const bool blnHaveRows = HaveRows();
     const bool blnInGroups = blnHaveRows && GroupsOfSelectedContacts().Count() > 0;
-    for (const char *strName : {"mnuDelete", "mnuPopupDeleteContacts", "mnuAddContactsTo", "mnuPopupAddContactsTo",
-                                "mnuEditContact", "mnuPopupEditContact"})
+    for (const char *strName :
+         {"mnuPopupDeleteContacts", "mnuAddContactsTo", "mnuPopupAddContactsTo", "mnuPopupEditContact"})
         Enable(this, strName, blnHaveContact);
     Enable(this, "mnuRemoveContactsFrom", blnInGroups);
     Enable(this, "mnuPopupRemoveContactsFrom", blnInGroups);
-    Enable(this, "mnuSelectAllContacts", blnHaveRows);
     Enable(this, "mnuPopupSelectAllContacts", blnHaveRows);
+    // The Edit menu's items keep that menu's rule, so its shortcut never acts
+    // where the Edit menu would not.
+    UpdateEditMenu();
 }
 
 void PhoneBook::UpdatePopupGroupsMenu()

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class ChooseGroup;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -70,6 +71,14 @@ public:
     void ApplyContactSort();
     void BeginRenameGroup();
 
+    // The commands others use. EditContact is true when the user confirmed
+    // the dialog; a new contact is kept only then.
+    bool EditContact(QSContact &objContact, bool blnIsNew, const QString &strInitialName,
+                     const QString &strInitialUserMobile, bool blnAddToCurrentGroup);
+    QSGroupPtr CreateNewGroup(bool blnAddSelectedContacts);
+    // A name no group has yet: strName, else strName (2), (3)... cut to fit.
+    QString UniqueGroupName(const QString &strName) const;
+
     qint16 SortBy() const { return m_intSortBy; }
     bool ReverseSort() const { return m_blnReverseSort; }
 
@@ -98,6 +107,32 @@ private:
     void ContactsRightPressed(const QPoint &objPos);
     void GroupsRightPressed(const QPoint &objPos);
     void SearchChanged();
+
+    // The editing commands.
+    void ConnectCommands();
+    void DisconnectCommands();
+    void NewContact();
+    void EditSelectedContact();
+    void RenameContactInPlace(const QString &strName);
+    void SelectAllContacts();
+    void DeleteByFocus();
+    void DeleteSelectedContacts();
+    bool ConfirmDeleteContacts();
+    void DeleteCurrentGroup();
+    void DeleteGroup(QSGroup &objGroup, bool blnConfirm);
+    bool ConfirmDeleteGroup(const QString &strName);
+    void RenameGroupCommand();
+    void RenameGroupInPlace(const QString &strName);
+    void RenameGroup(QSGroup &objGroup, const QString &strNewName);
+    void AddToExistingGroup();
+    QSGroupPtr ChooseGroupDialog(const QString &strAction, const QSGroupList &objGroupList);
+    void AddSelectedContactsToGroup(QSGroup &objGroup);
+    void RemoveSelectedContactsFromAllGroups();
+    void RemoveSelectedContactsFromGroup(QSGroup &objGroup);
+    void OnlineHelp();
+    // Keeps the items with a shortcut, and those cheap to work out, in step
+    // with the selection and the focus, so no menu has to open first.
+    void UpdateCommandStates();
 
     // The contacts list's selected rows, in list order.
     std::vector<int> SelectedRows() const;
@@ -132,4 +167,6 @@ private:
     QMenu *mnuContacts = nullptr;
     QMenu *mnuPopupGroups = nullptr;
     QMenu *mnuPopupContacts = nullptr;
+    ChooseGroup *m_dlgChooseGroup = nullptr; // made on first use, kept for the run
+    QList<QMetaObject::Connection> m_colStateConnections;
 };

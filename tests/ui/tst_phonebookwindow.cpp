@@ -507,11 +507,12 @@ void TestPhoneBookWindow::groupsListKeysActOnce()
     QSignalSpy objActivated(Groups(), &QAbstractItemView::activated);
     QTest::keyClick(Groups(), Qt::Key_Return);
     QCOMPARE(objActivated.count(), 1);
-    KeyCounter objDeletes(Qt::Key_Delete);
-    m_frm->installEventFilter(&objDeletes);
-    QTest::keyClick(Groups(), Qt::Key_Delete);
-    m_frm->removeEventFilter(&objDeletes);
-    QCOMPARE(objDeletes.m_intCount, 1);
+    // F5 means nothing to the list (Delete, which the window takes, is tested with the commands).
+    KeyCounter objLeft(Qt::Key_F5);
+    m_frm->installEventFilter(&objLeft);
+    QTest::keyClick(Groups(), Qt::Key_F5);
+    m_frm->removeEventFilter(&objLeft);
+    QCOMPARE(objLeft.m_intCount, 1);
     QCOMPARE(&m_frm->CurrentGroup(), &GroupNamed("Work"));
 }
 
