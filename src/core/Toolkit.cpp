@@ -88,6 +88,16 @@ QString AppVersionText()
     return QStringLiteral("%1.%2.%3").arg(AppMajor()).arg(AppMinor()).arg(AppRevision());
 }
 
+QString AppComments()
+{
+    return QString();
+}
+
+QString AppCopyright()
+{
+    return QStringLiteral("Copyright \u00A9 Orvanto. All rights reserved.");
+}
+
 QString AppPath()
 {
     return QCoreApplication::applicationDirPath();

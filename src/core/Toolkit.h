@@ -83,9 +83,11 @@ int AppMajor();
 int AppMinor();
 int AppRevision();
 QString AppVersionText(); // "2.3.138"
-QString AppPath();        // folder of the executable, without a trailing separator
-QString CommandLine();    // the arguments after the program name, joined by spaces
-QStringList Arguments();  // the same, one by one
+QString AppComments();    // the version comments: none in this version
+QString AppCopyright();
+QString AppPath();       // folder of the executable, without a trailing separator
+QString CommandLine();   // the arguments after the program name, joined by spaces
+QStringList Arguments(); // the same, one by one
 
 // Window measures are kept in twips (1/1440 inch): 15 twips a pixel at 96 dpi.
 int TwipsToPixels(double dblTwips);

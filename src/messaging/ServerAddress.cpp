@@ -60,4 +60,26 @@ QString WithoutCredentials(const QString &strURL)
     return strURL.left(intStart) + strURL.mid(intAt + 1);
 }
 
+QString OrderURL()
+{
+    return BaseURL() + QStringLiteral("/quillsend/order.html");
+}
+
+QString WebsiteURL()
+{
+    return BaseURL() + QStringLiteral("/quillsend/");
+}
+
+QString ContactEmail()
+{
+    const QString strEmail = Settings::GetSetting(QStringLiteral("Server"), QStringLiteral("ContactEmail")).trimmed();
+    return strEmail.isEmpty() ? QStringLiteral("quillsend@orvanto.example") : strEmail;
+}
+
+QString ExampleEmail()
+{
+    const QString strEmail = Settings::GetSetting(QStringLiteral("Server"), QStringLiteral("ExampleEmail")).trimmed();
+    return strEmail.isEmpty() ? QStringLiteral("yourname@orvanto.example") : strEmail;
+}
+
 } // namespace ServerAddress

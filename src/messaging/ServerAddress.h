@@ -15,4 +15,15 @@ QString GatewayURL();
 // ("http://user:secret@host/" shows as "http://host/"), for texts the user sees.
 QString WithoutCredentials(const QString &strURL);
 
+// The maker's web pages on the same server: BaseURL() + "/quillsend/order.html"
+// and BaseURL() + "/quillsend/".
+QString OrderURL();
+QString WebsiteURL();
+// The maker's address for comments, "Server"/"ContactEmail", else
+// "quillsend@orvanto.example".
+QString ContactEmail();
+// The address the reply-to box shows as an example, "Server"/"ExampleEmail",
+// else "yourname@orvanto.example".
+QString ExampleEmail();
+
 } // namespace ServerAddress
