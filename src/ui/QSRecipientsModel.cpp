@@ -33,7 +33,8 @@ int QSRecipientsModel::rowCount(const QModelIndex &objParent) const
 
 QVariant QSRecipientsModel::data(const QModelIndex &objIndex, int intRole) const
 {
-    if (!checkIndex(objIndex, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    // The combo box asks for its current row also when there is none.
+    if (!objIndex.isValid() || objIndex.row() >= int(m_colItems.size()))
         return QVariant();
     const Item &objItem = m_colItems[std::size_t(objIndex.row())];
     switch (intRole) {
