@@ -1,12 +1,12 @@
 #include "ui/ContactProperties.h"
 
+#include "ui/Controls.h"
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
 #include "messaging/ServerAddress.h"
-#include "numbers/PhoneNumbers.h"
-#include "ui/Controls.h"
 #include "ui/CountryCombo.h"
+#include "numbers/PhoneNumbers.h"
 #include "ui/Icons.h"
 
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "ui/SendResults.h"
 
+#include "ui/Controls.h"
 #include "core/Encodings.h"
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
 #include "core/Utils.h"
-#include "ui/Controls.h"
 
 #include <QApplication>
 #include <QHeaderView>

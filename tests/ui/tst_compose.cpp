@@ -325,7 +325,7 @@ void TestCompose::resolvesRecipients()
     // Ready for the next send, and the focus back on the recipient.
     QCOMPARE(To()->currentText(), recipient);
     QCOMPARE(Text()->toPlainText(), QStringLiteral("Hello"));
-    QCOMPARE(m_frm->focusWidget(), To()->lineEdit());
+    QCOMPARE(m_frm->focusWidget(), To());
 }
 
 void TestCompose::unknownRecipientOpensTheContactDialog_data()
