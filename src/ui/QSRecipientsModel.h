@@ -28,18 +28,31 @@ public:
     int rowCount(const QModelIndex &objParent = QModelIndex()) const override;
     QVariant data(const QModelIndex &objIndex, int intRole = Qt::DisplayRole) const override;
 
-    const QString &Text(int intRow) const { return m_colItems[std::size_t(intRow)].Text; }
-    qint32 Number(int intRow) const { return m_colItems[std::size_t(intRow)].Number; }
+    const QString &Text(int intRow) const { return ItemAt(intRow).Text; }
+    qint32 Number(int intRow) const { return ItemAt(intRow).Number; }
     // The first row whose text begins with strPrefix ignoring case, or -1.
     int FindPrefix(const QString &strPrefix) const;
 
 private:
     struct Item
     {
-        QString Key; // the text case-folded, which the list is sorted by
         QString Text;
         qint32 Number = 0;
+        // The text case-folded, which the list is sorted by, in m_colKeys.
+        qint32 KeyStart = 0;
+        qint32 KeyLength = 0;
     };
 
+    const Item &ItemAt(int intRow) const { return m_colItems[m_colRows[std::size_t(intRow)]]; }
+    QStringView Key(quint32 lngItem) const
+    {
+        const Item &objItem = m_colItems[lngItem];
+        return QStringView(m_colKeys.data() + objItem.KeyStart, objItem.KeyLength);
+    }
+
+    // In the phone book's order; m_colRows holds their order in the list.
     std::vector<Item> m_colItems;
+    std::vector<quint32> m_colRows;
+    // Every key in one buffer: one allocation instead of one a row.
+    std::vector<char16_t> m_colKeys;
 };

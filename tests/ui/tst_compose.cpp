@@ -70,6 +70,7 @@ private slots:
     void cleanup();
 
     void recipientListIsSortedAndMarksGroups();
+    void recipientOrderReadsWholeNames();
     void completesTheTypedBeginning();
     void backspaceAndDeleteDoNotComplete();
     void recipientListFollowsThePhoneBook();
@@ -217,6 +218,36 @@ void TestCompose::recipientListIsSortedAndMarksGroups()
         PhoneBook::Instance().GetContact(objModel->index(intJohn, 0).data(Qt::UserRole).toInt());
     QCOMPARE(objJohn->Name(), QStringLiteral("John Smith"));
     QCOMPARE(To()->currentText(), QString());
+}
+
+void TestCompose::recipientOrderReadsWholeNames()
+{
+    // Long names that share their first twelve characters, one name twice in
+    // other cases, and a group named like a contact.
+    QSPhoneBook objBook;
+    const QStringList colNames = {
+        "Alexander Smithson",   "ALEXANDER SMITH", "alexander smitha", "Alexander Smith", "Zoë", "zoe",
+        "Alexander Smithson Jr"};
+    for (const QString &strName : colNames) {
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetName(strName);
+        objContact->SetUserMobile(QStringLiteral("07700900001"));
+        objBook.AllContacts().Add(*objContact);
+    }
+    objBook.Groups().CreateGroup(QStringLiteral("alexander smith"));
+    QSRecipientsModel objModel;
+    QAbstractItemModelTester objTester(&objModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    objModel.Rebuild(objBook);
+    QStringList colRows;
+    for (int intRow = 0; intRow < objModel.rowCount(); ++intRow)
+        colRows << objModel.Text(intRow) + (objModel.Number(intRow) < 0 ? QStringLiteral(" (group)") : QString());
+    QCOMPARE(colRows, (QStringList{"ALEXANDER SMITH", "Alexander Smith", "alexander smith (group)", "alexander smitha",
+                                   "Alexander Smithson", "Alexander Smithson Jr", "zoe", "Zoë"}));
+    QCOMPARE(objModel.FindPrefix(QStringLiteral("alexander smithS")), 4);
+    QCOMPARE(objModel.FindPrefix(QStringLiteral("ALEXANDER SMITH")), 0);
+    QCOMPARE(objModel.FindPrefix(QStringLiteral("ZOË")), 7);
+    QCOMPARE(objModel.FindPrefix(QStringLiteral("Alexandra")), -1);
+    QCOMPARE(objModel.FindPrefix(QStringLiteral("zz")), -1);
 }
 
 void TestCompose::completesTheTypedBeginning()
