@@ -1,20 +1,29 @@
 // Times the phone book window with a large phone book, under the offscreen
 // platform: opening it, each keystroke in the search box, choosing a group,
-// and deleting 1,000 selected contacts. Run by hand; it prints its figures.
+// deleting 1,000 selected contacts, and the editing commands as the user
+// gives them (select all and delete, select all and add to a group, renaming
+// and deleting a large group, commands on one contact). Run by hand; it
+// prints its figures. "--runs N" sets how often each command is timed (3).
 
 #include "core/Toolkit.h"
 #include "numbers/QSCountryList.h"
 #include "ui/PhoneBook.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -72,6 +81,52 @@ void Fill(QSPhoneBook &objBook)
     }
 }
 
+// Answers every question Yes and records nothing, so commands run unattended.
+class YesBackend final : public Toolkit::Backend
+{
+public:
+    Toolkit::Answer ShowMessage(const Toolkit::MessageBox &objBox) override
+    {
+        ++m_intBoxes;
+        return objBox.MsgButtons == Toolkit::Buttons::YesNo ? Toolkit::Answer::Yes : Toolkit::Answer::OK;
+    }
+    bool ShowFileDialog(Toolkit::FileDialog &) override { return false; }
+    void SetBusy(bool) override {}
+    void DoEvents() override { QCoreApplication::processEvents(); }
+    bool OpenDocument(const QString &) override { return false; }
+    double LogicalDpi() const override { return 96.0; }
+    int m_intBoxes = 0;
+};
+
+struct Figures
+{
+    std::vector<double> colMs;
+    void Add(double dblMs) { colMs.push_back(dblMs); }
+    void Print(const char *strWhat, double dblGoal)
+    {
+        std::sort(colMs.begin(), colMs.end());
+        const double dblMedian =
+            colMs.size() % 2 ? colMs[colMs.size() / 2] : (colMs[colMs.size() / 2 - 1] + colMs[colMs.size() / 2]) / 2;
+        std::printf("  %-58s median %8.1f  min %8.1f  max %8.1f ms (goal < %.0f, %zu runs)\n", strWhat, dblMedian,
+                    colMs.front(), colMs.back(), dblGoal, colMs.size());
+    }
+};
+
+// Picks the named group in the group chooser that the next command opens.
+void ChooseInDialog(const QString &strGroup)
+{
+    QTimer::singleShot(0, qApp, [strGroup] {
+        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dlg) {
+            ChooseInDialog(strGroup);
+            return;
+        }
+        auto *cboGroup = dlg->findChild<QComboBox *>(QStringLiteral("cboGroup"));
+        cboGroup->setCurrentIndex(cboGroup->findText(strGroup));
+        dlg->accept();
+    });
+}
+
 void ClickGroup(QListView *lvwGroups, const QString &strName)
 {
     const QAbstractItemModel *objModel = lvwGroups->model();
@@ -89,6 +144,18 @@ void ClickGroup(QListView *lvwGroups, const QString &strName)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    int intRuns = 3;
+    // Adding to a group with the list sorted by groups moves each row on its
+    // own, so it grows with the square of the selection: by default it is
+    // timed on this many rows, not all.
+    int intGroupedRows = 2000;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--runs") == 0)
+            intRuns = std::max(1, QByteArray(argv[i + 1]).toInt());
+        if (qstrcmp(argv[i], "--grouped-rows") == 0)
+            intGroupedRows = std::clamp(QByteArray(argv[i + 1]).toInt(), 1, kContacts);
+    }
     QTemporaryDir objHome;
     for (const char *strVar : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(strVar, objHome.path().toLocal8Bit());
@@ -204,6 +271,155 @@ int main(int argc, char *argv[])
     objTimer.restart();
     frmPhoneBook.Autosave();
     std::printf("  (one save of the phone book alone: %.1f ms)\n", Ms(objTimer));
+
+    // The editing commands, each given as the user gives it.
+    YesBackend objYes;
+    Toolkit::Backend *objBefore = Toolkit::SetBackend(&objYes);
+    QSPhoneBook &objBook = frmPhoneBook.ReadOnlyPhoneBook();
+    const auto fnItem = [&](const char *strName) { return frmPhoneBook.findChild<QAction *>(QLatin1String(strName)); };
+    const auto fnRun = [&](const char *strMenu, const char *strItem) {
+        // As when chosen: the menu works out its items as it opens.
+        QMetaObject::invokeMethod(frmPhoneBook.findChild<QMenu *>(QLatin1String(strMenu)), "aboutToShow");
+        fnItem(strItem)->trigger();
+    };
+    const auto fnRefill = [&] {
+        objBook.ClearAll();
+        Fill(objBook);
+        frmPhoneBook.RefreshLists();
+        ClickGroup(lvwGroups, QStringLiteral("Everyone"));
+        Settle();
+    };
+    const auto fnSortBy = [&](int intColumn) {
+        // A header click sorts; a second click on the same one would reverse.
+        if (frmPhoneBook.SortBy() != intColumn || frmPhoneBook.ReverseSort()) {
+            lvwContacts->header()->sectionClicked(intColumn - 1);
+            if (frmPhoneBook.ReverseSort())
+                lvwContacts->header()->sectionClicked(intColumn - 1);
+        }
+    };
+    std::printf("editing commands at %d contacts:\n", kContacts);
+
+    Figures objDeleteAll;
+    for (int i = 0; i < intRuns; ++i) {
+        fnRefill();
+        lvwContacts->setFocus();
+        QTest::keyClick(lvwContacts, Qt::Key_A, Qt::ControlModifier);
+        objTimer.restart();
+        QTest::keyClick(lvwContacts, Qt::Key_Delete);
+        Settle();
+        objDeleteAll.Add(Ms(objTimer));
+        if (objBook.AllContacts().Count() != 0)
+            std::printf("  (select all and delete left %d contacts)\n", objBook.AllContacts().Count());
+    }
+    objDeleteAll.Print("select all and delete, with the save", 1000);
+
+    for (const int intColumn : {1, 3}) {
+        fnRefill();
+        fnSortBy(intColumn);
+        Settle();
+        Figures objAddAll;
+        for (int i = 0; i < intRuns; ++i) {
+            const QString strTarget = QStringLiteral("Target %1").arg(i);
+            objBook.Groups().CreateGroup(strTarget);
+            frmPhoneBook.RefreshLists();
+            lvwContacts->setFocus();
+            const int intRows = intColumn == 1 ? kContacts : intGroupedRows;
+            if (intRows == kContacts) {
+                QTest::keyClick(lvwContacts, Qt::Key_A, Qt::ControlModifier);
+            } else {
+                const QAbstractItemModel *objRows = lvwContacts->model();
+                lvwContacts->selectionModel()->setCurrentIndex(objRows->index(0, 0), QItemSelectionModel::NoUpdate);
+                lvwContacts->selectionModel()->select(
+                    QItemSelection(objRows->index(0, 0), objRows->index(intRows - 1, objRows->columnCount() - 1)),
+                    QItemSelectionModel::ClearAndSelect);
+            }
+            ChooseInDialog(strTarget);
+            objTimer.restart();
+            fnRun("mnuContacts", "mnuAddContactsToExistingGroup");
+            Settle();
+            objAddAll.Add(Ms(objTimer));
+            if (objBook.Groups().Lookup(strTarget)->Count() != intRows)
+                std::printf("  (the group got %d members)\n", objBook.Groups().Lookup(strTarget)->Count());
+        }
+        const QByteArray strWhat =
+            intColumn == 1 || intGroupedRows == kContacts
+                ? QByteArray("select all and add to a group, sorted by ") + (intColumn == 1 ? "name" : "groups")
+                : QByteArray("select ") + QByteArray::number(intGroupedRows) + " and add to a group, sorted by groups";
+        objAddAll.Print(strWhat.constData(), 1000);
+    }
+
+    for (const int intColumn : {1, 3}) {
+        fnRefill();
+        fnSortBy(intColumn);
+        Figures objRename;
+        frmPhoneBook.SelectGroup(*objBook.Groups().Lookup(QStringLiteral("Work")));
+        Settle();
+        for (int i = 0; i < intRuns; ++i) {
+            // As the in-place editor hands the typed name over.
+            const QModelIndex objRow = lvwGroups->selectionModel()->selectedRows().value(0);
+            objTimer.restart();
+            lvwGroups->model()->setData(objRow, QStringLiteral("Work %1").arg(i));
+            Settle();
+            objRename.Add(Ms(objTimer));
+        }
+        objRename.Print(intColumn == 1 ? "rename a group of 50,000 members, sorted by name"
+                                       : "rename a group of 50,000 members, sorted by groups",
+                        300);
+    }
+
+    fnSortBy(1);
+    Figures objDeleteGroup;
+    for (int i = 0; i < intRuns; ++i) {
+        QSGroup &objBig = *objBook.Groups().CreateGroup(QStringLiteral("Big %1").arg(i));
+        int intAdded = 0;
+        for (const QSContactPtr &objContact : objBook.AllContacts())
+            if (intAdded++ % 2 == 1)
+                objBig.Add(*objContact);
+        frmPhoneBook.SelectGroup(objBig);
+        Settle();
+        objTimer.restart();
+        QTest::keyClick(lvwGroups, Qt::Key_Delete);
+        Settle();
+        objDeleteGroup.Add(Ms(objTimer));
+    }
+    objDeleteGroup.Print("delete a group of 50,000 members, with the save", 500);
+
+    ClickGroup(lvwGroups, QStringLiteral("Everyone"));
+    Settle();
+    Figures objRenameOne, objRemoveOne, objAddOne, objDeleteOne;
+    for (int i = 0; i < std::max(intRuns, 5); ++i) {
+        const QModelIndex objRow = lvwContacts->model()->index(lvwContacts->model()->rowCount() / 2, 0);
+        lvwContacts->selectionModel()->setCurrentIndex(objRow,
+                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        lvwContacts->setFocus();
+        Settle();
+        objTimer.restart();
+        lvwContacts->model()->setData(lvwContacts->currentIndex(), QStringLiteral("Renamed %1").arg(i));
+        Settle();
+        objRenameOne.Add(Ms(objTimer));
+
+        ChooseInDialog(QStringLiteral("Friends"));
+        objTimer.restart();
+        fnRun("mnuPopupContacts", "mnuPopupAddContactsToExistingGroup");
+        Settle();
+        objAddOne.Add(Ms(objTimer));
+
+        objTimer.restart();
+        fnRun("mnuPopupContacts", "mnuPopupRemoveContactsFromAllGroups");
+        Settle();
+        objRemoveOne.Add(Ms(objTimer));
+
+        objTimer.restart();
+        QTest::keyClick(lvwContacts, Qt::Key_Delete);
+        Settle();
+        objDeleteOne.Add(Ms(objTimer));
+    }
+    objRenameOne.Print("rename one contact in place, with the save", 30);
+    objAddOne.Print("add one contact to a group (chooser shown), with the save", 30);
+    objRemoveOne.Print("remove one contact from all groups, with the save", 30);
+    objDeleteOne.Print("delete one contact, with the save", 30);
+    std::printf("  (one save of the phone book alone: see above)\n");
+    Toolkit::SetBackend(objBefore);
 
     frmPhoneBook.close();
     PhoneBook::DestroyInstance();
