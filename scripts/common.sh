@@ -6,6 +6,8 @@ QS_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   xvfb xauth
+  libsodium-dev qtkeychain-qt6-dev
+  dbus-daemon gnome-keyring libsecret-1-0
 )
 
 qs_install_packages() {

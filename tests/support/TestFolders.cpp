@@ -6,7 +6,8 @@
 #include <QPair>
 
 namespace {
-const char *const kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"};
+const char *const kVariables[] = {"HOME",           "XDG_CONFIG_HOME",         "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
+                                  "XDG_CACHE_HOME", "DBUS_SESSION_BUS_ADDRESS"};
 }
 
 TestFolders::TestFolders()
@@ -25,6 +26,9 @@ TestFolders::TestFolders()
     qputenv("XDG_DATA_HOME", QFile::encodeName(strRoot + QStringLiteral("/data")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(strRoot + QStringLiteral("/runtime")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(strRoot + QStringLiteral("/cache")));
+    // A session bus that leads nowhere: the user's keyring is not reached either.
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+            QFile::encodeName(QStringLiteral("unix:path=") + strRoot + QStringLiteral("/no-bus")));
 }
 
 TestFolders::~TestFolders()

@@ -5,7 +5,8 @@
 
 // Points HOME and the XDG folders (configuration, data, runtime, documents)
 // at a fresh temporary folder for as long as the object lives, so a test
-// never reads or writes the real user's settings and phone book.
+// never reads or writes the real user's settings and phone book. The session
+// bus address points nowhere as well, so no test reaches the user's keyring.
 class TestFolders
 {
 public:
