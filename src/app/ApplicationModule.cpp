@@ -4,11 +4,13 @@
 #include "core/QSInstanceLock.h"
 #include "core/Toolkit.h"
 #include "core/VersionHistory.h"
-#include "ui/CGIPost.h"
 #include "numbers/QSCountryList.h"
+#include "ui/CGIPost.h"
 #include "ui/Compose.h"
 #include "ui/PhoneBook.h"
 #include "ui/SendResults.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -19,6 +21,8 @@ std::unique_ptr<QSInstanceLock> g_objInstanceLock;
 // The windows that sending opens from model code, one each for the whole run.
 std::unique_ptr<CGIPost> g_frmCGIPost;
 std::unique_ptr<SendResults> g_frmSendResults;
+// The main window deletes itself when it closes; what is left at the end goes here.
+QPointer<Compose> g_frmCompose;
 
 void ShowAlreadyRunning()
 {
@@ -56,14 +60,15 @@ bool Main()
     g_frmSendResults = std::make_unique<SendResults>();
     QSResultsPresenter::Install(g_frmSendResults.get());
 
-    auto *frmCompose = new Compose;
-    frmCompose->setAttribute(Qt::WA_DeleteOnClose);
-    frmCompose->show();
+    g_frmCompose = new Compose;
+    g_frmCompose->setAttribute(Qt::WA_DeleteOnClose);
+    g_frmCompose->show();
     return true;
 }
 
 void Shutdown()
 {
+    delete g_frmCompose;
     QSHttpPoster::Install(nullptr);
     QSResultsPresenter::Install(nullptr);
     g_frmCGIPost.reset();

@@ -1,6 +1,7 @@
 #include "messaging/SendingSMS.h"
 
 #include "core/Encodings.h"
+#include "core/QSError.h"
 #include "core/Toolkit.h"
 #include "messaging/QSHttpPoster.h"
 #include "messaging/QSResultsPresenter.h"
@@ -61,6 +62,22 @@ QString HeaderLines(const QString &strUsername, const QString &strPassword)
            QStringLiteral("   <PW>") + Encodings::XmlEscape(strPassword) + QStringLiteral("</PW>") + kCrLf;
 }
 
+// false when the gateway's address was refused before anything was sent;
+// strRefused then names the address without the credentials it may hold.
+bool PostToGateway(const QString &strParameters, const QString &strWindowTitle, const QString &strDescription,
+                   QSHttpPostResult &objPost, QString &strRefused)
+{
+    const QString strURL = ServerAddress::GatewayURL();
+    try {
+        objPost = QSHttpPoster::Current().Post(strURL, strParameters, strWindowTitle, strDescription);
+        return true;
+    } catch (const QSError &objError) {
+        strRefused = objError.Description();
+        strRefused.replace(strURL, ServerAddress::WithoutCredentials(strURL));
+        return false;
+    }
+}
+
 } // namespace
 
 void ShowProblem(const QString &strText)
@@ -107,8 +124,12 @@ bool SendRequests(const QString &strUsername, const QString &strPassword, const 
 {
     intMessagesRemaining = -1;
     const QString strParameters = FormParameters(BuildRequestXml(aRequests, strReplyEmail, strUsername, strPassword));
-    const QSHttpPostResult objPost = QSHttpPoster::Current().Post(ServerAddress::GatewayURL(), strParameters,
-                                                                  QStringLiteral("Sending Message"), strDescription);
+    QSHttpPostResult objPost;
+    QString strRefused;
+    if (!PostToGateway(strParameters, QStringLiteral("Sending Message"), strDescription, objPost, strRefused)) {
+        ShowProblem(QStringLiteral("Your message could not be sent:") + kCrLf + kCrLf + strRefused);
+        return false;
+    }
     if (!objPost.Succeeded()) {
         if (!objPost.Canceled)
             ShowProblem(QStringLiteral("Could not connect over the internet to Orvanto. Message was not sent.") +
@@ -127,9 +148,12 @@ bool SendRequests(const QString &strUsername, const QString &strPassword, const 
 qint32 GetBalance(const QString &strUsername, const QString &strPassword, qint16 &intBalance, QString &strError)
 {
     const QString strParameters = FormParameters(BuildBalanceXml(strUsername, strPassword));
-    const QSHttpPostResult objPost =
-        QSHttpPoster::Current().Post(ServerAddress::GatewayURL(), strParameters, QStringLiteral("Getting Balance"),
-                                     QStringLiteral("Username: ") + strUsername);
+    QSHttpPostResult objPost;
+    if (!PostToGateway(strParameters, QStringLiteral("Getting Balance"), QStringLiteral("Username: ") + strUsername,
+                       objPost, strError)) {
+        intBalance = -1;
+        return CodeTransferFailed;
+    }
     if (objPost.Succeeded()) {
         QSMessageRequests aNone;
         return CheckGatewayResponse(objPost.Response, strError, intBalance, aNone);

@@ -3,6 +3,8 @@
 #include "core/Settings.h"
 #include "core/Toolkit.h"
 
+#include <algorithm>
+
 namespace ServerAddress {
 namespace {
 
@@ -36,6 +38,26 @@ QString BaseURL()
 QString GatewayURL()
 {
     return BaseURL() + QStringLiteral("/quillsend/gateway/gateway.php");
+}
+
+QString WithoutCredentials(const QString &strURL)
+{
+    const qsizetype intSchemeEnd = strURL.indexOf(QStringLiteral("://"));
+    const qsizetype intStart = intSchemeEnd < 0 ? 0 : intSchemeEnd + 3;
+    qsizetype intEnd = strURL.size();
+    for (QChar chrEnd : {QLatin1Char('?'), QLatin1Char('#')}) {
+        const qsizetype intFound = strURL.indexOf(chrEnd, intStart);
+        if (intFound >= 0)
+            intEnd = std::min(intEnd, intFound);
+    }
+    if (intEnd <= intStart)
+        return strURL;
+    // The last "@" before any query: a password may hold "/" or "@" as typed,
+    // and a server's address has no use for "@" in its path.
+    const qsizetype intAt = strURL.lastIndexOf(QLatin1Char('@'), intEnd - 1);
+    if (intAt < intStart)
+        return strURL;
+    return strURL.left(intStart) + strURL.mid(intAt + 1);
 }
 
 QString OrderURL()

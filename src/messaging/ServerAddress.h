@@ -11,6 +11,9 @@ namespace ServerAddress {
 QString BaseURL();
 // BaseURL() + "/quillsend/gateway/gateway.php".
 QString GatewayURL();
+// strURL without the user name and password it may carry before its host
+// ("http://user:secret@host/" shows as "http://host/"), for texts the user sees.
+QString WithoutCredentials(const QString &strURL);
 
 // The maker's web pages on the same server: BaseURL() + "/quillsend/order.html"
 // and BaseURL() + "/quillsend/".

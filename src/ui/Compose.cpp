@@ -1,21 +1,535 @@
 #include "ui/Compose.h"
 
+#include "core/QSError.h"
+#include "core/Settings.h"
 #include "core/Toolkit.h"
+#include "messaging/SendingSMS.h"
+#include "messaging/ServerAddress.h"
+#include "numbers/PhoneNumbers.h"
+#include "phonebook/QSContactList.h"
+#include "ui/About.h"
+#include "ui/AccountDetails.h"
+#include "ui/Controls.h"
 #include "ui/PhoneBook.h"
+#include "ui/QSRecipientsModel.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 
-Compose::Compose(QWidget *parent) : QMainWindow(parent)
+#include <algorithm>
+
+namespace {
+
+const QString kSection = QStringLiteral("Compose");
+const QString kTextKey = QStringLiteral("Text");
+
+// The design client area and the controls' design places, in twips.
+constexpr int kClientWidth = 4950;
+constexpr int kClientHeight = 4680;
+constexpr int kGap = 120;
+
+int Twips(double dblTwips)
+{
+    return Toolkit::TwipsToPixels(dblTwips);
+}
+
+void Place(QWidget *ctl, int intLeft, int intTop, int intWidth, int intHeight)
+{
+    ctl->setGeometry(Twips(intLeft), Twips(intTop), Twips(intWidth), Twips(intHeight));
+}
+
+bool IsBreak(QChar chr)
+{
+    return chr == QChar::ParagraphSeparator || chr == QChar::LineSeparator;
+}
+
+// A line break is CR LF in the message, so it weighs two.
+qsizetype Weight(QChar chr)
+{
+    return IsBreak(chr) ? 2 : 1;
+}
+
+} // namespace
+
+Compose::Compose(QWidget *objParent) : QMainWindow(objParent)
 {
     setObjectName(QStringLiteral("Compose"));
     setWindowTitle(Toolkit::AppTitle());
-    resize(480, 360);
+    m_objRecipients = new QSRecipientsModel(this);
+    m_dlgAccount = new AccountDetails(this);
+    BuildControls();
+    BuildMenus();
+    FormLoad();
+}
+
+Compose::~Compose() = default;
+
+void Compose::BuildControls()
+{
+    m_picClient = new QWidget(this);
+    m_picClient->setObjectName(QStringLiteral("picClient"));
+    setCentralWidget(m_picClient);
+
+    // Lowest first: it lies under the status text and the Send button.
+    StatusBarResizer = new QStatusBar(m_picClient);
+    StatusBarResizer->setObjectName(QStringLiteral("StatusBarResizer"));
+
+    Label1 = new QLabel(QStringLiteral("To:"), m_picClient);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Place(Label1, 120, 180, 360, 195);
+
+    cboTo = new QComboBox(m_picClient);
+    cboTo->setObjectName(QStringLiteral("cboTo"));
+    cboTo->setEditable(true);
+    // Completion is this window's own; the box must neither add typed text to
+    // the list nor measure 100,000 items for its size.
+    cboTo->setCompleter(nullptr);
+    cboTo->setInsertPolicy(QComboBox::NoInsert);
+    cboTo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboTo->setModel(m_objRecipients);
+    if (auto *lvwList = qobject_cast<QListView *>(cboTo->view()))
+        lvwList->setUniformItemSizes(true);
+    cboTo->setToolTip(QStringLiteral("Enter a mobile number, or the name of a contact or group of contacts"));
+    cboTo->lineEdit()->installEventFilter(this);
+    Place(cboTo, 480, 120, 2775, 315);
+    connect(cboTo, &QComboBox::editTextChanged, this, &Compose::RecipientTextChanged);
+    Label1->setBuddy(cboTo);
+
+    cmdPhoneBook = new QPushButton(QStringLiteral("&Phone Book..."), m_picClient);
+    cmdPhoneBook->setObjectName(QStringLiteral("cmdPhoneBook"));
+    cmdPhoneBook->setAutoDefault(false);
+    Place(cmdPhoneBook, 3360, 120, 1455, 315);
+    connect(cmdPhoneBook, &QPushButton::clicked, this, &Compose::ShowPhoneBook);
+
+    txtTextMessage = new QPlainTextEdit(m_picClient);
+    txtTextMessage->setObjectName(QStringLiteral("txtTextMessage"));
+    txtTextMessage->setToolTip(QStringLiteral("Enter your text message here"));
+    txtTextMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtTextMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtTextMessage->setTabChangesFocus(true);
+    txtTextMessage->installEventFilter(this);
+    Place(txtTextMessage, 120, 600, 4695, 3495);
+    connect(txtTextMessage->document(), &QTextDocument::contentsChange, this,
+            [this](int intPosition, int, int intAdded) {
+                m_intChangePos = intPosition;
+                m_intChangeAdded = intAdded;
+            });
+    connect(txtTextMessage, &QPlainTextEdit::textChanged, this, &Compose::TextMessageChanged);
+
+    StatusBar = new QLabel(m_picClient);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFrameShape(QFrame::Panel);
+    StatusBar->setFrameShadow(QFrame::Sunken);
+    StatusBar->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Place(StatusBar, 120, 4200, 3315, 375);
+
+    cmdSend = new QPushButton(QStringLiteral("Send"), m_picClient);
+    cmdSend->setObjectName(QStringLiteral("cmdSend"));
+    cmdSend->setAutoDefault(false);
+    QFont objBold = cmdSend->font();
+    objBold.setBold(true);
+    cmdSend->setFont(objBold);
+    Place(cmdSend, 3600, 4200, 1215, 375);
+    connect(cmdSend, &QPushButton::clicked, this, &Compose::SendCommand);
+
+    Place(StatusBarResizer, 0, kClientHeight - 375, kClientWidth, 375);
+
+    setTabOrder(cboTo, cmdPhoneBook);
+    setTabOrder(cmdPhoneBook, txtTextMessage);
+    setTabOrder(txtTextMessage, cmdSend);
+
+    m_picClient->installEventFilter(this);
+    resize(Twips(kClientWidth), Twips(kClientHeight) + menuBar()->sizeHint().height());
+}
+
+QAction *Compose::AddItem(QMenu *mnuMenu, const QString &strName, const QString &strCaption,
+                          const QKeySequence &objShortcut)
+{
+    auto *mnuItem = new QAction(strCaption, this);
+    mnuItem->setObjectName(strName);
+    mnuItem->setShortcut(objShortcut);
+    mnuMenu->addAction(mnuItem);
+    return mnuItem;
+}
+
+void Compose::BuildMenus()
+{
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuSend = AddItem(mnuFile, QStringLiteral("mnuSend"), QStringLiteral("&Send"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(mnuSend, &QAction::triggered, this, &Compose::SendCommand);
+    QAction *mnuExit = AddItem(mnuFile, QStringLiteral("mnuExit"), QStringLiteral("E&xit"));
+    connect(mnuExit, &QAction::triggered, this, &Compose::close);
+    connect(mnuFile, &QMenu::aboutToShow, this, [this] { mnuSend->setEnabled(cmdSend->isEnabled()); });
+    // The shortcut stays with the command, which answers an empty message itself.
+    connect(mnuFile, &QMenu::aboutToHide, this, [this] { mnuSend->setEnabled(true); });
+
+    QMenu *mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    mnuTools->setObjectName(QStringLiteral("mnuTools"));
+    connect(AddItem(mnuTools, QStringLiteral("mnuPhoneBook"), QStringLiteral("&Phone Book...")), &QAction::triggered,
+            this, &Compose::ShowPhoneBook);
+    connect(AddItem(mnuTools, QStringLiteral("mnuAccount"), QStringLiteral("&Account Details...")), &QAction::triggered,
+            this, &Compose::ShowAccount);
+
+    QMenu *mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    connect(AddItem(mnuHelp, QStringLiteral("mnuOnlineHelp"), QStringLiteral("&Online Help"), QKeySequence(Qt::Key_F1)),
+            &QAction::triggered, this, &Compose::OnlineHelp);
+    connect(AddItem(mnuHelp, QStringLiteral("mnuAbout"), QStringLiteral("&About...")), &QAction::triggered, this,
+            &Compose::ShowAbout);
+}
+
+void Compose::FormLoad()
+{
+    m_objMessage.SetText(TextMessage());
+    UpdateCharacterCount();
+    LoadMessageText();
+    Controls::LoadFormPosition(this);
+    m_blnAutoComplete = true;
+}
+
+bool Compose::event(QEvent *objEvent)
+{
+    // Also after every dialog or window above it closes, so changes made in
+    // the phone book window show up here.
+    if (objEvent->type() == QEvent::WindowActivate)
+        FillRecipients(PhoneBook::Instance().ReadOnlyPhoneBook());
+    return QMainWindow::event(objEvent);
+}
+
+bool Compose::eventFilter(QObject *objWatched, QEvent *objEvent)
+{
+    if (objWatched == m_picClient && objEvent->type() == QEvent::Resize) {
+        FormResize();
+    } else if (objWatched == cboTo->lineEdit() && objEvent->type() == QEvent::KeyPress) {
+        const int intKey = static_cast<QKeyEvent *>(objEvent)->key();
+        m_blnAutoComplete = intKey != Qt::Key_Delete && intKey != Qt::Key_Backspace;
+    } else if (objWatched == txtTextMessage && objEvent->type() == QEvent::FocusIn) {
+        txtTextMessage->selectAll();
+    }
+    return QMainWindow::eventFilter(objWatched, objEvent);
+}
+
+void Compose::FormResize()
+{
+    const int intScaleWidth = m_picClient->width();
+    const int intScaleHeight = m_picClient->height();
+    const int intGap = Twips(kGap);
+    const int intMinimum = Twips(120);
+
+    QRect rctText = txtTextMessage->geometry();
+    rctText.moveTop(cboTo->geometry().bottom() + 1 + intGap);
+    rctText.setWidth(std::max(intScaleWidth - 2 * rctText.left(), intMinimum));
+    rctText.setHeight(std::max(intScaleHeight - rctText.top() - Twips(240) - StatusBar->height(), intMinimum));
+    txtTextMessage->setGeometry(rctText);
+
+    QRect rctStatus = StatusBar->geometry();
+    rctStatus.moveTop(rctText.bottom() + 1 + intGap);
+    rctStatus.setWidth(std::max(intScaleWidth - rctStatus.left() - cmdSend->width() - Twips(240), intMinimum));
+    StatusBar->setGeometry(rctStatus);
+    cmdSend->move(rctStatus.right() + 1 + intGap, rctStatus.top());
+
+    QRect rctTo = cboTo->geometry();
+    rctTo.setWidth(std::max(intScaleWidth - rctTo.left() - cmdPhoneBook->width() - Twips(240), intMinimum));
+    cboTo->setGeometry(rctTo);
+    cmdPhoneBook->move(rctTo.right() + 1 + intGap, cmdPhoneBook->y());
+
+    StatusBarResizer->setGeometry(0, intScaleHeight - StatusBarResizer->height(), intScaleWidth,
+                                  StatusBarResizer->height());
+
+    if (!m_blnResized) {
+        m_blnResized = true;
+        // After the show has finished, so the balance request's window comes
+        // up over a window that is already on the screen.
+        QTimer::singleShot(0, this, &Compose::FirstShow);
+    }
+}
+
+void Compose::FirstShow()
+{
+    if (!isVisible())
+        return;
+    Controls::LoadFormPosition(this);
+    ShowBalance();
+}
+
+void Compose::FillRecipients(const QSPhoneBook &objPhoneBook)
+{
+    const QString strText = cboTo->currentText();
+    m_objRecipients->Rebuild(objPhoneBook);
+    cboTo->setCurrentIndex(-1);
+    cboTo->setEditText(strText);
+}
+
+void Compose::RecipientTextChanged()
+{
+    const bool blnComplete = m_blnAutoComplete;
+    // Text the program sets is never completed.
+    m_blnAutoComplete = false;
+    if (!blnComplete)
+        return;
+    QLineEdit *txtTo = cboTo->lineEdit();
+    const QString strTyped = txtTo->text();
+    if (strTyped.isEmpty() || txtTo->cursorPosition() != strTyped.size() || txtTo->hasSelectedText())
+        return;
+    const int intRow = m_objRecipients->FindPrefix(strTyped);
+    if (intRow < 0)
+        return;
+    const QString &strItem = m_objRecipients->Text(intRow);
+    // The typed characters keep their case; typing on replaces the rest.
+    txtTo->setText(strTyped + strItem.mid(strTyped.size()));
+    txtTo->setSelection(int(strTyped.size()), int(strItem.size() - strTyped.size()));
+}
+
+QString Compose::TextMessage() const
+{
+    QString strText = txtTextMessage->document()->toRawText();
+    if (std::none_of(strText.cbegin(), strText.cend(), IsBreak))
+        return strText;
+    QString strResult;
+    strResult.reserve(strText.size() + 16);
+    for (QChar chr : std::as_const(strText)) {
+        if (IsBreak(chr))
+            strResult += QStringLiteral("\r\n");
+        else
+            strResult += chr;
+    }
+    return strResult;
+}
+
+void Compose::SetTextMessage(const QString &strText)
+{
+    QString strPlain = strText;
+    strPlain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    txtTextMessage->setPlainText(strPlain);
+}
+
+void Compose::TrimToMaxLength()
+{
+    QTextDocument *objDocument = txtTextMessage->document();
+    const QString strRaw = objDocument->toRawText();
+    qsizetype lngExcess = -QSMessage::MaxLength();
+    for (QChar chr : strRaw)
+        lngExcess += Weight(chr);
+    if (lngExcess <= 0)
+        return;
+    // What was just put in goes first: the box never takes more than fits.
+    const qsizetype lngSize = strRaw.size();
+    qsizetype lngEnd = std::clamp<qsizetype>(qsizetype(m_intChangePos) + m_intChangeAdded, 0, lngSize);
+    const qsizetype lngFloor = std::clamp<qsizetype>(m_intChangePos, 0, lngEnd);
+    qsizetype lngStart = lngEnd;
+    while (lngExcess > 0 && lngStart > lngFloor)
+        lngExcess -= Weight(strRaw[--lngStart]);
+    // Text that came some other way loses its end.
+    if (lngExcess > 0) {
+        lngEnd = lngSize;
+        lngStart = lngSize;
+        lngExcess = -QSMessage::MaxLength();
+        for (QChar chr : strRaw)
+            lngExcess += Weight(chr);
+        while (lngExcess > 0 && lngStart > 0)
+            lngExcess -= Weight(strRaw[--lngStart]);
+    }
+    if (lngStart > 0 && strRaw[lngStart].isLowSurrogate() && strRaw[lngStart - 1].isHighSurrogate())
+        --lngStart;
+    QTextCursor objCursor(objDocument);
+    objCursor.setPosition(int(lngStart));
+    objCursor.setPosition(int(lngEnd), QTextCursor::KeepAnchor);
+    objCursor.removeSelectedText();
+    txtTextMessage->setTextCursor(objCursor);
+}
+
+void Compose::TextMessageChanged()
+{
+    if (m_blnSettingText)
+        return;
+    m_blnSettingText = true;
+    TrimToMaxLength();
+    const QString strText = TextMessage();
+    QString strRejected;
+    const QString strClean = QSMessage::RemoveInvalidChars(strText, strRejected);
+    QString strWarning;
+    if (!strRejected.isEmpty()) {
+        strWarning = QStringLiteral("Character ") + strRejected + QStringLiteral(" not allowed in text messages!");
+        SetTextMessage(strClean);
+        txtTextMessage->moveCursor(QTextCursor::End);
+    }
+    m_blnSettingText = false;
+    m_objMessage.SetText(strClean);
+    UpdateCharacterCount();
+    if (!strWarning.isEmpty())
+        SetStatus(strWarning);
+}
+
+void Compose::UpdateCharacterCount()
+{
+    const QString strText = TextMessage();
+    QString strStatus;
+    if (!strText.isEmpty()) {
+        strStatus = QString::number(strText.size()) + QStringLiteral(" characters");
+        const qsizetype lngParts = m_objMessage.MessageParts().size();
+        if (lngParts == 1)
+            strStatus += QStringLiteral(" in 1 text message");
+        else
+            strStatus += QStringLiteral(" in ") + QString::number(lngParts) + QStringLiteral(" text messages");
+    } else {
+        strStatus = QStringLiteral("Please enter a text message to send");
+    }
+    cmdSend->setEnabled(!strText.isEmpty());
+    SetStatus(strStatus);
+}
+
+void Compose::SetStatus(const QString &strText)
+{
+    StatusBar->setText(strText);
+    StatusBar->setToolTip(strText);
+}
+
+void Compose::ShowBalance()
+{
+    const QString strUsername = m_dlgAccount->Username();
+    if (strUsername.isEmpty())
+        return;
+    qint16 intBalance = -1;
+    QString strError;
+    if (SendingSMS::GetBalance(strUsername, m_dlgAccount->Password(), intBalance, strError) == SendingSMS::CodeSuccess)
+        SetStatus(QString::number(intBalance) + QStringLiteral(" Messages Remaining"));
+}
+
+bool Compose::ResolveRecipient(QSContactList &objRecipients)
+{
+    PhoneBook &frmPhoneBook = PhoneBook::Instance();
+    const int intIndex = Controls::ComboSelectedIndex(cboTo);
+    if (intIndex != -1) {
+        const qint32 lngNumber = m_objRecipients->Number(intIndex);
+        if (lngNumber >= 0) {
+            const QSContactPtr objContact = frmPhoneBook.GetContact(lngNumber);
+            objRecipients.SetName(objContact->Name());
+            objRecipients.Add(*objContact);
+        } else {
+            objRecipients = frmPhoneBook.GetGroup(-lngNumber)->ContactList();
+        }
+        return true;
+    }
+    const QString strTyped = cboTo->currentText();
+    const QSContactPtr objContact = QSContact::Create();
+    if (!frmPhoneBook.EditContact(*objContact, true, strTyped,
+                                  PhoneNumbers::IsMobileNumber(strTyped) ? strTyped : QString(), false))
+        return false;
+    FillRecipients(frmPhoneBook.ReadOnlyPhoneBook());
+    objRecipients.SetName(objContact->Name());
+    objRecipients.Add(*objContact);
+    return true;
+}
+
+void Compose::SendCommand()
+{
+    if (TextMessage().isEmpty()) {
+        Toolkit::MsgBox(QStringLiteral("Please enter a text message."), Toolkit::Buttons::OK,
+                        Toolkit::Icon::Exclamation);
+        txtTextMessage->setFocus();
+        return;
+    }
+    try {
+        QSContactList objRecipients;
+        bool blnCancelled = !ResolveRecipient(objRecipients);
+        if (m_dlgAccount->Username().isEmpty()) {
+            if (Toolkit::MsgBox(
+                    QStringLiteral("Please buy some messages to continue.\r\n\r\nIf you have already bought "
+                                   "messages then please enter your account details sent to you by email, subject "
+                                   "\"Quillsend Account\".\r\n\r\nDo you want to buy messages online now?"),
+                    Toolkit::Buttons::YesNo, Toolkit::Icon::Information) == Toolkit::Answer::Yes)
+                m_dlgAccount->BuyMessages();
+            blnCancelled = true;
+        }
+        if (blnCancelled) {
+            SetStatus(QStringLiteral("Sending cancelled!"));
+        } else {
+            Toolkit::DoEvents();
+            const QString strUsername = m_dlgAccount->Username();
+            const QString strPassword = m_dlgAccount->Password();
+            const QString strReplyEmail = m_dlgAccount->ReplyEmailAddress();
+            qint16 intRemaining = -1;
+            QString strStatus = SendingSMS::SendMessage(strUsername, strPassword, strReplyEmail, objRecipients,
+                                                        m_objMessage, intRemaining)
+                                    ? QStringLiteral("Message sent")
+                                    : QStringLiteral("Message failed");
+            if (intRemaining >= 0)
+                strStatus +=
+                    QStringLiteral(". ") + QString::number(intRemaining) + QStringLiteral(" messages remaining");
+            SetStatus(strStatus);
+        }
+    } catch (const QSError &objError) {
+        Toolkit::MsgBox(objError.Description(), Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
+    }
+    cboTo->setFocus();
+}
+
+void Compose::ShowPhoneBook()
+{
+    PhoneBook &frmPhoneBook = PhoneBook::Instance();
+    frmPhoneBook.show();
+    frmPhoneBook.raise();
+    frmPhoneBook.activateWindow();
+}
+
+void Compose::ShowAccount()
+{
+    m_dlgAccount->exec();
+}
+
+void Compose::ShowAbout()
+{
+    About dlgAbout(this);
+    dlgAbout.exec();
+}
+
+void Compose::OnlineHelp()
+{
+    Toolkit::OpenDocument(ServerAddress::BaseURL() + QStringLiteral("/quillsend/help.html"));
+}
+
+void Compose::SaveMessageText()
+{
+    try {
+        Settings::SaveSetting(kSection, kTextKey, TextMessage());
+    } catch (const QSError &objError) {
+        // The program still ends; the user learns that the text was not kept.
+        Toolkit::MsgBox(objError.Description(), Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
+    }
+}
+
+void Compose::LoadMessageText()
+{
+    QString strText;
+    try {
+        strText = Settings::GetSetting(kSection, kTextKey, QString());
+    } catch (const QSError &) {
+        // An unreadable store gives an empty box, as a first start does.
+    }
+    SetTextMessage(strText);
 }
 
 void Compose::closeEvent(QCloseEvent *objEvent)
 {
+    Controls::SaveFormPosition(this);
+    SaveMessageText();
     // The program ends with this window, so the phone book window goes with
     // it (its closing saves the phone book and its layout).
     PhoneBook::Instance().close();
-    QMainWindow::closeEvent(objEvent);
+    objEvent->accept();
 }

@@ -1,15 +1,83 @@
 #pragma once
 
+#include "messaging/QSMessage.h"
+
 #include <QMainWindow>
 
-// The main window. Closing it ends the program.
+class AccountDetails;
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSContactList;
+class QSPhoneBook;
+class QSRecipientsModel;
+class QStatusBar;
+
+// The main window, where messages are written and sent. It reads the phone
+// book through the phone book window object and the account through the
+// account dialog object; closing it ends the program.
 class Compose : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit Compose(QWidget *parent = nullptr);
+    explicit Compose(QWidget *objParent = nullptr);
+    ~Compose() override;
 
 protected:
+    bool event(QEvent *objEvent) override;
+    bool eventFilter(QObject *objWatched, QEvent *objEvent) override;
     void closeEvent(QCloseEvent *objEvent) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    QAction *AddItem(QMenu *mnuMenu, const QString &strName, const QString &strCaption,
+                     const QKeySequence &objShortcut = QKeySequence());
+    void FormLoad();
+    void FormResize();
+
+    void FillRecipients(const QSPhoneBook &objPhoneBook);
+    void RecipientTextChanged();
+    void TextMessageChanged();
+    void TrimToMaxLength();
+    // The box's text with every line break as CR LF, as the message counts it.
+    QString TextMessage() const;
+    void SetTextMessage(const QString &strText);
+    void UpdateCharacterCount();
+    void SetStatus(const QString &strText);
+    void ShowBalance();
+    void SendCommand();
+    bool ResolveRecipient(QSContactList &objRecipients);
+    void ShowPhoneBook();
+    void ShowAccount();
+    void ShowAbout();
+    void OnlineHelp();
+    void FirstShow();
+    void SaveMessageText();
+    void LoadMessageText();
+
+    QSMessage m_objMessage;
+    bool m_blnAutoComplete = false;
+    bool m_blnResized = false;     // the first resize has run FirstShow
+    bool m_blnSettingText = false; // the handler itself is changing the message box
+    int m_intChangePos = 0;        // where the message box's last change began
+    int m_intChangeAdded = 0;      // and how much it put in
+
+    AccountDetails *m_dlgAccount = nullptr;
+    QSRecipientsModel *m_objRecipients = nullptr;
+
+    QWidget *m_picClient = nullptr;
+    QLabel *Label1 = nullptr;
+    QComboBox *cboTo = nullptr;
+    QPushButton *cmdPhoneBook = nullptr;
+    QPlainTextEdit *txtTextMessage = nullptr;
+    QLabel *StatusBar = nullptr;
+    QPushButton *cmdSend = nullptr;
+    QStatusBar *StatusBarResizer = nullptr;
+    QMenu *mnuFile = nullptr;
+    QAction *mnuSend = nullptr;
 };

@@ -1,0 +1,726 @@
+#include "core/Settings.h"
+#include "messaging/QSResultsPresenter.h"
+#include "numbers/QSCountryList.h"
+#include "phonebook/QSPhoneBook.h"
+#include "ui/AccountDetails.h"
+#include "ui/CGIPost.h"
+#include "ui/Compose.h"
+#include "ui/PhoneBook.h"
+#include "ui/QSRecipientsModel.h"
+#include "ui/SendResults.h"
+
+#include "QSTestGateway.h"
+#include "ScriptedToolkit.h"
+#include "TestFolders.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kUser = QStringLiteral("test");
+const QString kPassword = QStringLiteral("secret");
+const QString kFailed = QStringLiteral("Message failed");
+const QString kCancelled = QStringLiteral("Sending cancelled!");
+
+// Runs fnAction once, on the first modal window with this object name.
+void WhenModalShows(const QString &strName, std::function<void(QWidget *)> fnAction)
+{
+    auto *tmrPoll = new QTimer;
+    tmrPoll->setInterval(5);
+    QObject::connect(tmrPoll, &QTimer::timeout, [tmrPoll, strName, fnAction] {
+        QWidget *objModal = QApplication::activeModalWidget();
+        if (objModal && objModal->objectName() == strName && objModal->isVisible()) {
+            tmrPoll->stop();
+            tmrPoll->deleteLater();
+            fnAction(objModal);
+        }
+    });
+    tmrPoll->start();
+}
+
+QString Repeat(const QString &strText, int intTimes)
+{
+    return strText.repeated(intTimes);
+}
+
+} // namespace
+
+class TestCompose : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void recipientListIsSortedAndMarksGroups();
+    void recipientOrderReadsWholeNames();
+    void completesTheTypedBeginning();
+    void backspaceAndDeleteDoNotComplete();
+    void recipientListFollowsThePhoneBook();
+    void resolvesRecipients_data();
+    void resolvesRecipients();
+    void unknownRecipientOpensTheContactDialog_data();
+    void unknownRecipientOpensTheContactDialog();
+    void newContactIsSentTo();
+    void emptyGroupIsNotSent();
+    void noAccountNeverReachesTheGateway_data();
+    void noAccountNeverReachesTheGateway();
+    void cancelDuringSendFails();
+    void emptyMessageIsRefused();
+    void characterCounts_data();
+    void characterCounts();
+    void messageNeverExceedsTheLimit_data();
+    void messageNeverExceedsTheLimit();
+    void rejectedCharactersAreNamed_data();
+    void rejectedCharactersAreNamed();
+    void invalidServerAddressHidesItsCredentials();
+    void balanceShowsAtFirstShow();
+    void failedBalanceLeavesTheCount();
+    void fileMenuSendFollowsTheButton();
+    void layoutFollowsTheWindow_data();
+    void layoutFollowsTheWindow();
+    void closingKeepsTheTextAndClosesThePhoneBook();
+
+private:
+    void UseAccount(int intBalance = 100);
+    void Open();
+    void Type(const QString &strText);
+    void TypeRecipient(const QString &strText);
+    QString Status() const;
+    QComboBox *To() const { return m_frm->findChild<QComboBox *>(QStringLiteral("cboTo")); }
+    QPlainTextEdit *Text() const { return m_frm->findChild<QPlainTextEdit *>(QStringLiteral("txtTextMessage")); }
+    QPushButton *Send() const { return m_frm->findChild<QPushButton *>(QStringLiteral("cmdSend")); }
+    QSPhoneBook &Book() const { return PhoneBook::Instance().ReadOnlyPhoneBook(); }
+
+    std::unique_ptr<TestFolders> m_objFolders;
+    std::unique_ptr<ScriptedToolkit> m_objToolkit;
+    std::unique_ptr<QSTestGateway> m_objGateway;
+    std::unique_ptr<CGIPost> m_frmPost;
+    std::unique_ptr<SendResults> m_frmResults;
+    QPointer<Compose> m_frm;
+    QSHttpPoster *m_objPreviousPoster = nullptr;
+    QSResultsPresenter *m_objPreviousPresenter = nullptr;
+};
+
+void TestCompose::init()
+{
+    qunsetenv("http_proxy");
+    qunsetenv("HTTP_PROXY");
+    m_objFolders = std::make_unique<TestFolders>();
+    m_objToolkit = std::make_unique<ScriptedToolkit>();
+    gCountries.Clear();
+    gCountries.Add(QStringLiteral("United Kingdom"), 44, true);
+    gCountries.Add(QStringLiteral("France"), 33, false);
+    const QString strFile = QSPhoneBook::DefaultFileName();
+    QVERIFY(QDir().mkpath(QFileInfo(strFile).absolutePath()));
+    QVERIFY(QFile::copy(QStringLiteral(QS_TEST_DATA_DIR "/ui/compose.qpb"), strFile));
+    QFile::setPermissions(strFile, QFile::ReadOwner | QFile::WriteOwner);
+    PhoneBook::Instance().LoadData();
+    Book().Groups().CreateGroup(QStringLiteral("Nobody"));
+
+    m_objGateway = std::make_unique<QSTestGateway>();
+    QVERIFY(m_objGateway->Listen());
+    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), m_objGateway->BaseURL());
+    m_frmPost = std::make_unique<CGIPost>();
+    m_frmPost->SetTimeoutMs(2000);
+    m_frmResults = std::make_unique<SendResults>();
+    m_objPreviousPoster = QSHttpPoster::Install(m_frmPost.get());
+    m_objPreviousPresenter = QSResultsPresenter::Install(m_frmResults.get());
+}
+
+void TestCompose::cleanup()
+{
+    delete m_frm;
+    QSHttpPoster::Install(m_objPreviousPoster);
+    QSResultsPresenter::Install(m_objPreviousPresenter);
+    m_frmResults.reset();
+    m_frmPost.reset();
+    m_objGateway.reset();
+    PhoneBook::DestroyInstance();
+    if (m_objToolkit)
+        m_objToolkit->VerifyAllUsed();
+    m_objToolkit.reset();
+    m_objFolders.reset();
+    gCountries.Clear();
+}
+
+void TestCompose::UseAccount(int intBalance)
+{
+    m_objGateway->AddAccount(kUser, kPassword, intBalance);
+    AccountDetails objAccount;
+    objAccount.SetUsername(kUser);
+    objAccount.SetPassword(kPassword);
+}
+
+void TestCompose::Open()
+{
+    m_frm = new Compose;
+    m_frm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frm));
+    // The first resize's balance request runs once the show is over.
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    // The test platform gives the activation back to no one when the post window closes.
+    m_frm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frm));
+}
+
+void TestCompose::Type(const QString &strText)
+{
+    Text()->setFocus();
+    QTest::keyClicks(Text(), strText);
+}
+
+void TestCompose::TypeRecipient(const QString &strText)
+{
+    To()->setFocus();
+    QTest::keyClicks(To()->lineEdit(), strText);
+}
+
+QString TestCompose::Status() const
+{
+    return m_frm->findChild<QLabel *>(QStringLiteral("StatusBar"))->text();
+}
+
+void TestCompose::recipientListIsSortedAndMarksGroups()
+{
+    Open();
+    QAbstractItemModel *objModel = To()->model();
+    QAbstractItemModelTester objTester(objModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList aTexts;
+    QList<bool> aGroups;
+    for (int intRow = 0; intRow < objModel->rowCount(); ++intRow) {
+        aTexts << objModel->index(intRow, 0).data().toString();
+        aGroups << (objModel->index(intRow, 0).data(Qt::UserRole).toInt() < 0);
+    }
+    // Case is ignored in the order; "Everyone" is not a recipient.
+    QCOMPARE(aTexts, (QStringList{"Ann Archer", "bob Baker", "Dee Dunn", "Friends", "John Smith", "Nobody", "Work"}));
+    QCOMPARE(aGroups, (QList<bool>{false, false, false, true, false, true, true}));
+    const int intJohn = 4;
+    const QSContactPtr objJohn =
+        PhoneBook::Instance().GetContact(objModel->index(intJohn, 0).data(Qt::UserRole).toInt());
+    QCOMPARE(objJohn->Name(), QStringLiteral("John Smith"));
+    QCOMPARE(To()->currentText(), QString());
+}
+
+void TestCompose::recipientOrderReadsWholeNames()
+{
+    // Long names that share their first twelve characters, one name twice in
+    // other cases, and a group named like a contact.
+    QSPhoneBook objBook;
+    const QStringList colNames = {
+        "Alexander Smithson",   "ALEXANDER SMITH", "alexander smitha", "Alexander Smith", "Zoë", "zoe",
+        "Alexander Smithson Jr"};
+    for (const QString &strName : colNames) {
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetName(strName);
+        objContact->SetUserMobile(QStringLiteral("07700900001"));
+        objBook.AllContacts().Add(*objContact);
+    }
+    objBook.Groups().CreateGroup(QStringLiteral("alexander smith"));
+    QSRecipientsModel objModel;
+    QAbstractItemModelTester objTester(&objModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    objModel.Rebuild(objBook);
+    QStringList colRows;
+    for (int intRow = 0; intRow < objModel.rowCount(); ++intRow)
+        colRows << objModel.Text(intRow) + (objModel.Number(intRow) < 0 ? QStringLiteral(" (group)") : QString());
+    QCOMPARE(colRows, (QStringList{"ALEXANDER SMITH", "Alexander Smith", "alexander smith (group)", "alexander smitha",
+                                   "Alexander Smithson", "Alexander Smithson Jr", "zoe", "Zoë"}));
+    QCOMPARE(objModel.FindPrefix(QStringLiteral("alexander smithS")), 4);
+    QCOMPARE(objModel.FindPrefix(QStringLiteral("ALEXANDER SMITH")), 0);
+    QCOMPARE(objModel.FindPrefix(QStringLiteral("ZOË")), 7);
+    QCOMPARE(objModel.FindPrefix(QStringLiteral("Alexandra")), -1);
+    QCOMPARE(objModel.FindPrefix(QStringLiteral("zz")), -1);
+}
+
+void TestCompose::completesTheTypedBeginning()
+{
+    Open();
+    TypeRecipient(QStringLiteral("jO"));
+    QLineEdit *txtTo = To()->lineEdit();
+    QCOMPARE(txtTo->text(), QStringLiteral("jOhn Smith"));
+    QCOMPARE(txtTo->selectedText(), QStringLiteral("hn Smith"));
+    QCOMPARE(txtTo->cursorPosition(), 10);
+    // Typing on replaces the completed part and completes again.
+    QTest::keyClicks(txtTo, QStringLiteral("hN s"));
+    QCOMPARE(txtTo->text(), QStringLiteral("jOhN smith"));
+    QCOMPARE(txtTo->selectedText(), QStringLiteral("mith"));
+    // Nothing begins like this: the text stays as typed.
+    txtTo->end(false);
+    QTest::keyClicks(txtTo, QStringLiteral("x"));
+    QCOMPARE(txtTo->text(), QStringLiteral("jOhN smithx"));
+    QVERIFY(!txtTo->hasSelectedText());
+    // Typing in the middle completes nothing.
+    txtTo->clear();
+    QTest::keyClicks(txtTo, QStringLiteral("Zo"));
+    txtTo->setCursorPosition(1);
+    QTest::keyClicks(txtTo, QStringLiteral("F"));
+    QCOMPARE(txtTo->text(), QStringLiteral("ZFo"));
+    // A group completes like a contact.
+    txtTo->clear();
+    QTest::keyClicks(txtTo, QStringLiteral("fr"));
+    QCOMPARE(txtTo->text(), QStringLiteral("friends"));
+}
+
+void TestCompose::backspaceAndDeleteDoNotComplete()
+{
+    Open();
+    TypeRecipient(QStringLiteral("Jo"));
+    QLineEdit *txtTo = To()->lineEdit();
+    QTest::keyClick(txtTo, Qt::Key_Backspace);
+    QCOMPARE(txtTo->text(), QStringLiteral("Jo"));
+    QVERIFY(!txtTo->hasSelectedText());
+    QTest::keyClick(txtTo, Qt::Key_Backspace);
+    QCOMPARE(txtTo->text(), QStringLiteral("J"));
+    QTest::keyClicks(txtTo, QStringLiteral("o"));
+    QCOMPARE(txtTo->text(), QStringLiteral("John Smith"));
+    QCOMPARE(txtTo->selectedText(), QStringLiteral("hn Smith"));
+    QTest::keyClick(txtTo, Qt::Key_Delete);
+    QCOMPARE(txtTo->text(), QStringLiteral("Jo"));
+}
+
+void TestCompose::recipientListFollowsThePhoneBook()
+{
+    Open();
+    TypeRecipient(QStringLiteral("Zed"));
+    const QSContactPtr objContact = QSContact::Create();
+    objContact->SetName(QStringLiteral("Zed Zulu"));
+    objContact->SetUserMobile(QStringLiteral("07700900777"));
+    Book().AllContacts().Add(*objContact);
+    QVERIFY(To()->findText(QStringLiteral("Zed Zulu")) < 0);
+    // Coming back to the window rebuilds the list and keeps the typed text.
+    PhoneBook::Instance().show();
+    PhoneBook::Instance().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&PhoneBook::Instance()));
+    m_frm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frm));
+    QVERIFY(To()->findText(QStringLiteral("Zed Zulu")) >= 0);
+    QCOMPARE(To()->currentText(), QStringLiteral("Zed"));
+    QCOMPARE(To()->currentIndex(), -1);
+}
+
+void TestCompose::resolvesRecipients_data()
+{
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("contact") << "John Smith" << QStringList{"447700900001"} << "To: John Smith";
+    QTest::newRow("other case") << "JOHN SMITH" << QStringList{"447700900001"} << "To: John Smith";
+    QTest::newRow("group") << "Friends" << QStringList{"447700900001", "447700900002"} << "To: Friends";
+    QTest::newRow("group other case") << "fRIENDS" << QStringList{"447700900001", "447700900002"} << "To: Friends";
+}
+
+void TestCompose::resolvesRecipients()
+{
+    QFETCH(QString, recipient);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, description);
+    UseAccount(95 + int(numbers.size()));
+    Open();
+    m_objToolkit->Clear();
+    TypeRecipient(recipient);
+    Type(QStringLiteral("Hello"));
+    QString strDescription;
+    WhenModalShows(QStringLiteral("CGIPost"), [&](QWidget *frmPost) {
+        strDescription = frmPost->findChild<QLabel *>(QStringLiteral("lblDescription"))->text();
+    });
+    Send()->click();
+    QVERIFY2(m_objToolkit->Boxes().isEmpty(), qPrintable(Describe(m_objToolkit->Boxes().value(0))));
+    QCOMPARE(Status(), QStringLiteral("Message sent. 95 messages remaining"));
+    QCOMPARE(m_frm->findChild<QLabel *>(QStringLiteral("StatusBar"))->toolTip(), Status());
+    QCOMPARE(strDescription, description);
+    // The balance request of the first show, then the send.
+    QCOMPARE(m_objGateway->Documents().size(), 2);
+    const QString strDocument = m_objGateway->Documents().last();
+    QCOMPARE(strDocument.count(QStringLiteral("<RCV>")), numbers.size());
+    for (const QString &strNumber : numbers)
+        QVERIFY2(strDocument.contains(QStringLiteral("<RCV>") + strNumber + QStringLiteral("</RCV>")),
+                 qPrintable(strDocument));
+    // Ready for the next send, and the focus back on the recipient.
+    QCOMPARE(To()->currentText(), recipient);
+    QCOMPARE(Text()->toPlainText(), QStringLiteral("Hello"));
+    QCOMPARE(m_frm->focusWidget(), To());
+}
+
+void TestCompose::unknownRecipientOpensTheContactDialog_data()
+{
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("mobile");
+    // The dialog splits an international number into country and local number.
+    QTest::newRow("number") << "+447700900999"
+                            << "+447700900999"
+                            << "7700900999";
+    QTest::newRow("four digits") << "1234"
+                                 << "1234"
+                                 << "1234";
+    QTest::newRow("three digits") << "123"
+                                  << "123"
+                                  << "";
+    QTest::newRow("name") << "Zed Zulu"
+                          << "Zed Zulu"
+                          << "";
+}
+
+void TestCompose::unknownRecipientOpensTheContactDialog()
+{
+    QFETCH(QString, recipient);
+    QFETCH(QString, name);
+    QFETCH(QString, mobile);
+    UseAccount();
+    Open();
+    To()->setEditText(recipient);
+    Type(QStringLiteral("Hello"));
+    const qsizetype lngRequests = m_objGateway->Documents().size();
+    QString strName, strMobile;
+    bool blnShown = false;
+    WhenModalShows(QStringLiteral("ContactProperties"), [&](QWidget *dlgContact) {
+        blnShown = true;
+        strName = dlgContact->findChild<QLineEdit *>(QStringLiteral("txtName"))->text();
+        strMobile = dlgContact->findChild<QLineEdit *>(QStringLiteral("txtMobile"))->text();
+        dlgContact->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+    });
+    Send()->click();
+    QVERIFY(blnShown);
+    QCOMPARE(strName, name);
+    QCOMPARE(strMobile, mobile);
+    QCOMPARE(Status(), kCancelled);
+    QCOMPARE(m_objGateway->Documents().size(), lngRequests);
+    QCOMPARE(Book().AllContacts().Count(), 4);
+}
+
+void TestCompose::newContactIsSentTo()
+{
+    UseAccount();
+    Open();
+    To()->setEditText(QStringLiteral("07700900999"));
+    Type(QStringLiteral("Hello"));
+    WhenModalShows(QStringLiteral("ContactProperties"), [&](QWidget *dlgContact) {
+        dlgContact->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(QStringLiteral("Zed Zulu"));
+        dlgContact->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    Send()->click();
+    QVERIFY2(m_objToolkit->Boxes().isEmpty(), qPrintable(Describe(m_objToolkit->Boxes().value(0))));
+    QCOMPARE(Status(), QStringLiteral("Message sent. 99 messages remaining"));
+    QVERIFY(m_objGateway->Documents().last().contains(QStringLiteral("<RCV>447700900999</RCV>")));
+    QVERIFY(m_objGateway->Documents().last().contains(QStringLiteral("<NAME>Zed Zulu</NAME>")));
+    // In the phone book and in the list now; the box keeps what was typed.
+    QCOMPARE(Book().AllContacts().Count(), 5);
+    QVERIFY(To()->findText(QStringLiteral("Zed Zulu")) >= 0);
+    QCOMPARE(To()->currentText(), QStringLiteral("07700900999"));
+}
+
+void TestCompose::emptyGroupIsNotSent()
+{
+    UseAccount();
+    Open();
+    To()->setEditText(QStringLiteral("Nobody"));
+    Type(QStringLiteral("Hello"));
+    const qsizetype lngRequests = m_objGateway->Documents().size();
+    m_objToolkit->Clear();
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    Send()->click();
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QCOMPARE(m_objToolkit->Boxes().first().Text,
+             QStringLiteral("Group contains no contacts. Message was not sent.\r\n\r\nPlease add some contacts to "
+                            "this group."));
+    QCOMPARE(Status(), kFailed);
+    QCOMPARE(m_objGateway->Documents().size(), lngRequests);
+}
+
+void TestCompose::noAccountNeverReachesTheGateway_data()
+{
+    QTest::addColumn<bool>("buy");
+    QTest::addColumn<QString>("recipient");
+    QTest::newRow("no") << false << "John Smith";
+    QTest::newRow("yes") << true << "Friends";
+}
+
+void TestCompose::noAccountNeverReachesTheGateway()
+{
+    QFETCH(bool, buy);
+    QFETCH(QString, recipient);
+    Open();
+    To()->setEditText(recipient);
+    Type(QStringLiteral("Hello"));
+    m_objToolkit->Answer(buy ? Toolkit::Answer::Yes : Toolkit::Answer::No);
+    QTest::keyClick(m_frm, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    const Toolkit::MessageBox objBox = m_objToolkit->Boxes().first();
+    QCOMPARE(objBox.Text,
+             QStringLiteral("Please buy some messages to continue.\r\n\r\nIf you have already bought messages then "
+                            "please enter your account details sent to you by email, subject \"Quillsend "
+                            "Account\".\r\n\r\nDo you want to buy messages online now?"));
+    QCOMPARE(objBox.MsgIcon, Toolkit::Icon::Information);
+    QCOMPARE(objBox.MsgButtons, Toolkit::Buttons::YesNo);
+    QCOMPARE(objBox.Caption, QStringLiteral("Quillsend"));
+    QCOMPARE(Status(), kCancelled);
+    QVERIFY(m_objGateway->Documents().isEmpty());
+    QCOMPARE(m_objToolkit->OpenedDocuments(),
+             buy ? QStringList{m_objGateway->BaseURL() + QStringLiteral("/quillsend/order.html")} : QStringList());
+}
+
+void TestCompose::cancelDuringSendFails()
+{
+    UseAccount();
+    Open();
+    m_objGateway->SetMode(QSTestGateway::Mode::NoAnswer);
+    m_frmPost->SetTimeoutMs(10000);
+    To()->setEditText(QStringLiteral("John Smith"));
+    Type(QStringLiteral("Hello"));
+    m_objToolkit->Clear();
+    WhenModalShows(QStringLiteral("CGIPost"), [](QWidget *frmPost) {
+        QTimer::singleShot(50, frmPost,
+                           [frmPost] { frmPost->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); });
+    });
+    Send()->click();
+    QCOMPARE(Status(), kFailed);
+    QVERIFY(m_objToolkit->Boxes().isEmpty());
+}
+
+void TestCompose::emptyMessageIsRefused()
+{
+    UseAccount();
+    Open();
+    To()->setEditText(QStringLiteral("John Smith"));
+    QVERIFY(!Send()->isEnabled());
+    m_objToolkit->Clear();
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    To()->setFocus();
+    QTest::keyClick(m_frm, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QCOMPARE(m_objToolkit->Boxes().first().Text, QStringLiteral("Please enter a text message."));
+    QCOMPARE(m_objToolkit->Boxes().first().MsgIcon, Toolkit::Icon::Exclamation);
+    QCOMPARE(QApplication::focusWidget(), Text());
+    QCOMPARE(m_objGateway->Documents().size(), 1);
+}
+
+void TestCompose::characterCounts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("sendable");
+    QTest::newRow("empty") << ""
+                           << "Please enter a text message to send" << false;
+    QTest::newRow("one") << "a"
+                         << "1 characters in 1 text message" << true;
+    QTest::newRow("160") << Repeat("a", 160) << "160 characters in 1 text message" << true;
+    QTest::newRow("161") << Repeat("a", 161) << "161 characters in 2 text messages" << true;
+    QTest::newRow("200") << Repeat("a", 200) << "200 characters in 2 text messages" << true;
+    // A line break is two characters.
+    QTest::newRow("line break") << "a\nb"
+                                << "4 characters in 1 text message" << true;
+    QTest::newRow("159 with a break") << Repeat("a", 158) + "\n"
+                                      << "160 characters in 1 text message" << true;
+}
+
+void TestCompose::characterCounts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, status);
+    QFETCH(bool, sendable);
+    Open();
+    Text()->setPlainText(text);
+    QCOMPARE(Status(), status);
+    QCOMPARE(Send()->isEnabled(), sendable);
+}
+
+void TestCompose::messageNeverExceedsTheLimit_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("expected");
+    const QString str470 = Repeat("a", 470);
+    QTest::newRow("pasted past the end") << "" << Repeat("b", 500) << Repeat("b", 472);
+    QTest::newRow("pasted into text") << Repeat("a", 400) << Repeat("b", 100) << Repeat("a", 400) + Repeat("b", 72);
+    QTest::newRow("typed at the limit") << Repeat("a", 472) << "b" << Repeat("a", 472);
+    QTest::newRow("break needs two") << Repeat("a", 471) << "\n" << Repeat("a", 471);
+    QTest::newRow("break fits") << str470 << "\nb" << str470 + "\r\n";
+    QTest::newRow("stored too long") << Repeat("c", 480) << "" << Repeat("c", 472);
+}
+
+void TestCompose::messageNeverExceedsTheLimit()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, pasted);
+    QFETCH(QString, expected);
+    Settings::SaveSetting(QStringLiteral("Compose"), QStringLiteral("Text"), stored);
+    Open();
+    if (!pasted.isEmpty()) {
+        Text()->moveCursor(QTextCursor::End);
+        Text()->insertPlainText(pasted);
+    }
+    QString strBox = Text()->toPlainText();
+    strBox.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    QCOMPARE(strBox, expected);
+    QVERIFY(Status().startsWith(QString::number(expected.size()) + QStringLiteral(" characters in ")));
+    // Typing on at the limit adds nothing.
+    QTest::keyClicks(Text(), Repeat("z", 480 - int(expected.size())));
+    QVERIFY(Text()->toPlainText().size() <= 472);
+}
+
+void TestCompose::rejectedCharactersAreNamed_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("rejected");
+    QTest::newRow("tab and underscore") << "Hi\tthere_you\t_"
+                                        << "Hithereyou"
+                                        << "\t_";
+    QTest::newRow("euro and braces") << "5 \u20AC {ok}"
+                                     << "5  ok"
+                                     << "\u20AC{}";
+    QTest::newRow("no-break space") << "a\u00A0b"
+                                    << "ab"
+                                    << "\u00A0";
+}
+
+void TestCompose::rejectedCharactersAreNamed()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    QFETCH(QString, rejected);
+    Open();
+    Text()->insertPlainText(pasted);
+    QCOMPARE(Text()->toPlainText(), kept);
+    QCOMPARE(Status(), QStringLiteral("Character ") + rejected + QStringLiteral(" not allowed in text messages!"));
+    QCOMPARE(Text()->textCursor().position(), int(kept.size()));
+    // The next change shows the count again.
+    QTest::keyClicks(Text(), QStringLiteral("x"));
+    QCOMPARE(Status(), QString::number(kept.size() + 1) + QStringLiteral(" characters in 1 text message"));
+}
+
+void TestCompose::invalidServerAddressHidesItsCredentials()
+{
+    UseAccount();
+    // Also the balance request of the first show meets this address.
+    const QString strBase = QStringLiteral("http://someone:s3cr%t@127.0.0.1:%1").arg(m_objGateway->Port());
+    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), strBase);
+    Open();
+    QVERIFY(m_objToolkit->Boxes().isEmpty());
+    To()->setEditText(QStringLiteral("John Smith"));
+    Type(QStringLiteral("Hello"));
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    Send()->click();
+    QCOMPARE(Status(), kFailed);
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    const QString strText = m_objToolkit->Boxes().first().Text;
+    QCOMPARE(strText, QStringLiteral("Your message could not be sent:\r\n\r\nInvalid URL: http://127.0.0.1:%1"
+                                     "/quillsend/gateway/gateway.php")
+                          .arg(m_objGateway->Port()));
+    QVERIFY(!strText.contains(QStringLiteral("s3cr")));
+    QVERIFY(m_objGateway->Documents().isEmpty());
+}
+
+void TestCompose::balanceShowsAtFirstShow()
+{
+    UseAccount(96);
+    QString strCaption;
+    WhenModalShows(QStringLiteral("CGIPost"), [&](QWidget *frmPost) { strCaption = frmPost->windowTitle(); });
+    Open();
+    QTRY_COMPARE(Status(), QStringLiteral("96 Messages Remaining"));
+    QCOMPARE(strCaption, QStringLiteral("Getting Balance..."));
+    QCOMPARE(m_objGateway->Documents().size(), 1);
+    QVERIFY(!m_objGateway->Documents().first().contains(QStringLiteral("<MSGLST>")));
+    // Later activations do not ask again.
+    PhoneBook::Instance().show();
+    PhoneBook::Instance().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&PhoneBook::Instance()));
+    m_frm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frm));
+    QCOMPARE(m_objGateway->Documents().size(), 1);
+}
+
+void TestCompose::failedBalanceLeavesTheCount()
+{
+    UseAccount();
+    AccountDetails().SetPassword(QStringLiteral("wrong"));
+    Settings::SaveSetting(QStringLiteral("Compose"), QStringLiteral("Text"), QStringLiteral("Hi"));
+    Open();
+    QCOMPARE(m_objGateway->Documents().size(), 1);
+    QCOMPARE(Status(), QStringLiteral("2 characters in 1 text message"));
+    QVERIFY(m_objToolkit->Boxes().isEmpty());
+}
+
+void TestCompose::fileMenuSendFollowsTheButton()
+{
+    Open();
+    auto *mnuFile = m_frm->findChild<QMenu *>(QStringLiteral("mnuFile"));
+    auto *mnuSend = m_frm->findChild<QAction *>(QStringLiteral("mnuSend"));
+    QCOMPARE(mnuSend->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    emit mnuFile->aboutToShow();
+    QVERIFY(!mnuSend->isEnabled());
+    Type(QStringLiteral("Hi"));
+    emit mnuFile->aboutToShow();
+    QVERIFY(mnuSend->isEnabled());
+}
+
+void TestCompose::layoutFollowsTheWindow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("larger") << QSize(600, 500);
+    QTest::newRow("tiny") << QSize(60, 60);
+}
+
+void TestCompose::layoutFollowsTheWindow()
+{
+    QFETCH(QSize, size);
+    Open();
+    m_frm->resize(size);
+    QCoreApplication::processEvents();
+    QWidget *picClient = m_frm->centralWidget();
+    const int intWidth = picClient->width();
+    const int intHeight = picClient->height();
+    const int intGap = Toolkit::TwipsToPixels(120);
+    auto *StatusBar = m_frm->findChild<QLabel *>(QStringLiteral("StatusBar"));
+    auto *cmdPhoneBook = m_frm->findChild<QPushButton *>(QStringLiteral("cmdPhoneBook"));
+    const QRect rctText = Text()->geometry();
+    QCOMPARE(rctText.top(), To()->geometry().bottom() + 1 + intGap);
+    QCOMPARE(rctText.width(), std::max(intWidth - 2 * rctText.left(), intGap));
+    QCOMPARE(rctText.height(), std::max(intHeight - rctText.top() - 2 * intGap - StatusBar->height(), intGap));
+    QCOMPARE(StatusBar->y(), rctText.bottom() + 1 + intGap);
+    QCOMPARE(StatusBar->width(), std::max(intWidth - StatusBar->x() - Send()->width() - 2 * intGap, intGap));
+    QCOMPARE(Send()->pos(), QPoint(StatusBar->geometry().right() + 1 + intGap, StatusBar->y()));
+    QCOMPARE(To()->width(), std::max(intWidth - To()->x() - cmdPhoneBook->width() - 2 * intGap, intGap));
+    QCOMPARE(cmdPhoneBook->x(), To()->geometry().right() + 1 + intGap);
+}
+
+void TestCompose::closingKeepsTheTextAndClosesThePhoneBook()
+{
+    Open();
+    Type(QStringLiteral("See you"));
+    QTest::keyClick(Text(), Qt::Key_Return);
+    QTest::keyClicks(Text(), QStringLiteral("at 8"));
+    PhoneBook::Instance().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&PhoneBook::Instance()));
+    QVERIFY(m_frm->close());
+    QVERIFY(!PhoneBook::Instance().isVisible());
+    QCOMPARE(Settings::GetSetting(QStringLiteral("Compose"), QStringLiteral("Text")),
+             QStringLiteral("See you\r\nat 8"));
+    QVERIFY(!Settings::GetSetting(QStringLiteral("Compose"), QStringLiteral("Width")).isEmpty());
+    // The next start gets it back; the recipient does not survive.
+    delete m_frm;
+    Open();
+    QCOMPARE(Text()->toPlainText(), QStringLiteral("See you\nat 8"));
+    QCOMPARE(To()->currentText(), QString());
+}
+
+QTEST_MAIN(TestCompose)
+#include "tst_compose.moc"
