@@ -118,7 +118,7 @@ int main(int argc, char *argv[])
         const QStringList colTyped = {QStringLiteral("jam"), QStringLiteral("Rob"), QStringLiteral("williAm Moore 99"),
                                       QStringLiteral("Group 49"), QStringLiteral("xyz")};
         std::vector<double> colKeys;
-        for (int intRound = 0; intRound < 5; ++intRound) {
+        for (int lngRound = 0; lngRound < 5; ++lngRound) {
             for (const QString &strTyped : colTyped) {
                 txtTo->clear();
                 for (QChar chr : strTyped) {

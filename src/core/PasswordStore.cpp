@@ -44,8 +44,8 @@ KeyCache &Cache()
 
 void InitSodium()
 {
-    static const int intResult = sodium_init();
-    if (intResult < 0)
+    static const int lngResult = sodium_init();
+    if (lngResult < 0)
         throw QSError(QSError::ApplicationError, kSource, QStringLiteral("The encryption library cannot be started."));
 }
 

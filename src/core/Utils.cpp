@@ -40,11 +40,11 @@ QString GetLoginName()
     std::vector<char> buffer(static_cast<size_t>(lngSize));
     passwd objEntry{};
     passwd *objFound = nullptr;
-    int intError = 0;
-    while ((intError = getpwuid_r(geteuid(), &objEntry, buffer.data(), buffer.size(), &objFound)) == ERANGE &&
+    int lngError = 0;
+    while ((lngError = getpwuid_r(geteuid(), &objEntry, buffer.data(), buffer.size(), &objFound)) == ERANGE &&
            buffer.size() < (size_t(1) << 20))
         buffer.resize(buffer.size() * 2);
-    if (intError != 0 || !objFound || !objFound->pw_name)
+    if (lngError != 0 || !objFound || !objFound->pw_name)
         return QString();
     return QFile::decodeName(objFound->pw_name);
 }

@@ -42,22 +42,22 @@ QString GatewayURL()
 
 QString WithoutCredentials(const QString &strURL)
 {
-    const qsizetype intSchemeEnd = strURL.indexOf(QStringLiteral("://"));
-    const qsizetype intStart = intSchemeEnd < 0 ? 0 : intSchemeEnd + 3;
-    qsizetype intEnd = strURL.size();
+    const qsizetype lngSchemeEnd = strURL.indexOf(QStringLiteral("://"));
+    const qsizetype lngStart = lngSchemeEnd < 0 ? 0 : lngSchemeEnd + 3;
+    qsizetype lngEnd = strURL.size();
     for (QChar chrEnd : {QLatin1Char('?'), QLatin1Char('#')}) {
-        const qsizetype intFound = strURL.indexOf(chrEnd, intStart);
-        if (intFound >= 0)
-            intEnd = std::min(intEnd, intFound);
+        const qsizetype lngFound = strURL.indexOf(chrEnd, lngStart);
+        if (lngFound >= 0)
+            lngEnd = std::min(lngEnd, lngFound);
     }
-    if (intEnd <= intStart)
+    if (lngEnd <= lngStart)
         return strURL;
     // The last "@" before any query: a password may hold "/" or "@" as typed,
     // and a server's address has no use for "@" in its path.
-    const qsizetype intAt = strURL.lastIndexOf(QLatin1Char('@'), intEnd - 1);
-    if (intAt < intStart)
+    const qsizetype lngAt = strURL.lastIndexOf(QLatin1Char('@'), lngEnd - 1);
+    if (lngAt < lngStart)
         return strURL;
-    return strURL.left(intStart) + strURL.mid(intAt + 1);
+    return strURL.left(lngStart) + strURL.mid(lngAt + 1);
 }
 
 QString OrderURL()

@@ -47,9 +47,9 @@ int Twips(double dblTwips)
     return Toolkit::TwipsToPixels(dblTwips);
 }
 
-void Place(QWidget *ctl, int intLeft, int intTop, int intWidth, int intHeight)
+void Place(QWidget *ctl, int lngLeft, int lngTop, int lngWidth, int lngHeight)
 {
-    ctl->setGeometry(Twips(intLeft), Twips(intTop), Twips(intWidth), Twips(intHeight));
+    ctl->setGeometry(Twips(lngLeft), Twips(lngTop), Twips(lngWidth), Twips(lngHeight));
 }
 
 bool IsBreak(QChar chr)
@@ -124,9 +124,9 @@ void Compose::BuildControls()
     txtTextMessage->installEventFilter(this);
     Place(txtTextMessage, 120, 600, 4695, 3495);
     connect(txtTextMessage->document(), &QTextDocument::contentsChange, this,
-            [this](int intPosition, int, int intAdded) {
-                m_intChangePos = intPosition;
-                m_intChangeAdded = intAdded;
+            [this](int lngPosition, int, int lngAdded) {
+                m_lngChangePos = lngPosition;
+                m_lngChangeAdded = lngAdded;
             });
     connect(txtTextMessage, &QPlainTextEdit::textChanged, this, &Compose::TextMessageChanged);
 
@@ -216,8 +216,8 @@ bool Compose::eventFilter(QObject *objWatched, QEvent *objEvent)
     if (objWatched == m_picClient && objEvent->type() == QEvent::Resize) {
         FormResize();
     } else if (objWatched == cboTo->lineEdit() && objEvent->type() == QEvent::KeyPress) {
-        const int intKey = static_cast<QKeyEvent *>(objEvent)->key();
-        m_blnAutoComplete = intKey != Qt::Key_Delete && intKey != Qt::Key_Backspace;
+        const int lngKey = static_cast<QKeyEvent *>(objEvent)->key();
+        m_blnAutoComplete = lngKey != Qt::Key_Delete && lngKey != Qt::Key_Backspace;
     } else if (objWatched == txtTextMessage && objEvent->type() == QEvent::FocusIn) {
         txtTextMessage->selectAll();
     }
@@ -226,29 +226,29 @@ bool Compose::eventFilter(QObject *objWatched, QEvent *objEvent)
 
 void Compose::FormResize()
 {
-    const int intScaleWidth = m_picClient->width();
-    const int intScaleHeight = m_picClient->height();
-    const int intGap = Twips(kGap);
-    const int intMinimum = Twips(120);
+    const int lngScaleWidth = m_picClient->width();
+    const int lngScaleHeight = m_picClient->height();
+    const int lngGap = Twips(kGap);
+    const int lngMinimum = Twips(120);
 
     QRect rctText = txtTextMessage->geometry();
-    rctText.moveTop(cboTo->geometry().bottom() + 1 + intGap);
-    rctText.setWidth(std::max(intScaleWidth - 2 * rctText.left(), intMinimum));
-    rctText.setHeight(std::max(intScaleHeight - rctText.top() - Twips(240) - StatusBar->height(), intMinimum));
+    rctText.moveTop(cboTo->geometry().bottom() + 1 + lngGap);
+    rctText.setWidth(std::max(lngScaleWidth - 2 * rctText.left(), lngMinimum));
+    rctText.setHeight(std::max(lngScaleHeight - rctText.top() - Twips(240) - StatusBar->height(), lngMinimum));
     txtTextMessage->setGeometry(rctText);
 
     QRect rctStatus = StatusBar->geometry();
-    rctStatus.moveTop(rctText.bottom() + 1 + intGap);
-    rctStatus.setWidth(std::max(intScaleWidth - rctStatus.left() - cmdSend->width() - Twips(240), intMinimum));
+    rctStatus.moveTop(rctText.bottom() + 1 + lngGap);
+    rctStatus.setWidth(std::max(lngScaleWidth - rctStatus.left() - cmdSend->width() - Twips(240), lngMinimum));
     StatusBar->setGeometry(rctStatus);
-    cmdSend->move(rctStatus.right() + 1 + intGap, rctStatus.top());
+    cmdSend->move(rctStatus.right() + 1 + lngGap, rctStatus.top());
 
     QRect rctTo = cboTo->geometry();
-    rctTo.setWidth(std::max(intScaleWidth - rctTo.left() - cmdPhoneBook->width() - Twips(240), intMinimum));
+    rctTo.setWidth(std::max(lngScaleWidth - rctTo.left() - cmdPhoneBook->width() - Twips(240), lngMinimum));
     cboTo->setGeometry(rctTo);
-    cmdPhoneBook->move(rctTo.right() + 1 + intGap, cmdPhoneBook->y());
+    cmdPhoneBook->move(rctTo.right() + 1 + lngGap, cmdPhoneBook->y());
 
-    StatusBarResizer->setGeometry(0, intScaleHeight - StatusBarResizer->height(), intScaleWidth,
+    StatusBarResizer->setGeometry(0, lngScaleHeight - StatusBarResizer->height(), lngScaleWidth,
                                   StatusBarResizer->height());
 
     if (!m_blnResized) {
@@ -286,10 +286,10 @@ void Compose::RecipientTextChanged()
     const QString strTyped = txtTo->text();
     if (strTyped.isEmpty() || txtTo->cursorPosition() != strTyped.size() || txtTo->hasSelectedText())
         return;
-    const int intRow = m_objRecipients->FindPrefix(strTyped);
-    if (intRow < 0)
+    const int lngRow = m_objRecipients->FindPrefix(strTyped);
+    if (lngRow < 0)
         return;
-    const QString &strItem = m_objRecipients->Text(intRow);
+    const QString &strItem = m_objRecipients->Text(lngRow);
     // The typed characters keep their case; typing on replaces the rest.
     txtTo->setText(strTyped + strItem.mid(strTyped.size()));
     txtTo->setSelection(int(strTyped.size()), int(strItem.size() - strTyped.size()));
@@ -329,8 +329,8 @@ void Compose::TrimToMaxLength()
         return;
     // What was just put in goes first: the box never takes more than fits.
     const qsizetype lngSize = strRaw.size();
-    qsizetype lngEnd = std::clamp<qsizetype>(qsizetype(m_intChangePos) + m_intChangeAdded, 0, lngSize);
-    const qsizetype lngFloor = std::clamp<qsizetype>(m_intChangePos, 0, lngEnd);
+    qsizetype lngEnd = std::clamp<qsizetype>(qsizetype(m_lngChangePos) + m_lngChangeAdded, 0, lngSize);
+    const qsizetype lngFloor = std::clamp<qsizetype>(m_lngChangePos, 0, lngEnd);
     qsizetype lngStart = lngEnd;
     while (lngExcess > 0 && lngStart > lngFloor)
         lngExcess -= Weight(strRaw[--lngStart]);
@@ -413,9 +413,9 @@ void Compose::ShowBalance()
 bool Compose::ResolveRecipient(QSContactList &objRecipients)
 {
     PhoneBook &frmPhoneBook = PhoneBook::Instance();
-    const int intIndex = Controls::ComboSelectedIndex(cboTo);
-    if (intIndex != -1) {
-        const qint32 lngNumber = m_objRecipients->Number(intIndex);
+    const int lngIndex = Controls::ComboSelectedIndex(cboTo);
+    if (lngIndex != -1) {
+        const qint32 lngNumber = m_objRecipients->Number(lngIndex);
         if (lngNumber >= 0) {
             const QSContactPtr objContact = frmPhoneBook.GetContact(lngNumber);
             objRecipients.SetName(objContact->Name());

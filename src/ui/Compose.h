@@ -64,8 +64,8 @@ private:
     bool m_blnAutoComplete = false;
     bool m_blnResized = false;     // the first resize has run FirstShow
     bool m_blnSettingText = false; // the handler itself is changing the message box
-    int m_intChangePos = 0;        // where the message box's last change began
-    int m_intChangeAdded = 0;      // and how much it put in
+    int m_lngChangePos = 0;        // where the message box's last change began
+    int m_lngChangeAdded = 0;      // and how much it put in
 
     AccountDetails *m_dlgAccount = nullptr;
     QSRecipientsModel *m_objRecipients = nullptr;

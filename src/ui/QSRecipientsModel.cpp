@@ -100,8 +100,8 @@ void QSRecipientsModel::Rebuild(const QSPhoneBook &objPhoneBook)
                                     it->Index});
             }
             std::sort(colTails.begin(), colTails.end(), [](const Tail &objA, const Tail &objB) {
-                const int intCompare = objA.Text.compare(objB.Text);
-                return intCompare != 0 ? intCompare < 0 : objA.Index < objB.Index;
+                const int lngCompare = objA.Text.compare(objB.Text);
+                return lngCompare != 0 ? lngCompare < 0 : objA.Index < objB.Index;
             });
             for (std::size_t i = 0; i < colTails.size(); ++i)
                 itRun[qsizetype(i)].Index = colTails[i].Index;
@@ -125,13 +125,13 @@ int QSRecipientsModel::rowCount(const QModelIndex &objParent) const
     return objParent.isValid() ? 0 : int(m_colRows.size());
 }
 
-QVariant QSRecipientsModel::data(const QModelIndex &objIndex, int intRole) const
+QVariant QSRecipientsModel::data(const QModelIndex &objIndex, int lngRole) const
 {
     // The combo box asks for its current row also when there is none.
     if (!objIndex.isValid() || objIndex.row() >= int(m_colRows.size()))
         return QVariant();
     const Item &objItem = ItemAt(objIndex.row());
-    switch (intRole) {
+    switch (lngRole) {
     case Qt::DisplayRole:
     case Qt::EditRole: return objItem.Text;
     case Qt::UserRole: return objItem.Number;

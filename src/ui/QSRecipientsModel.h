@@ -26,10 +26,10 @@ public:
     void Rebuild(const QSPhoneBook &objPhoneBook);
 
     int rowCount(const QModelIndex &objParent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &objIndex, int intRole = Qt::DisplayRole) const override;
+    QVariant data(const QModelIndex &objIndex, int lngRole = Qt::DisplayRole) const override;
 
-    const QString &Text(int intRow) const { return ItemAt(intRow).Text; }
-    qint32 Number(int intRow) const { return ItemAt(intRow).Number; }
+    const QString &Text(int lngRow) const { return ItemAt(lngRow).Text; }
+    qint32 Number(int lngRow) const { return ItemAt(lngRow).Number; }
     // The first row whose text begins with strPrefix ignoring case, or -1.
     int FindPrefix(const QString &strPrefix) const;
 
@@ -43,7 +43,7 @@ private:
         qint32 KeyLength = 0;
     };
 
-    const Item &ItemAt(int intRow) const { return m_colItems[m_colRows[std::size_t(intRow)]]; }
+    const Item &ItemAt(int lngRow) const { return m_colItems[m_colRows[std::size_t(lngRow)]]; }
     QStringView Key(quint32 lngItem) const
     {
         const Item &objItem = m_colItems[lngItem];

@@ -103,11 +103,11 @@ private:
     static QPoint LinkPoint(const QLabel *lbl)
     {
         const QRect rctText = lbl->contentsRect();
-        const int intWidth = lbl->fontMetrics().horizontalAdvance(ShownText(lbl));
-        int intX = rctText.left() + intWidth / 2;
+        const int lngWidth = lbl->fontMetrics().horizontalAdvance(ShownText(lbl));
+        int lngX = rctText.left() + lngWidth / 2;
         if (lbl->alignment() & Qt::AlignHCenter)
-            intX = rctText.center().x();
-        return QPoint(intX, rctText.center().y());
+            lngX = rctText.center().x();
+        return QPoint(lngX, rctText.center().y());
     }
 
     std::unique_ptr<TestFolders> m_objFolders;

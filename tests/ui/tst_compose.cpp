@@ -54,9 +54,9 @@ void WhenModalShows(const QString &strName, std::function<void(QWidget *)> fnAct
     tmrPoll->start();
 }
 
-QString Repeat(const QString &strText, int intTimes)
+QString Repeat(const QString &strText, int lngTimes)
 {
-    return strText.repeated(intTimes);
+    return strText.repeated(lngTimes);
 }
 
 } // namespace
@@ -99,7 +99,7 @@ private slots:
     void closingKeepsTheTextAndClosesThePhoneBook();
 
 private:
-    void UseAccount(int intBalance = 100);
+    void UseAccount(int lngBalance = 100);
     void Open();
     void Type(const QString &strText);
     void TypeRecipient(const QString &strText);
@@ -161,9 +161,9 @@ void TestCompose::cleanup()
     gCountries.Clear();
 }
 
-void TestCompose::UseAccount(int intBalance)
+void TestCompose::UseAccount(int lngBalance)
 {
-    m_objGateway->AddAccount(kUser, kPassword, intBalance);
+    m_objGateway->AddAccount(kUser, kPassword, lngBalance);
     AccountDetails objAccount;
     objAccount.SetUsername(kUser);
     objAccount.SetPassword(kPassword);
@@ -206,16 +206,16 @@ void TestCompose::recipientListIsSortedAndMarksGroups()
     QAbstractItemModelTester objTester(objModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QStringList aTexts;
     QList<bool> aGroups;
-    for (int intRow = 0; intRow < objModel->rowCount(); ++intRow) {
-        aTexts << objModel->index(intRow, 0).data().toString();
-        aGroups << (objModel->index(intRow, 0).data(Qt::UserRole).toInt() < 0);
+    for (int lngRow = 0; lngRow < objModel->rowCount(); ++lngRow) {
+        aTexts << objModel->index(lngRow, 0).data().toString();
+        aGroups << (objModel->index(lngRow, 0).data(Qt::UserRole).toInt() < 0);
     }
     // Case is ignored in the order; "Everyone" is not a recipient.
     QCOMPARE(aTexts, (QStringList{"Ann Archer", "bob Baker", "Dee Dunn", "Friends", "John Smith", "Nobody", "Work"}));
     QCOMPARE(aGroups, (QList<bool>{false, false, false, true, false, true, true}));
-    const int intJohn = 4;
+    const int lngJohn = 4;
     const QSContactPtr objJohn =
-        PhoneBook::Instance().GetContact(objModel->index(intJohn, 0).data(Qt::UserRole).toInt());
+        PhoneBook::Instance().GetContact(objModel->index(lngJohn, 0).data(Qt::UserRole).toInt());
     QCOMPARE(objJohn->Name(), QStringLiteral("John Smith"));
     QCOMPARE(To()->currentText(), QString());
 }
@@ -239,8 +239,8 @@ void TestCompose::recipientOrderReadsWholeNames()
     QAbstractItemModelTester objTester(&objModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
     objModel.Rebuild(objBook);
     QStringList colRows;
-    for (int intRow = 0; intRow < objModel.rowCount(); ++intRow)
-        colRows << objModel.Text(intRow) + (objModel.Number(intRow) < 0 ? QStringLiteral(" (group)") : QString());
+    for (int lngRow = 0; lngRow < objModel.rowCount(); ++lngRow)
+        colRows << objModel.Text(lngRow) + (objModel.Number(lngRow) < 0 ? QStringLiteral(" (group)") : QString());
     QCOMPARE(colRows, (QStringList{"ALEXANDER SMITH", "Alexander Smith", "alexander smith (group)", "alexander smitha",
                                    "Alexander Smithson", "Alexander Smithson Jr", "zoe", "Zoë"}));
     QCOMPARE(objModel.FindPrefix(QStringLiteral("alexander smithS")), 4);
@@ -686,20 +686,20 @@ void TestCompose::layoutFollowsTheWindow()
     m_frm->resize(size);
     QCoreApplication::processEvents();
     QWidget *picClient = m_frm->centralWidget();
-    const int intWidth = picClient->width();
-    const int intHeight = picClient->height();
-    const int intGap = Toolkit::TwipsToPixels(120);
+    const int lngWidth = picClient->width();
+    const int lngHeight = picClient->height();
+    const int lngGap = Toolkit::TwipsToPixels(120);
     auto *StatusBar = m_frm->findChild<QLabel *>(QStringLiteral("StatusBar"));
     auto *cmdPhoneBook = m_frm->findChild<QPushButton *>(QStringLiteral("cmdPhoneBook"));
     const QRect rctText = Text()->geometry();
-    QCOMPARE(rctText.top(), To()->geometry().bottom() + 1 + intGap);
-    QCOMPARE(rctText.width(), std::max(intWidth - 2 * rctText.left(), intGap));
-    QCOMPARE(rctText.height(), std::max(intHeight - rctText.top() - 2 * intGap - StatusBar->height(), intGap));
-    QCOMPARE(StatusBar->y(), rctText.bottom() + 1 + intGap);
-    QCOMPARE(StatusBar->width(), std::max(intWidth - StatusBar->x() - Send()->width() - 2 * intGap, intGap));
-    QCOMPARE(Send()->pos(), QPoint(StatusBar->geometry().right() + 1 + intGap, StatusBar->y()));
-    QCOMPARE(To()->width(), std::max(intWidth - To()->x() - cmdPhoneBook->width() - 2 * intGap, intGap));
-    QCOMPARE(cmdPhoneBook->x(), To()->geometry().right() + 1 + intGap);
+    QCOMPARE(rctText.top(), To()->geometry().bottom() + 1 + lngGap);
+    QCOMPARE(rctText.width(), std::max(lngWidth - 2 * rctText.left(), lngGap));
+    QCOMPARE(rctText.height(), std::max(lngHeight - rctText.top() - 2 * lngGap - StatusBar->height(), lngGap));
+    QCOMPARE(StatusBar->y(), rctText.bottom() + 1 + lngGap);
+    QCOMPARE(StatusBar->width(), std::max(lngWidth - StatusBar->x() - Send()->width() - 2 * lngGap, lngGap));
+    QCOMPARE(Send()->pos(), QPoint(StatusBar->geometry().right() + 1 + lngGap, StatusBar->y()));
+    QCOMPARE(To()->width(), std::max(lngWidth - To()->x() - cmdPhoneBook->width() - 2 * lngGap, lngGap));
+    QCOMPARE(cmdPhoneBook->x(), To()->geometry().right() + 1 + lngGap);
 }
 
 void TestCompose::closingKeepsTheTextAndClosesThePhoneBook()
