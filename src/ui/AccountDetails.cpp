@@ -273,9 +273,9 @@ void AccountDetails::GetBalanceClicked()
     qint32 lngCode = SendingSMS::CodeTransferFailed;
     try {
         lngCode = SendingSMS::GetBalance(strUsername, strPassword, intBalance, strError);
-    } catch (const QSError &) {
-        // An address that does not parse cannot be reached either.
+    } catch (const QSError &objError) {
         lngCode = SendingSMS::CodeTransferFailed;
+        strError = objError.Description();
     }
     if (lngCode == SendingSMS::CodeCanceled)
         return;
@@ -296,9 +296,13 @@ void AccountDetails::GetBalanceClicked()
             Toolkit::OpenDocument(ServerAddress::OrderURL());
         return;
     }
-    Toolkit::MsgBox(QStringLiteral("Could not connect over the internet to Orvanto. Unable to get balance.") + kCrLf +
-                        kCrLf + QStringLiteral("Please check you are connected to the internet."),
-                    Toolkit::Buttons::OK, Toolkit::Icon::Exclamation, QStringLiteral("Quillsend"));
+    QString strText = QStringLiteral("Could not connect over the internet to Orvanto. Unable to get balance.") + kCrLf +
+                      kCrLf + QStringLiteral("Please check you are connected to the internet.");
+    // An address that does not parse is named (without its credentials), or
+    // the user would look for a fault in the connection.
+    if (strError.startsWith(QStringLiteral("Invalid URL")))
+        strText += kCrLf + kCrLf + strError;
+    Toolkit::MsgBox(strText, Toolkit::Buttons::OK, Toolkit::Icon::Exclamation, QStringLiteral("Quillsend"));
 }
 
 void AccountDetails::OpenAccountClicked()

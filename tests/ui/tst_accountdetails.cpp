@@ -340,6 +340,24 @@ private slots:
         QVERIFY(m_frm->isVisible());
     }
 
+    void getBalanceNamesAnInvalidAddress()
+    {
+        Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"),
+                              QStringLiteral("http://someone:s3cr%t@127.0.0.1:1"));
+        // The program's own poster, which parses the address.
+        m_objToolkit->Answer(Toolkit::Answer::OK);
+        m_frm->show();
+        QTest::keyClicks(Child<QLineEdit>("txtUserName"), QStringLiteral("bob"));
+        QTest::mouseClick(Child<QPushButton>("cmdBalance"), Qt::LeftButton);
+        QCOMPARE(m_objToolkit->Boxes().size(), 1);
+        const QString strText = m_objToolkit->Boxes().first().Text;
+        QVERIFY2(
+            strText.endsWith(QStringLiteral("\r\n\r\nInvalid URL: http://127.0.0.1:1/quillsend/gateway/gateway.php")),
+            qPrintable(strText));
+        QVERIFY(strText.startsWith(QStringLiteral("Could not connect over the internet to Orvanto.")));
+        QVERIFY(!strText.contains(QStringLiteral("s3cr")));
+    }
+
 private:
     template <typename T> T *Child(const char *strName) const
     {
