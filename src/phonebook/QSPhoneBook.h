@@ -101,7 +101,8 @@ signals:
 private:
     friend class QSContact;
     friend class QSGroup;
-    template <bool> friend class QSBasicGroupList;
+    template <bool>
+    friend class QSBasicGroupList;
     // Announces one reset around a change of many contacts instead of a
     // signal for each.
     class BulkChange
