@@ -1,5 +1,7 @@
 #include "core/Encodings.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 namespace {
@@ -142,6 +144,19 @@ QString DecodeText(QByteArrayView bytText)
         lngStart = lngEnd + 1;
     }
     return strText;
+}
+
+QString DecodeImportedText(QByteArrayView bytText)
+{
+    if (bytText.size() >= 2) {
+        const auto bytFirst = static_cast<unsigned char>(bytText[0]);
+        const auto bytSecond = static_cast<unsigned char>(bytText[1]);
+        if ((bytFirst == 0xFF && bytSecond == 0xFE) || (bytFirst == 0xFE && bytSecond == 0xFF)) {
+            QStringDecoder objDecoder(bytFirst == 0xFF ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+            return objDecoder(bytText.sliced(2));
+        }
+    }
+    return DecodeText(bytText);
 }
 
 QByteArray EncodeText(QStringView strText)

@@ -27,6 +27,11 @@ bool IsValidUtf8(QByteArrayView bytText);
 // The reading and writing rules above.
 QString DecodeText(QByteArrayView bytText);
 QByteArray EncodeText(QStringView strText);
+// A file brought in from another program: as DecodeText, except that a UTF-16
+// byte order mark (little- or big-endian) reads the whole file as UTF-16, as
+// a spreadsheet's "Unicode text" is saved. The phone book's own files are not
+// read this way.
+QString DecodeImportedText(QByteArrayView bytText);
 
 // The fields of one comma-separated line of the phone book file or of
 // imported text (quoted fields, doubled quotes).

@@ -139,7 +139,8 @@ QString ReadTextFile(const QString &strFile)
         throw objError;
     }
     objFile.close();
-    return Encodings::DecodeText(bytText);
+    // Read for import only: what other programs save, UTF-16 included.
+    return Encodings::DecodeImportedText(bytText);
 }
 
 QString FileTitle(const QString &strPath)

@@ -15,6 +15,7 @@ QString GetAppDataFolder();
 QString GetDocumentsFolder();
 bool FileExists(const QString &strFile);
 bool CreateFolderPath(const QString &strPath);
+// The whole text of a file to import (Encodings::DecodeImportedText).
 QString ReadTextFile(const QString &strFile);
 QString FileTitle(const QString &strPath);
 // true when the keyed collection (anything with contains(key)) holds the key.

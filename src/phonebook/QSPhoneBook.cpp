@@ -46,6 +46,21 @@ void AppendQuoted(QString &strOut, QStringView strText)
     }
 }
 
+// strName, or strName-2, -3... when a file of that name is there: each copy
+// beside the phone book holds lines that are nowhere else.
+QString UnusedName(const QString &strName)
+{
+    QString strFree = strName;
+    for (int lngTry = 2; QFileInfo::exists(strFree); ++lngTry)
+        strFree = strName + QStringLiteral("-%1").arg(lngTry);
+    return strFree;
+}
+
+QString TimeStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
 void AppendTextField(QString &strOut, QStringView strText)
 {
     strOut += u'"';
@@ -147,8 +162,7 @@ void QSPhoneBook::OpenPhoneBook(const QString &strFileName)
                 throw NotAPhoneBook(m_strFileName);
             if (objCount.lngDropped > 0) {
                 m_bytDroppedCopy = std::move(bytFile);
-                m_strDroppedCopyName = m_strFileName + QStringLiteral(".dropped-") +
-                                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+                m_strDroppedCopyName = m_strFileName + QStringLiteral(".dropped-") + TimeStamp();
             }
             m_blnUnread = false;
         } else {
@@ -193,11 +207,7 @@ void QSPhoneBook::SaveDroppedCopy()
 {
     if (m_bytDroppedCopy.isEmpty())
         return;
-    // Never over an earlier copy: each holds lines that are nowhere else.
-    QString strCopy = m_strDroppedCopyName;
-    for (int lngTry = 2; QFileInfo::exists(strCopy); ++lngTry)
-        strCopy = m_strDroppedCopyName + QStringLiteral("-%1").arg(lngTry);
-    SafeFiles::WriteAll(strCopy, m_bytDroppedCopy, kSource, true);
+    SafeFiles::WriteAll(UnusedName(m_strDroppedCopyName), m_bytDroppedCopy, kSource, true);
     m_bytDroppedCopy = QByteArray();
     m_strDroppedCopyName.clear();
 }
@@ -227,6 +237,13 @@ void QSPhoneBook::Restore(const QString &strFileName)
     try {
         // Read first: a file that cannot be read leaves the phone book as it was.
         const QString strText = Encodings::DecodeText(SafeFiles::ReadAll(strFileName, kSource, kMaxFileBytes));
+        // The file the restore replaces is kept beside it, so that restoring
+        // the wrong backup can be undone; a restore that cannot keep it does
+        // not happen.
+        const bool blnKeepReplaced = !m_strFileName.isEmpty() && Utils::FileExists(m_strFileName);
+        QByteArray bytReplaced;
+        if (blnKeepReplaced)
+            bytReplaced = SafeFiles::ReadAll(m_strFileName, kSource, kMaxFileBytes);
         ReadCount objCount;
         {
             BulkChange objBulk(*this);
@@ -240,6 +257,19 @@ void QSPhoneBook::Restore(const QString &strFileName)
             if (!m_strFileName.isEmpty())
                 RevertToSaved();
             throw NotAPhoneBook(strFileName);
+        }
+        if (blnKeepReplaced) {
+            try {
+                SafeFiles::WriteAll(UnusedName(m_strFileName + QStringLiteral(".before-restore-") + TimeStamp()),
+                                    bytReplaced, kSource, true);
+            } catch (const QSError &) {
+                try {
+                    RevertToSaved();
+                } catch (const QSError &) {
+                    // The copy's failure is the one to report.
+                }
+                throw;
+            }
         }
     } catch (const std::bad_alloc &) {
         throw OutOfMemory(strFileName);

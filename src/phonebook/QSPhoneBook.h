@@ -63,7 +63,8 @@ public:
     void Backup(const QString &strFileName);
     // The file's contents replace the phone book's, which is then saved. A
     // file with lines but no contact is refused, and the phone book is read
-    // back from its own file.
+    // back from its own file. The phone book file it replaces is first copied
+    // beside it ("<file>.before-restore-<date>-<time>").
     void Restore(const QString &strFileName);
     void ClearAll();
 

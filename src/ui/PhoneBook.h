@@ -7,6 +7,7 @@
 #include <vector>
 
 class ChooseGroup;
+class Import;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -83,6 +84,9 @@ public:
     // when the user cancelled or the dialog failed. A default ending in "/"
     // is the folder to start in, any other the file name offered.
     static QString AskImportContactsFilename(const QString &strDefaultFileName);
+    // Copies every contact of objNewContacts into a new group "Imported" (made
+    // unique), shows that group and starts renaming it.
+    void ImportContactsData(const QSPhoneBook &objNewContacts);
 
     qint16 SortBy() const { return m_intSortBy; }
     bool ReverseSort() const { return m_blnReverseSort; }
@@ -135,6 +139,16 @@ private:
     void RemoveSelectedContactsFromAllGroups();
     void RemoveSelectedContactsFromGroup(QSGroup &objGroup);
     void OnlineHelp();
+
+    // The file commands.
+    void ConnectFileCommands();
+    void Backup();
+    void Restore();
+    // The chosen path, or "" when the user chose none.
+    QString AskBackupFilename(bool blnRestore);
+    QString AskExportFilename();
+    void ImportContactsCommand();
+    void ExportContactsCommand();
     // Keeps the items with a shortcut, and those cheap to work out, in step
     // with the selection and the focus, so no menu has to open first.
     void UpdateCommandStates();
@@ -173,5 +187,6 @@ private:
     QMenu *mnuPopupGroups = nullptr;
     QMenu *mnuPopupContacts = nullptr;
     ChooseGroup *m_dlgChooseGroup = nullptr; // made on first use, kept for the run
+    Import *m_dlgImport = nullptr;           // made on first use, kept for the run
     QList<QMetaObject::Connection> m_colStateConnections;
 };

@@ -15,6 +15,8 @@ private slots:
     void isValidUtf8();
     void decodeText_data();
     void decodeText();
+    void decodeImportedText_data();
+    void decodeImportedText();
     void encodeText_data();
     void encodeText();
     void encodedTextReadsBack_data();
@@ -115,6 +117,39 @@ void TestEncodings::decodeText()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(Encodings::DecodeText(bytes), text);
+}
+
+void TestEncodings::decodeImportedText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("asPhoneBook"); // DecodeText reads it the same
+    const QString strLines = QStringLiteral("Zo\u00EB\t07700900123\r\n\u0395\u03BB\t+33612345678\r\n");
+    QByteArray bytLittle("\xFF\xFE");
+    QByteArray bytBig("\xFE\xFF");
+    for (QChar chr : strLines) {
+        bytLittle.append(char(chr.unicode() & 0xFF)).append(char(chr.unicode() >> 8));
+        bytBig.append(char(chr.unicode() >> 8)).append(char(chr.unicode() & 0xFF));
+    }
+    QTest::newRow("utf-16 little-endian") << bytLittle << strLines << false;
+    QTest::newRow("utf-16 big-endian") << bytBig << strLines << false;
+    QTest::newRow("utf-16 byte order mark alone") << QByteArray("\xFF\xFE") << QString() << false;
+    QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBFRen\xC3\xA9") << QStringLiteral("René") << true;
+    QTest::newRow("windows-1252") << QByteArray("Ren\xE9,07700900123\r\n") << QStringLiteral("René,07700900123\r\n")
+                                  << true;
+    // Without the mark the bytes are not taken for UTF-16.
+    QTest::newRow("utf-16 without a mark") << bytLittle.mid(2) << Encodings::DecodeText(bytLittle.mid(2)) << true;
+    QTest::newRow("one byte") << QByteArray("\xFF") << QStringLiteral("\u00FF") << true;
+}
+
+void TestEncodings::decodeImportedText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(bool, asPhoneBook);
+    QCOMPARE(Encodings::DecodeImportedText(bytes), text);
+    // The phone book's own files never read as UTF-16.
+    QCOMPARE(Encodings::DecodeText(bytes) == text, asPhoneBook);
 }
 
 void TestEncodings::encodeText_data()

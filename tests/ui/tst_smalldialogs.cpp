@@ -88,6 +88,7 @@ private slots:
     void importReportsFilesThatCannotBeRead();
     void importReadsOddFilesAsText_data();
     void importReadsOddFilesAsText();
+    void importReadsUnicodeText();
     void importKeepsDataThroughTheUnload();
     void importRunsModally();
     void importMoreHelpOpensThePage();
@@ -386,11 +387,11 @@ void TestSmallDialogs::importReportsFilesThatCannotBeRead()
 
 void TestSmallDialogs::importReadsOddFilesAsText_data()
 {
-    // The text reading rule knows UTF-8 and Windows-1252 only: other bytes
-    // come through as Windows-1252 characters, one for each byte, and the
-    // import command finds no contacts in them.
+    // The text reading rule knows UTF-8, Windows-1252 and UTF-16 after a
+    // byte order mark only: other bytes come through as Windows-1252
+    // characters, one for each byte, and the import command finds no
+    // contacts in them.
     QTest::addColumn<QString>("path");
-    QTest::newRow("UTF-16") << Fixture("import_utf16.txt");
     QTest::newRow("binary") << QStringLiteral(QS_TEST_DATA_DIR "/phonebook/binary.bin");
 }
 
@@ -406,6 +407,16 @@ void TestSmallDialogs::importReadsOddFilesAsText()
     QVERIFY(!m_import->Canceled());
     QCOMPARE(m_import->ContactData().size(), bytFile.size());
     QCOMPARE(m_import->ContactData().at(0).unicode(), static_cast<unsigned char>(bytFile.at(0)));
+}
+
+void TestSmallDialogs::importReadsUnicodeText()
+{
+    ShowImport();
+    m_toolkit->ChooseFile(Fixture("import_utf16.txt"));
+    Browse();
+    QTest::mouseClick(ImportOK(), Qt::LeftButton);
+    QVERIFY(!m_import->isVisible());
+    QCOMPARE(m_import->ContactData(), QStringLiteral("07971001234,Fred Bloggs\r\n"));
 }
 
 void TestSmallDialogs::importKeepsDataThroughTheUnload()
