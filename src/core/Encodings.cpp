@@ -44,6 +44,13 @@ int Windows1252Byte(char32_t chrCode)
 
 std::optional<QByteArray> ToWindows1252(QStringView strText)
 {
+    // Most texts are ASCII, which is its own Windows-1252: one pass the
+    // compiler vectorises tells, and the toolkit's narrowing does the rest.
+    char16_t chrAll = 0;
+    for (QChar chr : strText)
+        chrAll |= chr.unicode();
+    if (chrAll < 0x80)
+        return strText.toLatin1();
     QByteArray bytResult(strText.size(), Qt::Uninitialized);
     char *pOut = bytResult.data();
     for (QChar chr : strText) {
@@ -103,6 +110,12 @@ namespace {
 // UTF-8: a line with a byte above 0x7F that is valid UTF-8.
 bool HasLineReadAsUtf8(QByteArrayView bytText)
 {
+    // Without a byte above 0x7F no line can be: one pass settles most texts.
+    unsigned char chrAll = 0;
+    for (char chr : bytText)
+        chrAll |= static_cast<unsigned char>(chr);
+    if (chrAll < 0x80)
+        return false;
     qsizetype lngStart = 0;
     while (lngStart < bytText.size()) {
         qsizetype lngEnd = lngStart;

@@ -464,6 +464,15 @@ void QSContactsModel::RemoveRows(std::vector<int> colRows)
 
 int QSContactsModel::RowOf(qint32 lngContactID) const
 {
+    // A command on one contact after a rebuild asks for a row or two: a walk
+    // of the identities, side by side in memory, is quicker than building
+    // the index for 100,000 rows. It is built once more are asked for.
+    constexpr int kWalksBeforeIndex = 8;
+    if (!m_blnRowIndexValid && m_lngWalks < kWalksBeforeIndex) {
+        ++m_lngWalks;
+        const auto it = std::find(m_rowIDs.cbegin(), m_rowIDs.cend(), lngContactID);
+        return it == m_rowIDs.cend() ? -1 : static_cast<int>(it - m_rowIDs.cbegin());
+    }
     if (!m_blnRowIndexValid) {
         m_rowIndex.clear();
         m_rowIndex.reserve(static_cast<qsizetype>(m_rowIDs.size()));

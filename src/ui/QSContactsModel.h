@@ -96,7 +96,11 @@ private:
     // objChanged's members changed.
     void FollowOrder(const QSGroup &objChanged);
     void InvalidateOrder();
-    void ForgetRowIndex() { m_blnRowIndexValid = false; }
+    void ForgetRowIndex()
+    {
+        m_blnRowIndexValid = false;
+        m_lngWalks = 0;
+    }
     // Brings the row index up to date for the rows [lngFirst, lngEnd),
     // whose places changed.
     void ReindexRows(std::size_t lngFirst, std::size_t lngEnd);
@@ -129,6 +133,8 @@ private:
     QString m_strPureSearch;
     mutable QHash<qint32, int> m_rowIndex;
     mutable bool m_blnRowIndexValid = false;
+    // Look-ups answered by walking the rows since the index was last valid.
+    mutable int m_lngWalks = 0;
     // Sorted by group membership, the first membership change before control
     // returns to the event loop moves its row at once; the rows of later ones
     // wait here and are placed together (then, or before the next operation
