@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -16,6 +18,33 @@ constexpr std::array<char16_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x20
 bool IsLineBreak(char chr)
 {
     return chr == '\r' || chr == '\n';
+}
+
+// Eight bytes (four characters) a step: a whole phone book is asked this on
+// every save.
+template <typename Unit> bool IsAsciiUnits(const Unit *pText, qsizetype lngCount, quint64 lngHighBits)
+{
+    constexpr qsizetype kPerWord = sizeof(quint64) / sizeof(Unit);
+    quint64 lngAll = 0;
+    qsizetype i = 0;
+    for (; i + kPerWord <= lngCount; i += kPerWord) {
+        quint64 lngWord;
+        std::memcpy(&lngWord, pText + i, sizeof(lngWord));
+        lngAll |= lngWord;
+    }
+    for (; i < lngCount; ++i)
+        lngAll |= static_cast<std::make_unsigned_t<Unit>>(pText[i]);
+    return (lngAll & lngHighBits) == 0;
+}
+
+bool IsAscii(QStringView strText)
+{
+    return IsAsciiUnits(strText.utf16(), strText.size(), 0xFF80FF80FF80FF80ull);
+}
+
+bool IsAscii(QByteArrayView bytText)
+{
+    return IsAsciiUnits(bytText.data(), bytText.size(), 0x8080808080808080ull);
 }
 
 } // namespace
@@ -46,6 +75,10 @@ int Windows1252Byte(char32_t chrCode)
 
 std::optional<QByteArray> ToWindows1252(QStringView strText)
 {
+    // Most texts are ASCII, which is its own Windows-1252: one pass the
+    // compiler vectorises tells, and the toolkit's narrowing does the rest.
+    if (IsAscii(strText))
+        return strText.toLatin1();
     QByteArray bytResult(strText.size(), Qt::Uninitialized);
     char *pOut = bytResult.data();
     for (QChar chr : strText) {
@@ -105,6 +138,9 @@ namespace {
 // UTF-8: a line with a byte above 0x7F that is valid UTF-8.
 bool HasLineReadAsUtf8(QByteArrayView bytText)
 {
+    // Without a byte above 0x7F no line can be: one pass settles most texts.
+    if (IsAscii(bytText))
+        return false;
     qsizetype lngStart = 0;
     while (lngStart < bytText.size()) {
         qsizetype lngEnd = lngStart;

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <algorithm>
+#include <array>
 #include <new>
 
 namespace {
@@ -32,20 +34,6 @@ QSError NotAPhoneBook(const QString &strFileName)
                    QStringLiteral("%1 is not a phone book file").arg(strFileName));
 }
 
-// The text with every double quote doubled.
-void AppendQuoted(QString &strOut, QStringView strText)
-{
-    if (!strText.contains(u'"')) {
-        strOut += strText;
-        return;
-    }
-    for (QChar chrText : strText) {
-        if (chrText == u'"')
-            strOut += u'"';
-        strOut += chrText;
-    }
-}
-
 // strName, or strName-2, -3... when a file of that name is there: each copy
 // beside the phone book holds lines that are nowhere else.
 QString UnusedName(const QString &strName)
@@ -59,13 +47,6 @@ QString UnusedName(const QString &strName)
 QString TimeStamp()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-}
-
-void AppendTextField(QString &strOut, QStringView strText)
-{
-    strOut += u'"';
-    AppendQuoted(strOut, strText);
-    strOut += u'"';
 }
 
 } // namespace
@@ -387,34 +368,69 @@ QSPhoneBook::NameIndex::~NameIndex()
 
 QString QSPhoneBook::WriteContacts() const
 {
+    // Written through a pointer into room made ahead of each line: an append
+    // for each field and separator cost more than the copying itself.
     QString strOut;
-    strOut.reserve(static_cast<qsizetype>(m_objAllContacts->Count()) * 64);
+    qsizetype lngAt = 0;
+    char16_t *pOut = nullptr;
+    const auto fnRoom = [&](qsizetype lngMore) {
+        if (lngAt + lngMore <= strOut.size())
+            return;
+        strOut.resize(std::max(strOut.size() * 2, lngAt + lngMore));
+        pOut = reinterpret_cast<char16_t *>(strOut.data());
+    };
+    const auto fnPut = [&](QStringView strText) {
+        std::copy(strText.utf16(), strText.utf16() + strText.size(), pOut + lngAt);
+        lngAt += strText.size();
+    };
+    // The text with every double quote doubled.
+    const auto fnQuoted = [&](QStringView strText) {
+        for (const QChar chrText : strText) {
+            if (chrText == u'"')
+                pOut[lngAt++] = u'"';
+            pOut[lngAt++] = chrText.unicode();
+        }
+    };
+    fnRoom(static_cast<qsizetype>(m_objAllContacts->Count()) * 64);
     const QSGroup *objAll = m_objAllContacts.data();
     std::array<char16_t, 6> arrCode;
     for (const QSContactPtr &objContact : *m_objAllContacts) {
-        AppendTextField(strOut, objContact->Name());
-        strOut += u',';
-        strOut += PhoneNumbers::CountryCodeText(objContact->CountryCode(), arrCode);
-        strOut += u',';
-        AppendTextField(strOut, objContact->UserMobile());
         const QSGroupMembership &colGroups = objContact->GroupMembership();
+        // Each character at most twice (quotes doubled), the code, and the
+        // quotes, commas, semicolons and line end.
+        qsizetype lngMost = 2 * (objContact->Name().size() + objContact->UserMobile().size()) + 16;
+        for (const QSGroup *objGroup : colGroups)
+            lngMost += 2 * objGroup->Name().size() + 1;
+        fnRoom(lngMost);
+        pOut[lngAt++] = u'"';
+        fnQuoted(objContact->Name());
+        pOut[lngAt++] = u'"';
+        pOut[lngAt++] = u',';
+        fnPut(PhoneNumbers::CountryCodeText(objContact->CountryCode(), arrCode));
+        pOut[lngAt++] = u',';
+        pOut[lngAt++] = u'"';
+        fnQuoted(objContact->UserMobile());
+        pOut[lngAt++] = u'"';
         if (colGroups.Count() >= 2) {
             // The other groups' names joined by ";" (AsString), quoted as one
             // text field; names never hold ";".
-            strOut += QLatin1String(",\"");
+            pOut[lngAt++] = u',';
+            pOut[lngAt++] = u'"';
             bool blnFirst = true;
             for (const QSGroup *objGroup : colGroups) {
                 if (objGroup == objAll)
                     continue;
                 if (!blnFirst)
-                    strOut += u';';
+                    pOut[lngAt++] = u';';
                 blnFirst = false;
-                AppendQuoted(strOut, objGroup->Name());
+                fnQuoted(objGroup->Name());
             }
-            strOut += u'"';
+            pOut[lngAt++] = u'"';
         }
-        strOut += QLatin1String("\r\n");
+        pOut[lngAt++] = u'\r';
+        pOut[lngAt++] = u'\n';
     }
+    strOut.resize(lngAt);
     // The lines of unknown countries, as they were read.
     for (const QString &strLine : m_colUnknownCountryLines) {
         strOut += strLine;

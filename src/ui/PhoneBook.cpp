@@ -652,8 +652,11 @@ void PhoneBook::RemoveDeletedContactItems(qint32 lngCount)
 
 void PhoneBook::RefreshSelectedContactItems()
 {
-    for (const QSContactPtr &objContact : SelectedContacts())
-        UpdateContactItem(*objContact, true);
+    // The rows hear of every change through the phone book: all that is left
+    // is to place the rows that wait and announce the changed ones, rather
+    // than to rewrite and place each selected row (all 100,000 of them).
+    if (m_blnLoaded)
+        m_objContactsModel->Settle();
     Autosave();
     UpdateStatusCount();
 }

@@ -11,9 +11,9 @@
 
 namespace {
 
-// Past this many changed contacts one sort of everything is cheaper than
-// moving entries one by one.
-constexpr qsizetype kIncrementalLimit = 64;
+// Past this many changed contacts, sorting them and merging them into the
+// order is cheaper than inserting them one by one.
+constexpr std::size_t kIncrementalLimit = 64;
 
 } // namespace
 
@@ -35,7 +35,8 @@ QSContactsModel::QSContactsModel(QSPhoneBook &objPhoneBook, QObject *objParent)
             [this](qint32 lngContactID, qint32) { OnContactRemoved(lngContactID); });
     connect(&m_objPhoneBook, &QSPhoneBook::membershipChanged, this,
             [this](qint32 lngContactID, qint32) { OnMembershipChanged(lngContactID); });
-    connect(&m_objPhoneBook, &QSPhoneBook::groupRenamed, this, &QSContactsModel::OnGroupRenamed);
+    connect(&m_objPhoneBook, &QSPhoneBook::groupRenamed, this,
+            [this](qint32 lngGroupID, qint32) { OnGroupRenamed(lngGroupID); });
     connect(&m_objPhoneBook, &QSPhoneBook::reset, this, &QSContactsModel::InvalidateOrder);
 }
 
@@ -128,11 +129,10 @@ QString QSContactsModel::SortKey(const QSContact &objContact) const
 
 QSContactsModel::Entry QSContactsModel::MakeEntry(QSContact &objContact) const
 {
-    return Entry{QSContactPtr(&objContact), SortKey(objContact)};
+    return Entry{QSContactPtr(&objContact), SortKey(objContact), objContact.ContactID()};
 }
 
-bool QSContactsModel::Less(const QString &strKeyA, const QSContact &objA, const QString &strKeyB,
-                           const QSContact &objB) const
+bool QSContactsModel::Less(const QString &strKeyA, qint32 lngA, const QString &strKeyB, qint32 lngB) const
 {
     const QString &strFirst = m_blnReverse ? strKeyB : strKeyA;
     const QString &strSecond = m_blnReverse ? strKeyA : strKeyB;
@@ -140,14 +140,12 @@ bool QSContactsModel::Less(const QString &strKeyA, const QSContact &objA, const 
     if (lngCompare != 0)
         return lngCompare < 0;
     // Equal texts keep one fixed order, so every subset sorts the same way.
-    const qint32 lngFirst = (m_blnReverse ? objB : objA).ContactID();
-    const qint32 lngSecond = (m_blnReverse ? objA : objB).ContactID();
-    return lngFirst < lngSecond;
+    return m_blnReverse ? lngB < lngA : lngA < lngB;
 }
 
 bool QSContactsModel::Less(const Entry &objA, const Entry &objB) const
 {
-    return Less(objA.strKey, *objA.objContact, objB.strKey, *objB.objContact);
+    return Less(objA.strKey, objA.lngContactID, objB.strKey, objB.lngContactID);
 }
 
 std::size_t QSContactsModel::SortedRow(const QString &strKey, const QSContact &objContact, std::size_t lngFirst,
@@ -155,8 +153,7 @@ std::size_t QSContactsModel::SortedRow(const QString &strKey, const QSContact &o
 {
     while (lngFirst < lngEnd) {
         const std::size_t lngMiddle = lngFirst + (lngEnd - lngFirst) / 2;
-        const QSContact &objMiddle = *m_rows[lngMiddle];
-        if (Less(SortKey(objMiddle), objMiddle, strKey, objContact))
+        if (Less(SortKey(*m_rows[lngMiddle]), m_rowIDs[lngMiddle], strKey, objContact.ContactID()))
             lngFirst = lngMiddle + 1;
         else
             lngEnd = lngMiddle;
@@ -184,7 +181,7 @@ void QSContactsModel::InvalidateOrder()
 void QSContactsModel::EnsureOrder()
 {
     const auto fnLess = [this](const Entry &objA, const Entry &objB) { return Less(objA, objB); };
-    if (!m_blnOrderValid || m_pending.size() > kIncrementalLimit) {
+    if (!m_blnOrderValid) {
         const QSGroup &objAll = m_objPhoneBook.AllContacts();
         std::vector<Entry> colOrder;
         colOrder.reserve(static_cast<std::size_t>(objAll.Count()));
@@ -200,19 +197,32 @@ void QSContactsModel::EnsureOrder()
     if (m_pending.isEmpty() && m_gone.isEmpty())
         return;
     std::erase_if(m_order, [this](const Entry &objEntry) {
-        const qint32 lngID = objEntry.objContact->ContactID();
-        return m_gone.contains(lngID) || m_pending.contains(lngID);
+        return m_gone.contains(objEntry.lngContactID) || m_pending.contains(objEntry.lngContactID);
     });
     const QSGroup &objAll = m_objPhoneBook.AllContacts();
-    for (const QSContactPtr &objContact : std::as_const(m_pending)) {
-        if (!objAll.IsMember(*objContact))
-            continue;
-        Entry objEntry = MakeEntry(*objContact);
-        const std::size_t lngAt = SortedPosition(m_order, objEntry);
-        m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(lngAt), std::move(objEntry));
-    }
+    std::vector<Entry> colChanged;
+    colChanged.reserve(static_cast<std::size_t>(m_pending.size()));
+    for (const QSContactPtr &objContact : std::as_const(m_pending))
+        if (objAll.IsMember(*objContact))
+            colChanged.push_back(MakeEntry(*objContact));
     m_pending.clear();
     m_gone.clear();
+    if (colChanged.size() <= kIncrementalLimit) {
+        for (Entry &objEntry : colChanged) {
+            const std::size_t lngAt = SortedPosition(m_order, objEntry);
+            m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(lngAt), std::move(objEntry));
+        }
+        return;
+    }
+    // The rest is still in order with its keys: sorting the changed entries
+    // and merging them in spares working out every other key again.
+    std::sort(colChanged.begin(), colChanged.end(), fnLess);
+    std::vector<Entry> colOrder;
+    colOrder.reserve(m_order.size() + colChanged.size());
+    std::merge(std::make_move_iterator(m_order.begin()), std::make_move_iterator(m_order.end()),
+               std::make_move_iterator(colChanged.begin()), std::make_move_iterator(colChanged.end()),
+               std::back_inserter(colOrder), fnLess);
+    m_order.swap(colOrder);
 }
 
 void QSContactsModel::Rebuild(const QSGroup &objGroup, const QString &strSearch)
@@ -221,6 +231,7 @@ void QSContactsModel::Rebuild(const QSGroup &objGroup, const QString &strSearch)
     const bool blnAll = &objGroup == &m_objPhoneBook.AllContacts();
     const bool blnFilter = !strSearch.isEmpty();
     std::vector<QSContactPtr> colRows;
+    std::vector<qint32> colIDs;
     // A non-exact match only begins with or contains the search text, so a
     // longer text matches a subset: typing on narrows the rows already shown.
     if (blnFilter && m_blnRowsPure && m_lngPureGroupID == objGroup.GroupID() && !m_strPureSearch.isEmpty() &&
@@ -231,8 +242,10 @@ void QSContactsModel::Rebuild(const QSGroup &objGroup, const QString &strSearch)
                 __builtin_prefetch(m_rows[i + 16].data());
             if (i + 8 < lngCount)
                 Prefetch(*m_rows[i + 8]);
-            if (m_rows[i]->Match(strSearch, false))
+            if (m_rows[i]->Match(strSearch, false)) {
                 colRows.push_back(m_rows[i]);
+                colIDs.push_back(m_rowIDs[i]);
+            }
         }
     } else if (!blnAll && static_cast<std::size_t>(objGroup.Count()) * 16 < m_order.size()) {
         // A small group is quicker to sort on its own than to pick out of everyone.
@@ -244,24 +257,40 @@ void QSContactsModel::Rebuild(const QSGroup &objGroup, const QString &strSearch)
         std::sort(colMembers.begin(), colMembers.end(),
                   [this](const Entry &objA, const Entry &objB) { return Less(objA, objB); });
         colRows.reserve(colMembers.size());
-        for (Entry &objEntry : colMembers)
+        colIDs.reserve(colMembers.size());
+        for (Entry &objEntry : colMembers) {
             colRows.push_back(std::move(objEntry.objContact));
+            colIDs.push_back(objEntry.lngContactID);
+        }
     } else {
         colRows.reserve(blnAll && !blnFilter ? m_order.size() : 0);
+        colIDs.reserve(blnAll && !blnFilter ? m_order.size() : 0);
         const std::size_t lngCount = m_order.size();
-        for (std::size_t i = 0; i < lngCount; ++i) {
-            if (i + 16 < lngCount)
-                __builtin_prefetch(m_order[i + 16].objContact.data());
-            if (i + 8 < lngCount)
-                Prefetch(*m_order[i + 8].objContact);
-            const QSContact &objContact = *m_order[i].objContact;
-            if ((blnAll || objGroup.IsMember(objContact)) && (!blnFilter || objContact.Match(strSearch, false)))
-                colRows.push_back(m_order[i].objContact);
+        if (blnAll && !blnFilter) {
+            // Everyone, unfiltered: no contact need be looked at.
+            for (const Entry &objEntry : m_order) {
+                colRows.push_back(objEntry.objContact);
+                colIDs.push_back(objEntry.lngContactID);
+            }
+        } else {
+            for (std::size_t i = 0; i < lngCount; ++i) {
+                if (i + 16 < lngCount)
+                    __builtin_prefetch(m_order[i + 16].objContact.data());
+                if (i + 8 < lngCount)
+                    Prefetch(*m_order[i + 8].objContact);
+                const QSContact &objContact = *m_order[i].objContact;
+                if ((blnAll || objGroup.IsMember(objContact)) && (!blnFilter || objContact.Match(strSearch, false))) {
+                    colRows.push_back(m_order[i].objContact);
+                    colIDs.push_back(m_order[i].lngContactID);
+                }
+            }
         }
     }
     beginResetModel();
     m_rows.swap(colRows);
+    m_rowIDs.swap(colIDs);
     m_unplaced.clear();
+    m_lngChangedFirst = m_lngChangedLast = -1;
     ForgetRowIndex();
     m_blnRowsPure = true;
     m_lngPureGroupID = objGroup.GroupID();
@@ -275,7 +304,10 @@ void QSContactsModel::Clear()
     beginResetModel();
     m_rows.clear();
     m_rows.shrink_to_fit();
+    m_rowIDs.clear();
+    m_rowIDs.shrink_to_fit();
     m_unplaced.clear();
+    m_lngChangedFirst = m_lngChangedLast = -1;
     ForgetRowIndex();
     m_rowIndex.clear();
     endResetModel();
@@ -289,11 +321,13 @@ QModelIndex QSContactsModel::AddContact(QSContact &objContact)
         return index(lngExisting, 0);
     m_blnRowsPure = false;
     PlaceUnplaced();
+    AnnounceChangedRows();
     const std::size_t lngAt = SortedRow(SortKey(objContact), objContact, 0, m_rows.size());
     const int intRow = static_cast<int>(lngAt);
     beginInsertRows(QModelIndex(), intRow, intRow);
     m_rows.insert(m_rows.begin() + intRow, QSContactPtr(&objContact));
-    ForgetRowIndex();
+    m_rowIDs.insert(m_rowIDs.begin() + intRow, objContact.ContactID());
+    ReindexRows(lngAt, m_rows.size());
     endInsertRows();
     return index(intRow, 0);
 }
@@ -311,30 +345,82 @@ void QSContactsModel::RowChanged(qint32 lngContactID, bool blnReposition)
     const int intRow = RowOf(lngContactID);
     if (intRow < 0)
         return;
-    emit dataChanged(index(intRow, 0), index(intRow, ColumnCount - 1));
-    if (!blnReposition)
+    if (!blnReposition) {
+        MarkRowChanged(intRow);
         return;
+    }
+    emit dataChanged(index(intRow, 0), index(intRow, ColumnCount - 1));
     const std::size_t lngRow = static_cast<std::size_t>(intRow);
     const QSContact &objContact = *m_rows[lngRow];
     const QString strKey = SortKey(objContact);
     const auto fnBefore = [&](std::size_t lngOther) {
-        const QSContact &objOther = *m_rows[lngOther];
-        return Less(SortKey(objOther), objOther, strKey, objContact);
+        return Less(SortKey(*m_rows[lngOther]), m_rowIDs[lngOther], strKey, lngContactID);
     };
     const auto itRow = m_rows.begin() + intRow;
+    const auto itID = m_rowIDs.begin() + intRow;
     if (lngRow > 0 && !fnBefore(lngRow - 1)) {
         const int lngTo = static_cast<int>(SortedRow(strKey, objContact, 0, lngRow));
+        AnnounceChangedRows();
         beginMoveRows(QModelIndex(), intRow, intRow, QModelIndex(), lngTo);
         std::rotate(m_rows.begin() + lngTo, itRow, itRow + 1);
-        ForgetRowIndex();
+        std::rotate(m_rowIDs.begin() + lngTo, itID, itID + 1);
+        ReindexRows(static_cast<std::size_t>(lngTo), lngRow + 1);
         endMoveRows();
     } else if (lngRow + 1 < m_rows.size() && fnBefore(lngRow + 1)) {
         const int intEnd = static_cast<int>(SortedRow(strKey, objContact, lngRow + 1, m_rows.size()));
+        AnnounceChangedRows();
         beginMoveRows(QModelIndex(), intRow, intRow, QModelIndex(), intEnd);
         std::rotate(itRow, itRow + 1, m_rows.begin() + intEnd);
-        ForgetRowIndex();
+        std::rotate(itID, itID + 1, m_rowIDs.begin() + intEnd);
+        ReindexRows(lngRow, static_cast<std::size_t>(intEnd));
         endMoveRows();
     }
+}
+
+void QSContactsModel::ReindexRows(std::size_t lngFirst, std::size_t lngEnd)
+{
+    if (!m_blnRowIndexValid)
+        return;
+    for (std::size_t i = lngFirst; i < lngEnd; ++i)
+        m_rowIndex.insert(m_rowIDs[i], static_cast<int>(i));
+}
+
+void QSContactsModel::MarkRowChanged(int intRow)
+{
+    if (m_lngChangedFirst < 0 || intRow < m_lngChangedFirst)
+        m_lngChangedFirst = intRow;
+    m_lngChangedLast = std::max(m_lngChangedLast, intRow);
+    QueueTurn();
+}
+
+void QSContactsModel::AnnounceChangedRows()
+{
+    if (m_lngChangedFirst < 0)
+        return;
+    const int intFirst = std::exchange(m_lngChangedFirst, -1);
+    const int intLast = std::min(std::exchange(m_lngChangedLast, -1), rowCount() - 1);
+    if (intFirst <= intLast)
+        emit dataChanged(index(intFirst, 0), index(intLast, ColumnCount - 1));
+}
+
+void QSContactsModel::QueueTurn()
+{
+    if (m_blnTurnQueued)
+        return;
+    m_blnTurnQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_blnTurnQueued = false;
+            Settle();
+        },
+        Qt::QueuedConnection);
+}
+
+void QSContactsModel::Settle()
+{
+    PlaceUnplaced();
+    AnnounceChangedRows();
 }
 
 void QSContactsModel::RemoveRows(std::vector<int> colRows)
@@ -343,8 +429,15 @@ void QSContactsModel::RemoveRows(std::vector<int> colRows)
     std::sort(colRows.begin(), colRows.end(), std::greater<int>());
     colRows.erase(std::unique(colRows.begin(), colRows.end()), colRows.end());
     std::erase_if(colRows, [this](int intRow) { return intRow < 0 || intRow >= rowCount(); });
+    if (colRows.empty())
+        return;
+    AnnounceChangedRows();
+    // The index loses the rows removed and is put right once for the rows
+    // after the first of them; between the steps it is rebuilt if asked.
+    const bool blnKeepIndex = m_blnRowIndexValid;
     // Runs of neighbouring rows go in one step, from the last row up.
     std::size_t lngAt = 0;
+    int intLowest = colRows.front();
     while (lngAt < colRows.size()) {
         const int lngLast = colRows[lngAt];
         int intFirst = lngLast;
@@ -353,20 +446,38 @@ void QSContactsModel::RemoveRows(std::vector<int> colRows)
             --intFirst;
         }
         ++lngAt;
+        intLowest = intFirst;
         beginRemoveRows(QModelIndex(), intFirst, lngLast);
+        if (blnKeepIndex)
+            for (int intRow = intFirst; intRow <= lngLast; ++intRow)
+                m_rowIndex.remove(m_rowIDs[static_cast<std::size_t>(intRow)]);
         m_rows.erase(m_rows.begin() + intFirst, m_rows.begin() + lngLast + 1);
+        m_rowIDs.erase(m_rowIDs.begin() + intFirst, m_rowIDs.begin() + lngLast + 1);
         ForgetRowIndex();
         endRemoveRows();
+    }
+    if (blnKeepIndex) {
+        m_blnRowIndexValid = true;
+        ReindexRows(static_cast<std::size_t>(intLowest), m_rows.size());
     }
 }
 
 int QSContactsModel::RowOf(qint32 lngContactID) const
 {
+    // A command on one contact after a rebuild asks for a row or two: a walk
+    // of the identities, side by side in memory, is quicker than building
+    // the index for 100,000 rows. It is built once more are asked for.
+    constexpr int kWalksBeforeIndex = 8;
+    if (!m_blnRowIndexValid && m_lngWalks < kWalksBeforeIndex) {
+        ++m_lngWalks;
+        const auto it = std::find(m_rowIDs.cbegin(), m_rowIDs.cend(), lngContactID);
+        return it == m_rowIDs.cend() ? -1 : static_cast<int>(it - m_rowIDs.cbegin());
+    }
     if (!m_blnRowIndexValid) {
         m_rowIndex.clear();
-        m_rowIndex.reserve(static_cast<qsizetype>(m_rows.size()));
-        for (std::size_t i = 0; i < m_rows.size(); ++i)
-            m_rowIndex.insert(m_rows[i]->ContactID(), static_cast<int>(i));
+        m_rowIndex.reserve(static_cast<qsizetype>(m_rowIDs.size()));
+        for (std::size_t i = 0; i < m_rowIDs.size(); ++i)
+            m_rowIndex.insert(m_rowIDs[i], static_cast<int>(i));
         m_blnRowIndexValid = true;
     }
     return m_rowIndex.value(lngContactID, -1);
@@ -411,15 +522,19 @@ void QSContactsModel::Resort()
 
 void QSContactsModel::ReorderRows(const std::vector<int> &colFrom)
 {
+    AnnounceChangedRows();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<QSContactPtr> colRows(m_rows.size());
+    std::vector<qint32> colIDs(m_rows.size());
     std::vector<int> colNewRow(m_rows.size());
     for (std::size_t i = 0; i < colFrom.size(); ++i) {
         const std::size_t lngFrom = static_cast<std::size_t>(colFrom[i]);
         colNewRow[lngFrom] = static_cast<int>(i);
         colRows[i] = std::move(m_rows[lngFrom]);
+        colIDs[i] = m_rowIDs[lngFrom];
     }
     m_rows.swap(colRows);
+    m_rowIDs.swap(colIDs);
     ForgetRowIndex();
     const QModelIndexList colOld = persistentIndexList();
     QModelIndexList colNew;
@@ -474,12 +589,12 @@ void QSContactsModel::PlaceUnplaced()
     QString strRestKey;
     std::size_t lngKeyAt = lngRest;
     const auto fnRestBefore = [&](std::size_t lngAt, const Entry &objEntry) {
-        const QSContact &objRest = *m_rows[static_cast<std::size_t>(colRest[lngAt])];
+        const std::size_t lngRow = static_cast<std::size_t>(colRest[lngAt]);
         if (lngKeyAt != lngAt) {
-            strRestKey = SortKey(objRest);
+            strRestKey = SortKey(*m_rows[lngRow]);
             lngKeyAt = lngAt;
         }
-        return Less(strRestKey, objRest, objEntry.strKey, *objEntry.objContact);
+        return Less(strRestKey, m_rowIDs[lngRow], objEntry.strKey, objEntry.lngContactID);
     };
     std::vector<int> colFrom;
     colFrom.reserve(m_rows.size());
@@ -542,40 +657,88 @@ void QSContactsModel::OnContactRemoved(qint32 lngContactID)
     m_gone.insert(lngContactID);
 }
 
+void QSContactsModel::KeyChanged(QSContact &objContact)
+{
+    const qint32 lngContactID = objContact.ContactID();
+    if (m_blnOrderValid)
+        m_pending.insert(lngContactID, QSContactPtr(&objContact));
+    const int intRow = RowOf(lngContactID);
+    if (intRow >= 0) {
+        m_unplaced.insert(lngContactID);
+        MarkRowChanged(intRow);
+    }
+    QueueTurn();
+}
+
 void QSContactsModel::OnMembershipChanged(qint32 lngContactID)
 {
     m_blnRowsPure = false;
-    const bool blnKeyChanges = m_lngSortColumn == ColGroups;
-    if (blnKeyChanges && m_blnOrderValid)
-        if (QSContact *objContact = Identities::FindContact(lngContactID))
-            m_pending.insert(lngContactID, QSContactPtr(objContact));
-    if (!blnKeyChanges) {
+    if (m_lngSortColumn != ColGroups) {
         RowChanged(lngContactID, false);
         return;
     }
+    QSContact *objContact = Identities::FindContact(lngContactID);
+    if (!objContact)
+        return;
     if (m_blnTurnQueued) {
-        if (RowOf(lngContactID) >= 0)
-            m_unplaced.insert(lngContactID);
-        RowChanged(lngContactID, false);
+        KeyChanged(*objContact);
         return;
     }
-    m_blnTurnQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_blnTurnQueued = false;
-            PlaceUnplaced();
-        },
-        Qt::QueuedConnection);
+    if (m_blnOrderValid)
+        m_pending.insert(lngContactID, QSContactPtr(objContact));
+    QueueTurn();
     RowChanged(lngContactID, true);
 }
 
-void QSContactsModel::OnGroupRenamed()
+void QSContactsModel::OnGroupRenamed(qint32 lngGroupID)
 {
-    // Every membership text may have moved, also those of the contacts not
-    // shown now, whose places the cached order keeps.
-    if (m_lngSortColumn == ColGroups)
+    if (m_lngSortColumn != ColGroups) {
+        if (!m_rows.empty())
+            emit dataChanged(index(0, ColGroups), index(rowCount() - 1, ColGroups));
+        return;
+    }
+    m_blnRowsPure = false;
+    const QSGroup *objGroup = Identities::FindGroup(lngGroupID);
+    if (!objGroup) {
         Resort();
-    else if (!m_rows.empty())
+        return;
+    }
+    // Only the members' keys moved, also those of members not shown now,
+    // whose places the cached order keeps: the order takes them in once,
+    // and the rows follow it without a sort of their own, so the rebuild
+    // that usually comes next has nothing left to sort.
+    if (m_blnOrderValid)
+        for (const QSContactPtr &objContact : *objGroup)
+            m_pending.insert(objContact->ContactID(), objContact);
+    EnsureOrder();
+    if (!m_rows.empty()) {
+        FollowOrder(*objGroup);
         emit dataChanged(index(0, ColGroups), index(rowCount() - 1, ColGroups));
+    }
+}
+
+void QSContactsModel::FollowOrder(const QSGroup &objChanged)
+{
+    std::vector<int> colFrom;
+    colFrom.reserve(m_rows.size());
+    for (const Entry &objEntry : m_order) {
+        const int intRow = RowOf(objEntry.lngContactID);
+        if (intRow >= 0)
+            colFrom.push_back(intRow);
+    }
+    if (colFrom.size() == m_rows.size()) {
+        m_unplaced.clear();
+        bool blnMoves = false;
+        for (std::size_t i = 0; i < colFrom.size() && !blnMoves; ++i)
+            blnMoves = colFrom[i] != static_cast<int>(i);
+        if (blnMoves)
+            ReorderRows(colFrom);
+        return;
+    }
+    // Some row shows a contact the phone book no longer holds: the changed
+    // rows are placed among the others instead.
+    for (const QSContactPtr &objContact : objChanged)
+        if (RowOf(objContact->ContactID()) >= 0)
+            m_unplaced.insert(objContact->ContactID());
+    PlaceUnplaced();
 }

@@ -50,6 +50,9 @@ public:
     QModelIndex AddContact(QSContact &objContact);
     // Rewrites the contact's row and moves it to its sorted place.
     void UpdateContact(const QSContact &objContact);
+    // Does now what the model left for the next turn of the event loop:
+    // changed rows are announced and moved rows placed.
+    void Settle();
     // Rows by position, in any order.
     void RemoveRows(std::vector<int> colRows);
 
@@ -67,13 +70,16 @@ private:
     {
         QSContactPtr objContact;
         QString strKey;
+        // Kept beside the contact, so equal keys and the row index need no
+        // visit to the contact itself, which is anywhere in memory.
+        qint32 lngContactID = 0;
     };
 
     static void Prefetch(const QSContact &objContact);
     QString ColumnText(const QSContact &objContact, int lngColumn) const;
     QString SortKey(const QSContact &objContact) const;
     Entry MakeEntry(QSContact &objContact) const;
-    bool Less(const QString &strKeyA, const QSContact &objA, const QString &strKeyB, const QSContact &objB) const;
+    bool Less(const QString &strKeyA, qint32 lngA, const QString &strKeyB, qint32 lngB) const;
     bool Less(const Entry &objA, const Entry &objB) const;
     std::size_t SortedPosition(const std::vector<Entry> &colEntries, const Entry &objEntry) const;
     // Where a row with that key belongs among the rows [lngFirst, lngEnd).
@@ -86,20 +92,40 @@ private:
     void ReorderRows(const std::vector<int> &colFrom);
     // Moves the rows of m_unplaced to their sorted places in one pass.
     void PlaceUnplaced();
+    // Puts the rows in the cached order's sequence, after the keys of
+    // objChanged's members changed.
+    void FollowOrder(const QSGroup &objChanged);
     void InvalidateOrder();
-    void ForgetRowIndex() { m_blnRowIndexValid = false; }
+    void ForgetRowIndex()
+    {
+        m_blnRowIndexValid = false;
+        m_lngWalks = 0;
+    }
+    // Brings the row index up to date for the rows [lngFirst, lngEnd),
+    // whose places changed.
+    void ReindexRows(std::size_t lngFirst, std::size_t lngEnd);
     void RowChanged(qint32 lngContactID, bool blnReposition);
+    // The contact's sort key changed: its entry in the order and its row
+    // are put in place before they are next needed.
+    void KeyChanged(QSContact &objContact);
+    // Rows whose texts changed without moving, announced as one range at the
+    // next turn or before rows next move.
+    void MarkRowChanged(int intRow);
+    void AnnounceChangedRows();
+    void QueueTurn();
 
     void OnContactAdded(qint32 lngContactID, qint32 lngRow);
     void OnContactChanged(qint32 lngContactID);
     void OnContactRemoved(qint32 lngContactID);
     void OnMembershipChanged(qint32 lngContactID);
-    void OnGroupRenamed();
+    void OnGroupRenamed(qint32 lngGroupID);
 
     QSPhoneBook &m_objPhoneBook;
     // Rows hold no sort keys: copying a key for each of 100,000 rows costs
     // more than working one out for the few rows added or moved.
     std::vector<QSContactPtr> m_rows;
+    // The identity of each row's contact, in step with m_rows.
+    std::vector<qint32> m_rowIDs;
     // The rows are exactly a group's members matching a search text, as the
     // last rebuild left them: a longer text may narrow them instead.
     bool m_blnRowsPure = false;
@@ -107,6 +133,8 @@ private:
     QString m_strPureSearch;
     mutable QHash<qint32, int> m_rowIndex;
     mutable bool m_blnRowIndexValid = false;
+    // Look-ups answered by walking the rows since the index was last valid.
+    mutable int m_lngWalks = 0;
     // Sorted by group membership, the first membership change before control
     // returns to the event loop moves its row at once; the rows of later ones
     // wait here and are placed together (then, or before the next operation
@@ -114,6 +142,11 @@ private:
     // once instead of once for each.
     QSet<qint32> m_unplaced;
     bool m_blnTurnQueued = false;
+    // The rows changed in place since the last announcement, or -1: a group
+    // of 50,000 emptied is one announcement, not 50,000 (each of which a
+    // tree view answers by searching its rows).
+    int m_lngChangedFirst = -1;
+    int m_lngChangedLast = -1;
 
     // Every contact of the phone book in sort order, and what changed since
     // it was last brought up to date.

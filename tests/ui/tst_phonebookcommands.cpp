@@ -1,3 +1,4 @@
+#include "core/Settings.h"
 #include "numbers/QSCountryList.h"
 #include "ui/ChooseGroup.h"
 #include "ui/PhoneBook.h"
@@ -12,11 +13,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -97,6 +100,9 @@ private slots:
     void deleteGroupKeepsItsContacts_data();
     void deleteGroupKeepsItsContacts();
     void everyoneIsNeverRenamedOrDeleted();
+    void largeGroupEmptiedAnnouncesItsRowsOnce_data();
+    void largeGroupEmptiedAnnouncesItsRowsOnce();
+    void renamingALargeGroupKeepsEveryoneSorted();
     void newGroupsGetUniqueNames();
     void addSelectedToNewGroup();
     void renameGroupInPlace_data();
@@ -135,6 +141,12 @@ private:
     QString StatusText() const { return m_frm->findChild<QLabel *>(QStringLiteral("lblStatus"))->text(); }
     QStringList ContactNames() const { return Column(*Contacts()->model(), 0); }
     QStringList GroupNames() const { return Column(*Groups()->model(), 0); }
+    // Adds lngCount contacts "Member 000"... to the phone book and to a new
+    // group of that name.
+    QSGroup &AddLargeGroup(const QString &strName, int lngCount);
+    // The rows sorted by the "Group membership" text and then by identity,
+    // as a sort from nothing puts them.
+    bool RowsSortedByGroups() const;
     QString Saved() const { return QString::fromUtf8(ReadFile(m_strFile)); }
     // Changes a contact in memory only: finding it in the file shows a save.
     void MarkUnsaved();
@@ -241,6 +253,34 @@ void TestPhoneBookCommands::Trigger(const char *strName)
             QVERIFY(QMetaObject::invokeMethod(mnuMenu, "aboutToShow"));
     QVERIFY2(Item(strName)->isEnabled(), strName);
     Item(strName)->trigger();
+}
+
+QSGroup &TestPhoneBookCommands::AddLargeGroup(const QString &strName, int lngCount)
+{
+    QSPhoneBook &objBook = m_frm->ReadOnlyPhoneBook();
+    QSGroup &objGroup = *objBook.Groups().CreateGroup(strName);
+    for (int i = 0; i < lngCount; ++i) {
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetName(QStringLiteral("Member %1").arg(i, 3, 10, QLatin1Char('0')));
+        objContact->SetUserMobile(QStringLiteral("0770090%1").arg(i, 4, 10, QLatin1Char('0')));
+        objBook.AllContacts().Add(*objContact);
+        objGroup.Add(*objContact);
+    }
+    return objGroup;
+}
+
+bool TestPhoneBookCommands::RowsSortedByGroups() const
+{
+    const QAbstractItemModel &objModel = *Contacts()->model();
+    for (int lngRow = 1; lngRow < objModel.rowCount(); ++lngRow) {
+        const QString strA = objModel.index(lngRow - 1, 2).data().toString().toCaseFolded();
+        const QString strB = objModel.index(lngRow, 2).data().toString().toCaseFolded();
+        const qint32 lngA = objModel.index(lngRow - 1, 0).data(Qt::UserRole).toString().mid(1).toInt();
+        const qint32 lngB = objModel.index(lngRow, 0).data(Qt::UserRole).toString().mid(1).toInt();
+        if (strA > strB || (strA == strB && lngA > lngB))
+            return false;
+    }
+    return true;
 }
 
 void TestPhoneBookCommands::MarkUnsaved()
@@ -377,6 +417,116 @@ void TestPhoneBookCommands::deleteGroupKeepsItsContacts()
                                      "\"bob Baker\",33,\"612345678\",\"Friends\"\r\n"
                                      "\"Cy Carter\",1,\"2025550123\"\r\n"
                                      "\"Dee Dunn\",44,\"07700900123\"\r\n"));
+}
+
+void TestPhoneBookCommands::largeGroupEmptiedAnnouncesItsRowsOnce_data()
+{
+    QTest::addColumn<QString>("sortBy");
+    QTest::newRow("sorted by name") << "1";
+    QTest::newRow("sorted by groups") << "3";
+}
+
+// A group of hundreds emptied is one announcement of the rows it changed,
+// not one for each member; the list and the file end as for a small group.
+void TestPhoneBookCommands::largeGroupEmptiedAnnouncesItsRowsOnce()
+{
+    QFETCH(QString, sortBy);
+    constexpr int kMembers = 300;
+    Settings::SaveSetting("Contact Columns", "SortBy", sortBy);
+    QSPhoneBook &objBook = m_frm->ReadOnlyPhoneBook();
+    AddLargeGroup("Big", kMembers);
+    QSGroup &objOther = *objBook.Groups().CreateGroup("Other");
+    for (const QSContactPtr &objContact : GroupNamed("Big"))
+        objOther.Add(*objContact);
+    OpenWindow();
+    QCOMPARE(ContactNames().size(), kMembers + 4);
+
+    // Emptied behind the window's back while everyone is shown: the rows stay,
+    // with their new texts, announced together by the next turn.
+    QSignalSpy objChanged(Contacts()->model(), &QAbstractItemModel::dataChanged);
+    objOther.RemoveAllContacts();
+    QCoreApplication::processEvents();
+    QVERIFY2(objChanged.count() <= 2, qPrintable(QString::number(objChanged.count())));
+    QCOMPARE(ContactNames().size(), kMembers + 4);
+    if (sortBy == "1") {
+        // The rows did not move: every changed row lies in an announced range.
+        for (int lngRow = 0; lngRow < ContactNames().size(); ++lngRow) {
+            if (!ContactNames().at(lngRow).startsWith("Member"))
+                continue;
+            bool blnCovered = false;
+            for (const QList<QVariant> &colArgs : std::as_const(objChanged)) {
+                const auto objFirst = colArgs.at(0).value<QModelIndex>();
+                const auto objLast = colArgs.at(1).value<QModelIndex>();
+                blnCovered = blnCovered || (lngRow >= objFirst.row() && lngRow <= objLast.row() &&
+                                            objFirst.column() <= 2 && objLast.column() >= 2);
+            }
+            QVERIFY2(blnCovered, qPrintable(QString::number(lngRow)));
+        }
+    } else {
+        QVERIFY(RowsSortedByGroups());
+    }
+    for (const QString &strText : Column(*Contacts()->model(), 2))
+        QVERIFY2(!strText.contains("Other"), qPrintable(strText));
+
+    // Deleted by the command: the rows become everyone again, with one save.
+    m_frm->SelectGroup(GroupNamed("Big"));
+    QCOMPARE(ContactNames().size(), kMembers);
+    objChanged.clear();
+    m_toolkit->Answer(Toolkit::Answer::Yes);
+    QTest::keyClick(Groups(), Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    QVERIFY2(objChanged.count() <= 2, qPrintable(QString::number(objChanged.count())));
+    QCOMPARE(GroupNames(), (QStringList{"Everyone", "Other", "Work", "Friends"}));
+    QCOMPARE(&m_frm->CurrentGroup(), &objBook.AllContacts());
+    QCOMPARE(ContactNames().size(), kMembers + 4);
+    QCOMPARE(objBook.AllContacts().Count(), kMembers + 4);
+    for (const QString &strText : Column(*Contacts()->model(), 2))
+        QVERIFY2(!strText.contains("Big"), qPrintable(strText));
+    if (sortBy == "3")
+        QVERIFY(RowsSortedByGroups());
+    const QString strSaved = Saved();
+    QVERIFY(!strSaved.contains("Big"));
+    QVERIFY(strSaved.contains("\"Member 042\",44,\"07700900042\"\r\n"));
+    QVERIFY(strSaved.contains("\"bob Baker\",33,\"612345678\",\"Friends;Work\"\r\n"));
+    QCOMPARE(strSaved.count("\r\n"), kMembers + 4);
+}
+
+// Sorted by groups, a renamed group's members move among everyone else, in
+// the list shown and in the order kept for every later rebuild.
+void TestPhoneBookCommands::renamingALargeGroupKeepsEveryoneSorted()
+{
+    Settings::SaveSetting("Contact Columns", "SortBy", "3");
+    QSGroup &objBig = AddLargeGroup("Big", 120);
+    // Some members in a second group too, so their texts differ.
+    for (int i = 0; i < 120; i += 3)
+        GroupNamed("Work").Add(ContactNamed(QStringLiteral("Member %1").arg(i, 3, 10, QLatin1Char('0'))));
+    OpenWindow();
+    QVERIFY(RowsSortedByGroups());
+    for (const QString &strName : {QStringLiteral("Aardvarks"), QStringLiteral("Zebras"), QStringLiteral("Hares")}) {
+        m_frm->SelectGroup(objBig);
+        QTest::keyClick(Groups(), Qt::Key_F2);
+        TypeInEditor(Groups(), strName);
+        QCOMPARE(objBig.Name(), strName);
+        QCOMPARE(ContactNames().size(), 120);
+        QVERIFY(RowsSortedByGroups());
+        QVERIFY(Saved().contains("\"Member 003\",44,\"07700900003\",\"" + strName + ";Work\"\r\n"));
+        // Everyone, from the kept order, as a sort from nothing puts it.
+        QTest::mouseClick(Groups()->viewport(), Qt::LeftButton, {},
+                          Groups()->visualRect(Groups()->model()->index(0, 0)).center());
+        QCOMPARE(ContactNames().size(), 124);
+        QVERIFY(RowsSortedByGroups());
+        const QStringList colKept = ContactNames();
+        Contacts()->header()->sectionClicked(0);
+        Contacts()->header()->sectionClicked(2);
+        QCOMPARE(m_frm->SortBy(), qint16(3));
+        QCOMPARE(ContactNames(), colKept);
+        // Every row is found where it is shown.
+        for (const QString &strContact : {QStringLiteral("Member 000"), QStringLiteral("Member 119"),
+                                          QStringLiteral("Ann Archer"), QStringLiteral("Dee Dunn")}) {
+            m_frm->SelectContact(ContactNamed(strContact));
+            QCOMPARE(Contacts()->currentIndex().data().toString(), strContact);
+        }
+    }
 }
 
 void TestPhoneBookCommands::everyoneIsNeverRenamedOrDeleted()
