@@ -7,6 +7,7 @@
 #include <vector>
 
 class ChooseGroup;
+class DeleteMany;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -135,6 +136,11 @@ private:
     void RemoveSelectedContactsFromAllGroups();
     void RemoveSelectedContactsFromGroup(QSGroup &objGroup);
     void OnlineHelp();
+
+    // The tool commands.
+    void ConnectToolCommands();
+    void DeleteMultipleCommand();
+    void MergeDuplicates();
     // Keeps the items with a shortcut, and those cheap to work out, in step
     // with the selection and the focus, so no menu has to open first.
     void UpdateCommandStates();
@@ -173,5 +179,6 @@ private:
     QMenu *mnuPopupGroups = nullptr;
     QMenu *mnuPopupContacts = nullptr;
     ChooseGroup *m_dlgChooseGroup = nullptr; // made on first use, kept for the run
+    DeleteMany *m_dlgDeleteMany = nullptr;   // made on first use, kept for the run
     QList<QMetaObject::Connection> m_colStateConnections;
 };
