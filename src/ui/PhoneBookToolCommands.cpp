@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QHash>
-#include <QSet>
 
 #include <vector>
 
@@ -42,68 +41,68 @@ bool HasSurrogates(QStringView strText)
 }
 
 // The contacts of objAll for which Match(line, true) is true for some line,
-// each once. Hashes of the three texts an exact match compares find the
-// candidates of a line, and Match itself has the last word, so the result is
-// the plain rule's; texts beyond the first plane, whose letter case folds
-// pair by pair, are left to Match alone.
+// in phone book order. The lines are hashed by the three texts an exact match
+// compares (international number, local number, name with letter case
+// folded), so each contact is looked up three times instead of being tried
+// on every line; Match itself has the last word on the lines found, so the
+// result is the plain rule's. Texts beyond the first plane, whose letter case
+// folds pair by pair, are left to Match alone.
 std::vector<QSContactPtr> ExactMatches(const QSGroup &objAll, const QStringList &colLines)
 {
-    QMultiHash<QString, QSContact *> colByInternational;
-    QMultiHash<QString, QSContact *> colByLocal;
-    QMultiHash<QString, QSContact *> colByName;
-    std::vector<QSContact *> colUnfoldedNames;
-    const qsizetype lngCount = objAll.Count();
-    colByInternational.reserve(lngCount);
-    colByLocal.reserve(lngCount);
-    colByName.reserve(lngCount);
-    for (const QSContactPtr &objContact : objAll) {
-        QSContact *objRaw = objContact.data();
-        const QString strInternational = objRaw->InternationalMobile();
-        if (!strInternational.isEmpty())
-            colByInternational.insert(strInternational, objRaw);
-        const QString strLocal = objRaw->LocalMobile();
-        if (!strLocal.isEmpty())
-            colByLocal.insert(strLocal, objRaw);
-        if (HasSurrogates(objRaw->Name()))
-            colUnfoldedNames.push_back(objRaw);
+    QHash<QString, std::vector<qsizetype>> colByInternational;
+    QHash<QString, std::vector<qsizetype>> colByLocal;
+    QHash<QString, std::vector<qsizetype>> colByName;
+    std::vector<qsizetype> colUnfolded; // lines every contact is tried on
+    std::vector<qsizetype> colAll;      // for contacts whose names are not folded
+    for (qsizetype lngLine = 0; lngLine < colLines.size(); ++lngLine) {
+        QStringView strText = TrimSpaces(colLines.at(lngLine));
+        if (strText.isEmpty() || strText == u"0")
+            continue;
+        colAll.push_back(lngLine);
+        const char16_t chrFirst = strText.front().unicode();
+        if (chrFirst == u'+') {
+            colByInternational[strText.toString()].push_back(lngLine);
+        } else if (chrFirst == u'0') {
+            strText = strText.sliced(1);
+            colByLocal[strText.toString()].push_back(lngLine);
+        } else if (chrFirst >= u'1' && chrFirst <= u'9') {
+            colByLocal[strText.toString()].push_back(lngLine);
+        }
+        if (HasSurrogates(strText))
+            colUnfolded.push_back(lngLine);
         else
-            colByName.insert(FoldedName(objRaw->Name()), objRaw);
+            colByName[FoldedName(strText)].push_back(lngLine);
     }
 
     std::vector<QSContactPtr> colMatched;
-    QSet<const QSContact *> colSeen;
-    std::vector<QSContact *> colCandidates;
-    const auto fnFrom = [&colCandidates](const QMultiHash<QString, QSContact *> &colHash, const QString &strKey) {
-        for (auto it = colHash.constFind(strKey); it != colHash.cend() && it.key() == strKey; ++it)
-            colCandidates.push_back(it.value());
+    if (colAll.empty())
+        return colMatched;
+    const auto fnAnyMatch = [&colLines](const QSContact &objContact, const std::vector<qsizetype> &colTry) {
+        for (const qsizetype lngLine : colTry)
+            if (objContact.Match(colLines.at(lngLine), true))
+                return true;
+        return false;
     };
-    for (const QString &strLine : colLines) {
-        QStringView strText = TrimSpaces(strLine);
-        if (strText.isEmpty() || strText == u"0")
-            continue;
-        colCandidates.clear();
-        const char16_t chrFirst = strText.front().unicode();
-        if (chrFirst == u'+') {
-            fnFrom(colByInternational, strText.toString());
-        } else if (chrFirst == u'0') {
-            strText = strText.sliced(1);
-            fnFrom(colByLocal, strText.toString());
-        } else if (chrFirst >= u'1' && chrFirst <= u'9') {
-            fnFrom(colByLocal, strText.toString());
-        }
-        if (HasSurrogates(strText)) {
-            for (const QSContactPtr &objContact : objAll)
-                colCandidates.push_back(objContact.data());
-        } else {
-            fnFrom(colByName, FoldedName(strText));
-            colCandidates.insert(colCandidates.end(), colUnfoldedNames.begin(), colUnfoldedNames.end());
-        }
-        for (QSContact *objContact : colCandidates) {
-            if (colSeen.contains(objContact) || !objContact->Match(strLine, true))
-                continue;
-            colSeen.insert(objContact);
-            colMatched.emplace_back(objContact);
-        }
+    const auto fnMatchesKey = [&](const QSContact &objContact, const QHash<QString, std::vector<qsizetype>> &colHash,
+                                  const QString &strKey) {
+        if (colHash.isEmpty() || strKey.isEmpty())
+            return false;
+        const auto it = colHash.constFind(strKey);
+        return it != colHash.cend() && fnAnyMatch(objContact, *it);
+    };
+    for (const QSContactPtr &objContact : objAll) {
+        const QSContact &objThis = *objContact;
+        bool blnMatch;
+        if (HasSurrogates(objThis.Name()))
+            blnMatch = fnAnyMatch(objThis, colAll);
+        else
+            blnMatch = fnMatchesKey(objThis, colByName, FoldedName(objThis.Name())) ||
+                       fnMatchesKey(objThis, colByLocal, objThis.LocalMobile()) ||
+                       (!colByInternational.isEmpty() &&
+                        fnMatchesKey(objThis, colByInternational, objThis.InternationalMobile())) ||
+                       fnAnyMatch(objThis, colUnfolded);
+        if (blnMatch)
+            colMatched.push_back(objContact);
     }
     return colMatched;
 }
