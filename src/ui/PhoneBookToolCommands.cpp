@@ -7,6 +7,7 @@
 #include "core/Toolkit.h"
 #include "phonebook/TrimSpaces.h"
 #include "ui/DeleteMany.h"
+#include "ui/QSContactsModel.h"
 
 #include <QAction>
 #include <QHash>
@@ -144,6 +145,10 @@ void PhoneBook::MergeDuplicates()
         Toolkit::Answer::Yes)
         return;
     const Toolkit::BusyPointer objBusy;
+    // Rows would follow each renamed survivor to its sorted place one at a
+    // time; the lists are rebuilt at the end anyway.
+    if (m_blnLoaded)
+        m_objContactsModel->Clear();
     // Walked as a copy, since each merged duplicate leaves the phone book.
     const std::vector<QSContactPtr> colContacts = m_objPhoneBook.AllContacts().Contacts();
     QHash<QString, QSContact *> colSurvivors;
