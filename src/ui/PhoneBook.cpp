@@ -86,6 +86,7 @@ PhoneBook::PhoneBook(QWidget *objParent) : QMainWindow(objParent)
     BuildLayout();
     ConnectCommands();
     ConnectFileCommands();
+    ConnectToolCommands();
     // The groups model rebuilds itself when the phone book is replaced; the
     // contacts shown follow the group that is then current.
     connect(&m_objPhoneBook, &QSPhoneBook::reset, this, [this] {

@@ -7,6 +7,7 @@
 #include <vector>
 
 class ChooseGroup;
+class DeleteMany;
 class Import;
 class QAction;
 class QLabel;
@@ -149,6 +150,10 @@ private:
     QString AskExportFilename();
     void ImportContactsCommand();
     void ExportContactsCommand();
+    // The tool commands.
+    void ConnectToolCommands();
+    void DeleteMultipleCommand();
+    void MergeDuplicates();
     // Keeps the items with a shortcut, and those cheap to work out, in step
     // with the selection and the focus, so no menu has to open first.
     void UpdateCommandStates();
@@ -188,5 +193,6 @@ private:
     QMenu *mnuPopupContacts = nullptr;
     ChooseGroup *m_dlgChooseGroup = nullptr; // made on first use, kept for the run
     Import *m_dlgImport = nullptr;           // made on first use, kept for the run
+    DeleteMany *m_dlgDeleteMany = nullptr;   // made on first use, kept for the run
     QList<QMetaObject::Connection> m_colStateConnections;
 };
