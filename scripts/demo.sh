@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The demo run of scripts/run --demo: Quillsend against the local test gateway,
 # with a demo account and a small phone book in a throw-away profile.
 # Sourced, not run.
@@ -54,6 +55,7 @@ qs_demo_run() {
     set -euo pipefail
     root=$(mktemp -d "${TMPDIR:-/tmp}/quillsend-demo.XXXXXXXX")
     gateway_pid=
+    # shellcheck disable=SC2317  # run by the EXIT trap
     cleanup() {
       if [ -n "$gateway_pid" ]; then
         kill "$gateway_pid" 2>/dev/null || true
