@@ -104,6 +104,9 @@ void Compose::BuildControls()
     if (auto *lvwList = qobject_cast<QListView *>(cboTo->view()))
         lvwList->setUniformItemSizes(true);
     cboTo->setToolTip(QStringLiteral("Enter a mobile number, or the name of a contact or group of contacts"));
+    // Keys typed while the box has focus reach the edit through the box, by a
+    // direct call that the edit's own filter never sees.
+    cboTo->installEventFilter(this);
     cboTo->lineEdit()->installEventFilter(this);
     Place(cboTo, 480, 120, 2775, 315);
     connect(cboTo, &QComboBox::editTextChanged, this, &Compose::RecipientTextChanged);
@@ -215,7 +218,7 @@ bool Compose::eventFilter(QObject *objWatched, QEvent *objEvent)
 {
     if (objWatched == m_picClient && objEvent->type() == QEvent::Resize) {
         FormResize();
-    } else if (objWatched == cboTo->lineEdit() && objEvent->type() == QEvent::KeyPress) {
+    } else if ((objWatched == cboTo || objWatched == cboTo->lineEdit()) && objEvent->type() == QEvent::KeyPress) {
         const int lngKey = static_cast<QKeyEvent *>(objEvent)->key();
         m_blnAutoComplete = lngKey != Qt::Key_Delete && lngKey != Qt::Key_Backspace;
     } else if (objWatched == txtTextMessage && objEvent->type() == QEvent::FocusIn) {

@@ -73,6 +73,7 @@ private slots:
     void recipientOrderReadsWholeNames();
     void completesTheTypedBeginning();
     void backspaceAndDeleteDoNotComplete();
+    void completesKeysTypedAtTheBox();
     void recipientListFollowsThePhoneBook();
     void resolvesRecipients_data();
     void resolvesRecipients();
@@ -294,6 +295,20 @@ void TestCompose::backspaceAndDeleteDoNotComplete()
     QCOMPARE(txtTo->selectedText(), QStringLiteral("hn Smith"));
     QTest::keyClick(txtTo, Qt::Key_Delete);
     QCOMPARE(txtTo->text(), QStringLiteral("Jo"));
+}
+
+// The window system gives keys to the box, which hands them to its line edit
+// without passing them through that edit's event filters.
+void TestCompose::completesKeysTypedAtTheBox()
+{
+    Open();
+    QComboBox *cboTo = To();
+    QTest::keyClicks(cboTo, QStringLiteral("jO"));
+    QCOMPARE(cboTo->lineEdit()->text(), QStringLiteral("jOhn Smith"));
+    QCOMPARE(cboTo->lineEdit()->selectedText(), QStringLiteral("hn Smith"));
+    QTest::keyClick(cboTo, Qt::Key_Backspace);
+    QCOMPARE(cboTo->lineEdit()->text(), QStringLiteral("jO"));
+    QVERIFY(!cboTo->lineEdit()->hasSelectedText());
 }
 
 void TestCompose::recipientListFollowsThePhoneBook()
