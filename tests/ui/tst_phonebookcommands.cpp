@@ -3,6 +3,7 @@
 #include "ui/ChooseGroup.h"
 #include "ui/PhoneBook.h"
 
+#include "PhoneBookWindowTest.h"
 #include "ScriptedToolkit.h"
 #include "TestFolders.h"
 
@@ -87,7 +88,7 @@ private:
 
 } // namespace
 
-class TestPhoneBookCommands : public QObject
+class TestPhoneBookCommands : public QObject, public PhoneBookWindowTest
 {
     Q_OBJECT
 
@@ -135,10 +136,6 @@ private:
     void SelectContacts(const QStringList &colNames);
     QAction *Item(const char *strName) const;
     void Trigger(const char *strName);
-    QTreeView *Contacts() const { return m_frm->findChild<QTreeView *>(QStringLiteral("lvwContacts")); }
-    QListView *Groups() const { return m_frm->findChild<QListView *>(QStringLiteral("lvwGroups")); }
-    QLineEdit *Find() const { return m_frm->findChild<QLineEdit *>(QStringLiteral("txtFind")); }
-    QString StatusText() const { return m_frm->findChild<QLabel *>(QStringLiteral("lblStatus"))->text(); }
     QStringList ContactNames() const { return Column(*Contacts()->model(), 0); }
     QStringList GroupNames() const { return Column(*Groups()->model(), 0); }
     // Adds lngCount contacts "Member 000"... to the phone book and to a new
@@ -155,44 +152,17 @@ private:
     void TypeInEditor(QAbstractItemView *lvw, const QString &strText);
     void CloseEditor(QAbstractItemView *lvw);
 
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedToolkit> m_toolkit;
-    std::unique_ptr<PhoneBook> m_frm;
-    std::unique_ptr<QAbstractItemModelTester> m_contactsTester;
-    std::unique_ptr<QAbstractItemModelTester> m_groupsTester;
-    QString m_strFile;
 };
 
 void TestPhoneBookCommands::init()
 {
-    m_folders = std::make_unique<TestFolders>();
-    m_toolkit = std::make_unique<ScriptedToolkit>();
-    gCountries.Clear();
-    gCountries.Add(QStringLiteral("United Kingdom"), 44, true);
-    gCountries.Add(QStringLiteral("France"), 33, false);
-    gCountries.Add(QStringLiteral("USA"), 1, false);
-    m_strFile = QSPhoneBook::DefaultFileName();
-    QVERIFY(QDir().mkpath(QFileInfo(m_strFile).absolutePath()));
-    QVERIFY(QFile::copy(FixturePath(), m_strFile));
-    QFile::setPermissions(m_strFile, QFile::ReadOwner | QFile::WriteOwner);
-    m_frm = std::make_unique<PhoneBook>();
-    m_contactsTester = std::make_unique<QAbstractItemModelTester>(
-        Contacts()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    m_groupsTester = std::make_unique<QAbstractItemModelTester>(Groups()->model(),
-                                                                QAbstractItemModelTester::FailureReportingMode::QtTest);
+    StartWindow(FixturePath());
     m_frm->LoadData();
 }
 
 void TestPhoneBookCommands::cleanup()
 {
-    m_contactsTester.reset();
-    m_groupsTester.reset();
-    m_frm.reset();
-    if (m_toolkit)
-        m_toolkit->VerifyAllUsed();
-    m_toolkit.reset();
-    m_folders.reset();
-    gCountries.Clear();
+    StopWindow();
 }
 
 void TestPhoneBookCommands::OpenWindow()

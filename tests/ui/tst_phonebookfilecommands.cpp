@@ -5,6 +5,7 @@
 #include "numbers/QSCountryList.h"
 #include "ui/PhoneBook.h"
 
+#include "PhoneBookWindowTest.h"
 #include "ScriptedToolkit.h"
 #include "TestFolders.h"
 
@@ -123,7 +124,7 @@ private:
 
 } // namespace
 
-class TestPhoneBookFileCommands : public QObject
+class TestPhoneBookFileCommands : public QObject, public PhoneBookWindowTest
 {
     Q_OBJECT
 
@@ -157,11 +158,8 @@ private:
     QSGroup &GroupNamed(const QString &strName);
     QAction *Item(const char *strName) const;
     void Trigger(const char *strName);
-    QTreeView *Contacts() const { return m_frm->findChild<QTreeView *>(QStringLiteral("lvwContacts")); }
-    QListView *Groups() const { return m_frm->findChild<QListView *>(QStringLiteral("lvwGroups")); }
     QStringList ContactNames() const { return Column(*Contacts()->model(), 0); }
     QStringList GroupNames() const { return Column(*Groups()->model(), 0); }
-    QString StatusText() const { return m_frm->findChild<QLabel *>(QStringLiteral("lblStatus"))->text(); }
     QString Saved() const { return Encodings::DecodeText(ReadFile(m_strFile)); }
     QStringList SafetyCopies() const;
     QLineEdit *GroupEditor() const { return Groups()->viewport()->findChild<QLineEdit *>(); }
@@ -169,45 +167,19 @@ private:
     void MarkUnsaved();
     void ExpectBox(const QString &strCaption, Toolkit::Icon enmIcon, const QString &strText);
 
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedToolkit> m_toolkit;
-    std::unique_ptr<PhoneBook> m_frm;
-    std::unique_ptr<QAbstractItemModelTester> m_contactsTester;
-    std::unique_ptr<QAbstractItemModelTester> m_groupsTester;
-    QString m_strFile;
     QByteArray m_bytFixture;
 };
 
 void TestPhoneBookFileCommands::init()
 {
-    m_folders = std::make_unique<TestFolders>();
-    m_toolkit = std::make_unique<ScriptedToolkit>();
-    gCountries.Clear();
-    gCountries.Add(QStringLiteral("United Kingdom"), 44, true);
-    gCountries.Add(QStringLiteral("France"), 33, false);
-    gCountries.Add(QStringLiteral("USA"), 1, false);
-    m_strFile = QSPhoneBook::DefaultFileName();
-    QVERIFY(QDir().mkpath(QFileInfo(m_strFile).absolutePath()));
+    StartWindow(Fixture(QStringLiteral("ui/phonebook_window.qpb")));
     QVERIFY(QDir().mkpath(Utils::GetDocumentsFolder()));
-    m_bytFixture = ReadFile(Fixture(QStringLiteral("ui/phonebook_window.qpb")));
-    QVERIFY(WriteFile(m_strFile, m_bytFixture));
-    m_frm = std::make_unique<PhoneBook>();
-    m_contactsTester = std::make_unique<QAbstractItemModelTester>(
-        Contacts()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    m_groupsTester = std::make_unique<QAbstractItemModelTester>(Groups()->model(),
-                                                                QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_bytFixture = ReadFile(m_strFile);
 }
 
 void TestPhoneBookFileCommands::cleanup()
 {
-    m_contactsTester.reset();
-    m_groupsTester.reset();
-    m_frm.reset();
-    if (m_toolkit)
-        m_toolkit->VerifyAllUsed();
-    m_toolkit.reset();
-    m_folders.reset();
-    gCountries.Clear();
+    StopWindow();
 }
 
 void TestPhoneBookFileCommands::OpenWindow()

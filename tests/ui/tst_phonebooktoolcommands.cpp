@@ -1,6 +1,7 @@
 #include "numbers/QSCountryList.h"
 #include "ui/PhoneBook.h"
 
+#include "PhoneBookWindowTest.h"
 #include "ScriptedToolkit.h"
 #include "TestFolders.h"
 
@@ -96,7 +97,7 @@ qint32 DeleteByPlainRule(QSPhoneBook &objBook, const QStringList &colLines)
 
 } // namespace
 
-class TestPhoneBookToolCommands : public QObject
+class TestPhoneBookToolCommands : public QObject, public PhoneBookWindowTest
 {
     Q_OBJECT
 
@@ -122,48 +123,20 @@ private:
     void Trigger(const char *strName);
     // Runs Delete Multiple with strText typed into its dialog, confirmed.
     void DeleteMultiple(const QString &strText);
-    QTreeView *Contacts() const { return m_frm->findChild<QTreeView *>(QStringLiteral("lvwContacts")); }
-    QListView *Groups() const { return m_frm->findChild<QListView *>(QStringLiteral("lvwGroups")); }
-    QString StatusText() const { return m_frm->findChild<QLabel *>(QStringLiteral("lblStatus"))->text(); }
     QStringList ContactNames() const { return Column(*Contacts()->model(), 0); }
     QStringList GroupNames() const { return Column(*Groups()->model(), 0); }
     QString Saved() const { return ReadText(m_strFile); }
 
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedToolkit> m_toolkit;
-    std::unique_ptr<PhoneBook> m_frm;
-    std::unique_ptr<QAbstractItemModelTester> m_contactsTester;
-    std::unique_ptr<QAbstractItemModelTester> m_groupsTester;
-    QString m_strFile;
 };
 
 void TestPhoneBookToolCommands::init()
 {
-    m_folders = std::make_unique<TestFolders>();
-    m_toolkit = std::make_unique<ScriptedToolkit>();
-    gCountries.Clear();
-    gCountries.Add(QStringLiteral("United Kingdom"), 44, true);
-    gCountries.Add(QStringLiteral("France"), 33, false);
-    gCountries.Add(QStringLiteral("USA"), 1, false);
-    m_strFile = QSPhoneBook::DefaultFileName();
-    QVERIFY(QDir().mkpath(QFileInfo(m_strFile).absolutePath()));
-    m_frm = std::make_unique<PhoneBook>();
-    m_contactsTester = std::make_unique<QAbstractItemModelTester>(
-        Contacts()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    m_groupsTester = std::make_unique<QAbstractItemModelTester>(Groups()->model(),
-                                                                QAbstractItemModelTester::FailureReportingMode::QtTest);
+    StartWindow();
 }
 
 void TestPhoneBookToolCommands::cleanup()
 {
-    m_contactsTester.reset();
-    m_groupsTester.reset();
-    m_frm.reset();
-    if (m_toolkit)
-        m_toolkit->VerifyAllUsed();
-    m_toolkit.reset();
-    m_folders.reset();
-    gCountries.Clear();
+    StopWindow();
 }
 
 void TestPhoneBookToolCommands::Load(const QString &strFixture)

@@ -4,6 +4,7 @@
 #include "ui/PhoneBook.h"
 
 #include "../core/Unprivileged.h"
+#include "PhoneBookWindowTest.h"
 #include "ScriptedToolkit.h"
 #include "TestFolders.h"
 
@@ -52,7 +53,7 @@ QStringList Column(const QAbstractItemModel &objModel, int lngColumn, int lngRol
 
 } // namespace
 
-class TestPhoneBookWindow : public QObject
+class TestPhoneBookWindow : public QObject, public PhoneBookWindowTest
 {
     Q_OBJECT
 
@@ -101,50 +102,19 @@ private:
     QSContact &ContactNamed(const QString &strName);
     QSGroup &GroupNamed(const QString &strName);
     void ChooseGroupRow(const QString &strName);
-    QTreeView *Contacts() const { return m_frm->findChild<QTreeView *>(QStringLiteral("lvwContacts")); }
-    QListView *Groups() const { return m_frm->findChild<QListView *>(QStringLiteral("lvwGroups")); }
-    QLineEdit *Find() const { return m_frm->findChild<QLineEdit *>(QStringLiteral("txtFind")); }
-    QString StatusText() const { return m_frm->findChild<QLabel *>(QStringLiteral("lblStatus"))->text(); }
     QStringList ContactNames() const { return Column(*Contacts()->model(), 0); }
 
-    std::unique_ptr<TestFolders> m_folders;
-    std::unique_ptr<ScriptedToolkit> m_toolkit;
-    std::unique_ptr<PhoneBook> m_frm;
-    std::unique_ptr<QAbstractItemModelTester> m_contactsTester;
-    std::unique_ptr<QAbstractItemModelTester> m_groupsTester;
-    QString m_strFile;
 };
 
 void TestPhoneBookWindow::init()
 {
-    m_folders = std::make_unique<TestFolders>();
-    m_toolkit = std::make_unique<ScriptedToolkit>();
-    gCountries.Clear();
-    gCountries.Add(QStringLiteral("United Kingdom"), 44, true);
-    gCountries.Add(QStringLiteral("France"), 33, false);
-    gCountries.Add(QStringLiteral("USA"), 1, false);
-    m_strFile = QSPhoneBook::DefaultFileName();
-    QVERIFY(QDir().mkpath(QFileInfo(m_strFile).absolutePath()));
-    QVERIFY(QFile::copy(FixturePath(), m_strFile));
-    QFile::setPermissions(m_strFile, QFile::ReadOwner | QFile::WriteOwner);
-    m_frm = std::make_unique<PhoneBook>();
-    m_contactsTester = std::make_unique<QAbstractItemModelTester>(
-        Contacts()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    m_groupsTester = std::make_unique<QAbstractItemModelTester>(Groups()->model(),
-                                                                QAbstractItemModelTester::FailureReportingMode::QtTest);
+    StartWindow(FixturePath());
     m_frm->LoadData();
 }
 
 void TestPhoneBookWindow::cleanup()
 {
-    m_contactsTester.reset();
-    m_groupsTester.reset();
-    m_frm.reset();
-    if (m_toolkit)
-        m_toolkit->VerifyAllUsed();
-    m_toolkit.reset();
-    m_folders.reset();
-    gCountries.Clear();
+    StopWindow();
 }
 
 void TestPhoneBookWindow::OpenWindow()

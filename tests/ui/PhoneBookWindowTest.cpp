@@ -1,0 +1,42 @@
+#include "PhoneBookWindowTest.h"
+
+#include "numbers/QSCountryList.h"
+#include "phonebook/QSPhoneBook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+void PhoneBookWindowTest::StartWindow(const QString &strFixture)
+{
+    m_folders = std::make_unique<TestFolders>();
+    m_toolkit = std::make_unique<ScriptedToolkit>();
+    gCountries.Clear();
+    gCountries.Add(QStringLiteral("United Kingdom"), 44, true);
+    gCountries.Add(QStringLiteral("France"), 33, false);
+    gCountries.Add(QStringLiteral("USA"), 1, false);
+    m_strFile = QSPhoneBook::DefaultFileName();
+    QVERIFY(QDir().mkpath(QFileInfo(m_strFile).absolutePath()));
+    if (!strFixture.isEmpty()) {
+        QVERIFY(QFile::copy(strFixture, m_strFile));
+        QFile::setPermissions(m_strFile, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    m_frm = std::make_unique<PhoneBook>();
+    m_contactsTester = std::make_unique<QAbstractItemModelTester>(
+        Contacts()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_groupsTester = std::make_unique<QAbstractItemModelTester>(Groups()->model(),
+                                                                QAbstractItemModelTester::FailureReportingMode::QtTest);
+}
+
+void PhoneBookWindowTest::StopWindow()
+{
+    m_contactsTester.reset();
+    m_groupsTester.reset();
+    m_frm.reset();
+    if (m_toolkit)
+        m_toolkit->VerifyAllUsed();
+    m_toolkit.reset();
+    m_folders.reset();
+    gCountries.Clear();
+}
