@@ -323,13 +323,13 @@ QModelIndex QSContactsModel::AddContact(QSContact &objContact)
     PlaceUnplaced();
     AnnounceChangedRows();
     const std::size_t lngAt = SortedRow(SortKey(objContact), objContact, 0, m_rows.size());
-    const int intRow = static_cast<int>(lngAt);
-    beginInsertRows(QModelIndex(), intRow, intRow);
-    m_rows.insert(m_rows.begin() + intRow, QSContactPtr(&objContact));
-    m_rowIDs.insert(m_rowIDs.begin() + intRow, objContact.ContactID());
+    const int lngRow = static_cast<int>(lngAt);
+    beginInsertRows(QModelIndex(), lngRow, lngRow);
+    m_rows.insert(m_rows.begin() + lngRow, QSContactPtr(&objContact));
+    m_rowIDs.insert(m_rowIDs.begin() + lngRow, objContact.ContactID());
     ReindexRows(lngAt, m_rows.size());
     endInsertRows();
-    return index(intRow, 0);
+    return index(lngRow, 0);
 }
 
 void QSContactsModel::UpdateContact(const QSContact &objContact)
@@ -342,37 +342,37 @@ void QSContactsModel::RowChanged(qint32 lngContactID, bool blnReposition)
     // Finding the new place compares with neighbours, which must be in order.
     if (blnReposition)
         PlaceUnplaced();
-    const int intRow = RowOf(lngContactID);
-    if (intRow < 0)
+    const int lngRow = RowOf(lngContactID);
+    if (lngRow < 0)
         return;
     if (!blnReposition) {
-        MarkRowChanged(intRow);
+        MarkRowChanged(lngRow);
         return;
     }
-    emit dataChanged(index(intRow, 0), index(intRow, ColumnCount - 1));
-    const std::size_t lngRow = static_cast<std::size_t>(intRow);
-    const QSContact &objContact = *m_rows[lngRow];
+    emit dataChanged(index(lngRow, 0), index(lngRow, ColumnCount - 1));
+    const std::size_t lngIndex = static_cast<std::size_t>(lngRow);
+    const QSContact &objContact = *m_rows[lngIndex];
     const QString strKey = SortKey(objContact);
     const auto fnBefore = [&](std::size_t lngOther) {
         return Less(SortKey(*m_rows[lngOther]), m_rowIDs[lngOther], strKey, lngContactID);
     };
-    const auto itRow = m_rows.begin() + intRow;
-    const auto itID = m_rowIDs.begin() + intRow;
-    if (lngRow > 0 && !fnBefore(lngRow - 1)) {
-        const int lngTo = static_cast<int>(SortedRow(strKey, objContact, 0, lngRow));
+    const auto itRow = m_rows.begin() + lngRow;
+    const auto itID = m_rowIDs.begin() + lngRow;
+    if (lngIndex > 0 && !fnBefore(lngIndex - 1)) {
+        const int lngTo = static_cast<int>(SortedRow(strKey, objContact, 0, lngIndex));
         AnnounceChangedRows();
-        beginMoveRows(QModelIndex(), intRow, intRow, QModelIndex(), lngTo);
+        beginMoveRows(QModelIndex(), lngRow, lngRow, QModelIndex(), lngTo);
         std::rotate(m_rows.begin() + lngTo, itRow, itRow + 1);
         std::rotate(m_rowIDs.begin() + lngTo, itID, itID + 1);
-        ReindexRows(static_cast<std::size_t>(lngTo), lngRow + 1);
+        ReindexRows(static_cast<std::size_t>(lngTo), lngIndex + 1);
         endMoveRows();
-    } else if (lngRow + 1 < m_rows.size() && fnBefore(lngRow + 1)) {
-        const int intEnd = static_cast<int>(SortedRow(strKey, objContact, lngRow + 1, m_rows.size()));
+    } else if (lngIndex + 1 < m_rows.size() && fnBefore(lngIndex + 1)) {
+        const int lngEnd = static_cast<int>(SortedRow(strKey, objContact, lngIndex + 1, m_rows.size()));
         AnnounceChangedRows();
-        beginMoveRows(QModelIndex(), intRow, intRow, QModelIndex(), intEnd);
-        std::rotate(itRow, itRow + 1, m_rows.begin() + intEnd);
-        std::rotate(itID, itID + 1, m_rowIDs.begin() + intEnd);
-        ReindexRows(lngRow, static_cast<std::size_t>(intEnd));
+        beginMoveRows(QModelIndex(), lngRow, lngRow, QModelIndex(), lngEnd);
+        std::rotate(itRow, itRow + 1, m_rows.begin() + lngEnd);
+        std::rotate(itID, itID + 1, m_rowIDs.begin() + lngEnd);
+        ReindexRows(lngIndex, static_cast<std::size_t>(lngEnd));
         endMoveRows();
     }
 }
@@ -385,11 +385,11 @@ void QSContactsModel::ReindexRows(std::size_t lngFirst, std::size_t lngEnd)
         m_rowIndex.insert(m_rowIDs[i], static_cast<int>(i));
 }
 
-void QSContactsModel::MarkRowChanged(int intRow)
+void QSContactsModel::MarkRowChanged(int lngRow)
 {
-    if (m_lngChangedFirst < 0 || intRow < m_lngChangedFirst)
-        m_lngChangedFirst = intRow;
-    m_lngChangedLast = std::max(m_lngChangedLast, intRow);
+    if (m_lngChangedFirst < 0 || lngRow < m_lngChangedFirst)
+        m_lngChangedFirst = lngRow;
+    m_lngChangedLast = std::max(m_lngChangedLast, lngRow);
     QueueTurn();
 }
 
@@ -397,10 +397,10 @@ void QSContactsModel::AnnounceChangedRows()
 {
     if (m_lngChangedFirst < 0)
         return;
-    const int intFirst = std::exchange(m_lngChangedFirst, -1);
-    const int intLast = std::min(std::exchange(m_lngChangedLast, -1), rowCount() - 1);
-    if (intFirst <= intLast)
-        emit dataChanged(index(intFirst, 0), index(intLast, ColumnCount - 1));
+    const int lngFirst = std::exchange(m_lngChangedFirst, -1);
+    const int lngLast = std::min(std::exchange(m_lngChangedLast, -1), rowCount() - 1);
+    if (lngFirst <= lngLast)
+        emit dataChanged(index(lngFirst, 0), index(lngLast, ColumnCount - 1));
 }
 
 void QSContactsModel::QueueTurn()
@@ -428,7 +428,7 @@ void QSContactsModel::RemoveRows(std::vector<int> colRows)
     m_blnRowsPure = false;
     std::sort(colRows.begin(), colRows.end(), std::greater<int>());
     colRows.erase(std::unique(colRows.begin(), colRows.end()), colRows.end());
-    std::erase_if(colRows, [this](int intRow) { return intRow < 0 || intRow >= rowCount(); });
+    std::erase_if(colRows, [this](int lngRow) { return lngRow < 0 || lngRow >= rowCount(); });
     if (colRows.empty())
         return;
     AnnounceChangedRows();
@@ -437,28 +437,28 @@ void QSContactsModel::RemoveRows(std::vector<int> colRows)
     const bool blnKeepIndex = m_blnRowIndexValid;
     // Runs of neighbouring rows go in one step, from the last row up.
     std::size_t lngAt = 0;
-    int intLowest = colRows.front();
+    int lngLowest = colRows.front();
     while (lngAt < colRows.size()) {
         const int lngLast = colRows[lngAt];
-        int intFirst = lngLast;
-        while (lngAt + 1 < colRows.size() && colRows[lngAt + 1] == intFirst - 1) {
+        int lngFirst = lngLast;
+        while (lngAt + 1 < colRows.size() && colRows[lngAt + 1] == lngFirst - 1) {
             ++lngAt;
-            --intFirst;
+            --lngFirst;
         }
         ++lngAt;
-        intLowest = intFirst;
-        beginRemoveRows(QModelIndex(), intFirst, lngLast);
+        lngLowest = lngFirst;
+        beginRemoveRows(QModelIndex(), lngFirst, lngLast);
         if (blnKeepIndex)
-            for (int intRow = intFirst; intRow <= lngLast; ++intRow)
-                m_rowIndex.remove(m_rowIDs[static_cast<std::size_t>(intRow)]);
-        m_rows.erase(m_rows.begin() + intFirst, m_rows.begin() + lngLast + 1);
-        m_rowIDs.erase(m_rowIDs.begin() + intFirst, m_rowIDs.begin() + lngLast + 1);
+            for (int lngRow = lngFirst; lngRow <= lngLast; ++lngRow)
+                m_rowIndex.remove(m_rowIDs[static_cast<std::size_t>(lngRow)]);
+        m_rows.erase(m_rows.begin() + lngFirst, m_rows.begin() + lngLast + 1);
+        m_rowIDs.erase(m_rowIDs.begin() + lngFirst, m_rowIDs.begin() + lngLast + 1);
         ForgetRowIndex();
         endRemoveRows();
     }
     if (blnKeepIndex) {
         m_blnRowIndexValid = true;
-        ReindexRows(static_cast<std::size_t>(intLowest), m_rows.size());
+        ReindexRows(static_cast<std::size_t>(lngLowest), m_rows.size());
     }
 }
 
@@ -483,11 +483,11 @@ int QSContactsModel::RowOf(qint32 lngContactID) const
     return m_rowIndex.value(lngContactID, -1);
 }
 
-QSContactPtr QSContactsModel::ContactAt(int intRow) const
+QSContactPtr QSContactsModel::ContactAt(int lngRow) const
 {
-    if (intRow < 0 || intRow >= rowCount())
+    if (lngRow < 0 || lngRow >= rowCount())
         return QSContactPtr();
-    return m_rows[static_cast<std::size_t>(intRow)];
+    return m_rows[static_cast<std::size_t>(lngRow)];
 }
 
 void QSContactsModel::sort(int lngColumn, Qt::SortOrder enmOrder)
@@ -514,8 +514,8 @@ void QSContactsModel::Resort()
         colEntries.push_back(MakeEntry(*objContact));
     std::vector<int> colFrom(m_rows.size());
     std::iota(colFrom.begin(), colFrom.end(), 0);
-    std::sort(colFrom.begin(), colFrom.end(), [&](int intA, int intB) {
-        return Less(colEntries[static_cast<std::size_t>(intA)], colEntries[static_cast<std::size_t>(intB)]);
+    std::sort(colFrom.begin(), colFrom.end(), [&](int lngA, int lngB) {
+        return Less(colEntries[static_cast<std::size_t>(lngA)], colEntries[static_cast<std::size_t>(lngB)]);
     });
     ReorderRows(colFrom);
 }
@@ -553,9 +553,9 @@ void QSContactsModel::PlaceUnplaced()
     std::vector<bool> colIsUnplaced(m_rows.size(), false);
     std::size_t lngUnplaced = 0;
     for (const qint32 lngContactID : colUnplaced) {
-        const int intRow = RowOf(lngContactID);
-        if (intRow >= 0) {
-            colIsUnplaced[static_cast<std::size_t>(intRow)] = true;
+        const int lngShown = RowOf(lngContactID);
+        if (lngShown >= 0) {
+            colIsUnplaced[static_cast<std::size_t>(lngShown)] = true;
             ++lngUnplaced;
         }
     }
@@ -662,10 +662,10 @@ void QSContactsModel::KeyChanged(QSContact &objContact)
     const qint32 lngContactID = objContact.ContactID();
     if (m_blnOrderValid)
         m_pending.insert(lngContactID, QSContactPtr(&objContact));
-    const int intRow = RowOf(lngContactID);
-    if (intRow >= 0) {
+    const int lngRow = RowOf(lngContactID);
+    if (lngRow >= 0) {
         m_unplaced.insert(lngContactID);
-        MarkRowChanged(intRow);
+        MarkRowChanged(lngRow);
     }
     QueueTurn();
 }
@@ -722,9 +722,9 @@ void QSContactsModel::FollowOrder(const QSGroup &objChanged)
     std::vector<int> colFrom;
     colFrom.reserve(m_rows.size());
     for (const Entry &objEntry : m_order) {
-        const int intRow = RowOf(objEntry.lngContactID);
-        if (intRow >= 0)
-            colFrom.push_back(intRow);
+        const int lngRow = RowOf(objEntry.lngContactID);
+        if (lngRow >= 0)
+            colFrom.push_back(lngRow);
     }
     if (colFrom.size() == m_rows.size()) {
         m_unplaced.clear();

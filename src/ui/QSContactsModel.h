@@ -57,7 +57,7 @@ public:
     void RemoveRows(std::vector<int> colRows);
 
     int RowOf(qint32 lngContactID) const;
-    QSContactPtr ContactAt(int intRow) const;
+    QSContactPtr ContactAt(int lngRow) const;
 
     int SortColumn() const { return m_lngSortColumn; }
     bool ReverseSort() const { return m_blnReverse; }
@@ -110,7 +110,7 @@ private:
     void KeyChanged(QSContact &objContact);
     // Rows whose texts changed without moving, announced as one range at the
     // next turn or before rows next move.
-    void MarkRowChanged(int intRow);
+    void MarkRowChanged(int lngRow);
     void AnnounceChangedRows();
     void QueueTurn();
 
