@@ -406,8 +406,8 @@ void PhoneBook::FormLoad()
     Splitter1->setSizes({picGroupsContainer->width(), picContactsContainer->width()});
     Controls::LoadFormPosition(this);
 
-    for (int intColumn = 0; intColumn < QSContactsModel::ColumnCount; ++intColumn)
-        lvwContacts->setColumnWidth(intColumn, Twips(kColumnTwips));
+    for (int lngColumn = 0; lngColumn < QSContactsModel::ColumnCount; ++lngColumn)
+        lvwContacts->setColumnWidth(lngColumn, Twips(kColumnTwips));
     bool blnNumber = false;
     m_intSortBy = Settings::GetSetting(kSortSection, QStringLiteral("SortBy"), QStringLiteral("0")).toShort(&blnNumber);
     if (!blnNumber)
