@@ -40,3 +40,19 @@ void PhoneBookWindowTest::StopWindow()
     m_folders.reset();
     gCountries.Clear();
 }
+
+QSContact &PhoneBookWindowTest::ContactNamed(const QString &strName)
+{
+    for (const QSContactPtr &objContact : m_frm->ReadOnlyPhoneBook().AllContacts())
+        if (objContact->Name() == strName)
+            return *objContact;
+    qFatal("no contact %s", qPrintable(strName));
+}
+
+QSGroup &PhoneBookWindowTest::GroupNamed(const QString &strName)
+{
+    QSGroupPtr objGroup = m_frm->ReadOnlyPhoneBook().Groups().Lookup(strName);
+    if (!objGroup)
+        qFatal("no group %s", qPrintable(strName));
+    return *objGroup;
+}

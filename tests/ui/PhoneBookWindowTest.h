@@ -27,6 +27,10 @@ protected:
     // Fails the test when a scripted answer was left unused.
     void StopWindow();
 
+    // The contact or group of that name; the test ends when there is none.
+    QSContact &ContactNamed(const QString &strName);
+    QSGroup &GroupNamed(const QString &strName);
+
     QTreeView *Contacts() const { return m_frm->findChild<QTreeView *>(QStringLiteral("lvwContacts")); }
     QListView *Groups() const { return m_frm->findChild<QListView *>(QStringLiteral("lvwGroups")); }
     QLineEdit *Find() const { return m_frm->findChild<QLineEdit *>(QStringLiteral("txtFind")); }

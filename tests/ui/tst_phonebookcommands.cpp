@@ -99,8 +99,6 @@ private slots:
 
 private:
     void OpenWindow();
-    QSContact &ContactNamed(const QString &strName);
-    QSGroup &GroupNamed(const QString &strName);
     void SelectContacts(const QStringList &colNames);
     QAction *Item(const char *strName) const;
     void Trigger(const char *strName);
@@ -139,22 +137,6 @@ void TestPhoneBookCommands::OpenWindow()
     QVERIFY(QTest::qWaitForWindowExposed(m_frm.get()));
     m_frm->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_frm.get()));
-}
-
-QSContact &TestPhoneBookCommands::ContactNamed(const QString &strName)
-{
-    for (const QSContactPtr &objContact : m_frm->ReadOnlyPhoneBook().AllContacts())
-        if (objContact->Name() == strName)
-            return *objContact;
-    qFatal("no contact %s", qPrintable(strName));
-}
-
-QSGroup &TestPhoneBookCommands::GroupNamed(const QString &strName)
-{
-    QSGroupPtr objGroup = m_frm->ReadOnlyPhoneBook().Groups().Lookup(strName);
-    if (!objGroup)
-        qFatal("no group %s", qPrintable(strName));
-    return *objGroup;
 }
 
 void TestPhoneBookCommands::SelectContacts(const QStringList &colNames)

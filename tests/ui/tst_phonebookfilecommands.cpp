@@ -155,7 +155,6 @@ private slots:
 
 private:
     void OpenWindow();
-    QSGroup &GroupNamed(const QString &strName);
     QAction *Item(const char *strName) const;
     void Trigger(const char *strName);
     QStringList ContactNames() const { return Column(*Contacts()->model(), 0); }
@@ -189,14 +188,6 @@ void TestPhoneBookFileCommands::OpenWindow()
     QVERIFY(QTest::qWaitForWindowExposed(m_frm.get()));
     m_frm->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_frm.get()));
-}
-
-QSGroup &TestPhoneBookFileCommands::GroupNamed(const QString &strName)
-{
-    QSGroupPtr objGroup = m_frm->ReadOnlyPhoneBook().Groups().Lookup(strName);
-    if (!objGroup)
-        qFatal("no group %s", qPrintable(strName));
-    return *objGroup;
 }
 
 QAction *TestPhoneBookFileCommands::Item(const char *strName) const

@@ -88,7 +88,6 @@ private slots:
 private:
     void Load(const QString &strFixture);
     void OpenWindow();
-    QSContact &ContactNamed(const QString &strName);
     void Trigger(const char *strName);
     // Runs Delete Multiple with strText typed into its dialog, confirmed.
     void DeleteMultiple(const QString &strText);
@@ -122,14 +121,6 @@ void TestPhoneBookToolCommands::OpenWindow()
     QVERIFY(QTest::qWaitForWindowExposed(m_frm.get()));
     m_frm->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_frm.get()));
-}
-
-QSContact &TestPhoneBookToolCommands::ContactNamed(const QString &strName)
-{
-    for (const QSContactPtr &objContact : m_frm->ReadOnlyPhoneBook().AllContacts())
-        if (objContact->Name() == strName)
-            return *objContact;
-    qFatal("no contact %s", qPrintable(strName));
 }
 
 void TestPhoneBookToolCommands::Trigger(const char *strName)

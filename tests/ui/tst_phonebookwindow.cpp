@@ -99,8 +99,6 @@ private slots:
 
 private:
     void OpenWindow();
-    QSContact &ContactNamed(const QString &strName);
-    QSGroup &GroupNamed(const QString &strName);
     void ChooseGroupRow(const QString &strName);
     QStringList ContactNames() const { return Column(*Contacts()->model(), 0); }
 
@@ -121,22 +119,6 @@ void TestPhoneBookWindow::OpenWindow()
 {
     m_frm->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_frm.get()));
-}
-
-QSContact &TestPhoneBookWindow::ContactNamed(const QString &strName)
-{
-    for (const QSContactPtr &objContact : m_frm->ReadOnlyPhoneBook().AllContacts())
-        if (objContact->Name() == strName)
-            return *objContact;
-    qFatal("no contact %s", qPrintable(strName));
-}
-
-QSGroup &TestPhoneBookWindow::GroupNamed(const QString &strName)
-{
-    QSGroupPtr objGroup = m_frm->ReadOnlyPhoneBook().Groups().Lookup(strName);
-    if (!objGroup)
-        qFatal("no group %s", qPrintable(strName));
-    return *objGroup;
 }
 
 void TestPhoneBookWindow::ChooseGroupRow(const QString &strName)
