@@ -8,6 +8,7 @@
 
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
+#include "../ui/WhenModalShows.h"
 #include "TestFolders.h"
 
 #include <QApplication>
@@ -33,22 +34,6 @@ QByteArray Fixture(const QString &strName)
     if (!objFile.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", qPrintable(strName));
     return objFile.readAll();
-}
-
-// Runs fnAction once, on the first modal window with this object name.
-void WhenModalShows(const QString &strName, std::function<void(QWidget *)> fnAction)
-{
-    auto *tmrPoll = new QTimer;
-    tmrPoll->setInterval(5);
-    QObject::connect(tmrPoll, &QTimer::timeout, [tmrPoll, strName, fnAction] {
-        QWidget *objModal = QApplication::activeModalWidget();
-        if (objModal && objModal->objectName() == strName && objModal->isVisible()) {
-            tmrPoll->stop();
-            tmrPoll->deleteLater();
-            fnAction(objModal);
-        }
-    });
-    tmrPoll->start();
 }
 
 struct Recipients

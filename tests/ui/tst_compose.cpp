@@ -11,6 +11,7 @@
 
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
+#include "WhenModalShows.h"
 #include "TestFolders.h"
 
 #include <QAbstractItemModelTester>
@@ -37,22 +38,6 @@ const QString kUser = QStringLiteral("test");
 const QString kPassword = QStringLiteral("secret");
 const QString kFailed = QStringLiteral("Message failed");
 const QString kCancelled = QStringLiteral("Sending cancelled!");
-
-// Runs fnAction once, on the first modal window with this object name.
-void WhenModalShows(const QString &strName, std::function<void(QWidget *)> fnAction)
-{
-    auto *tmrPoll = new QTimer;
-    tmrPoll->setInterval(5);
-    QObject::connect(tmrPoll, &QTimer::timeout, [tmrPoll, strName, fnAction] {
-        QWidget *objModal = QApplication::activeModalWidget();
-        if (objModal && objModal->objectName() == strName && objModal->isVisible()) {
-            tmrPoll->stop();
-            tmrPoll->deleteLater();
-            fnAction(objModal);
-        }
-    });
-    tmrPoll->start();
-}
 
 QString Repeat(const QString &strText, int lngTimes)
 {
