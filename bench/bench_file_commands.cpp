@@ -7,6 +7,8 @@
 
 #include "core/Settings.h"
 #include "core/Toolkit.h"
+
+#include "BenchFigures.h"
 #include "core/Utils.h"
 #include "numbers/QSCountryList.h"
 #include "ui/PhoneBook.h"
@@ -35,22 +37,6 @@ double Ms(const QElapsedTimer &objTimer)
 {
     return double(objTimer.nsecsElapsed()) / 1e6;
 }
-
-struct Figures
-{
-    std::vector<double> colMs;
-    void Add(double dblMs) { colMs.push_back(dblMs); }
-    void Print(const char *strWhat, double dblGoal)
-    {
-        std::sort(colMs.begin(), colMs.end());
-        const double dblMedian =
-            colMs.size() % 2 ? colMs[colMs.size() / 2] : (colMs[colMs.size() / 2 - 1] + colMs[colMs.size() / 2]) / 2;
-        std::printf("  %-58s median %8.1f  min %8.1f  max %8.1f ms", strWhat, dblMedian, colMs.front(), colMs.back());
-        if (dblGoal > 0)
-            std::printf(" (goal < %.0f)", dblGoal);
-        std::printf(", %zu runs\n", colMs.size());
-    }
-};
 
 // Answers every box and file dialog, so commands run unattended.
 class ScriptBackend final : public Toolkit::Backend
@@ -182,7 +168,7 @@ int main(int argc, char *argv[])
         std::printf("into a phone book of %d contacts:\n", objBook.AllContacts().Count());
         for (const QString &strFile : {strCsv, strUnicode}) {
             const bool blnUnicode = strFile == strUnicode;
-            Figures objCommand, objRead, objParse, objData;
+            BenchFigures objCommand, objRead, objParse, objData;
             for (int lngRun = 0; lngRun < lngRuns; ++lngRun) {
                 fnRestore(strStart);
                 Settings::SaveSetting(QStringLiteral("Import Contacts"), QStringLiteral("FileName"), strFile);
@@ -243,7 +229,7 @@ int main(int argc, char *argv[])
 
     fnRestore(strFull);
     std::printf("a phone book of %d contacts:\n", objBook.AllContacts().Count());
-    Figures objBackup, objRestore, objExport;
+    BenchFigures objBackup, objRestore, objExport;
     const QString strBackup = objHome.filePath(QStringLiteral("backup.qpb"));
     const QString strExport = objHome.filePath(QStringLiteral("export.csv"));
     for (int lngRun = 0; lngRun < lngRuns; ++lngRun) {

@@ -6,6 +6,9 @@
 // prints its figures. "--runs N" sets how often each command is timed (3).
 
 #include "core/Toolkit.h"
+
+#include "BenchFigures.h"
+#include "YesBackend.h"
 #include "numbers/QSCountryList.h"
 #include "ui/PhoneBook.h"
 
@@ -80,37 +83,6 @@ void Fill(QSPhoneBook &objBook)
             objFamily.Add(*objContact);
     }
 }
-
-// Answers every question Yes and records nothing, so commands run unattended.
-class YesBackend final : public Toolkit::Backend
-{
-public:
-    Toolkit::Answer ShowMessage(const Toolkit::MessageBox &objBox) override
-    {
-        ++m_lngBoxes;
-        return objBox.MsgButtons == Toolkit::Buttons::YesNo ? Toolkit::Answer::Yes : Toolkit::Answer::OK;
-    }
-    bool ShowFileDialog(Toolkit::FileDialog &) override { return false; }
-    void SetBusy(bool) override {}
-    void DoEvents() override { QCoreApplication::processEvents(); }
-    bool OpenDocument(const QString &) override { return false; }
-    double LogicalDpi() const override { return 96.0; }
-    int m_lngBoxes = 0;
-};
-
-struct Figures
-{
-    std::vector<double> colMs;
-    void Add(double dblMs) { colMs.push_back(dblMs); }
-    void Print(const char *strWhat, double dblGoal)
-    {
-        std::sort(colMs.begin(), colMs.end());
-        const double dblMedian =
-            colMs.size() % 2 ? colMs[colMs.size() / 2] : (colMs[colMs.size() / 2 - 1] + colMs[colMs.size() / 2]) / 2;
-        std::printf("  %-58s median %8.1f  min %8.1f  max %8.1f ms (goal < %.0f, %zu runs)\n", strWhat, dblMedian,
-                    colMs.front(), colMs.back(), dblGoal, colMs.size());
-    }
-};
 
 // Picks the named group in the group chooser that the next command opens.
 void ChooseInDialog(const QString &strGroup)
@@ -299,7 +271,7 @@ int main(int argc, char *argv[])
     };
     std::printf("editing commands at %d contacts:\n", kContacts);
 
-    Figures objDeleteAll;
+    BenchFigures objDeleteAll;
     for (int i = 0; i < lngRuns; ++i) {
         fnRefill();
         lvwContacts->setFocus();
@@ -317,7 +289,7 @@ int main(int argc, char *argv[])
         fnRefill();
         fnSortBy(lngColumn);
         Settle();
-        Figures objAddAll;
+        BenchFigures objAddAll;
         for (int i = 0; i < lngRuns; ++i) {
             const QString strTarget = QStringLiteral("Target %1").arg(i);
             objBook.Groups().CreateGroup(strTarget);
@@ -351,7 +323,7 @@ int main(int argc, char *argv[])
     for (const int lngColumn : {1, 3}) {
         fnRefill();
         fnSortBy(lngColumn);
-        Figures objRename;
+        BenchFigures objRename;
         frmPhoneBook.SelectGroup(*objBook.Groups().Lookup(QStringLiteral("Work")));
         Settle();
         for (int i = 0; i < lngRuns; ++i) {
@@ -368,7 +340,7 @@ int main(int argc, char *argv[])
     }
 
     fnSortBy(1);
-    Figures objDeleteGroup;
+    BenchFigures objDeleteGroup;
     for (int i = 0; i < lngRuns; ++i) {
         QSGroup &objBig = *objBook.Groups().CreateGroup(QStringLiteral("Big %1").arg(i));
         int lngAdded = 0;
@@ -386,7 +358,7 @@ int main(int argc, char *argv[])
 
     ClickGroup(lvwGroups, QStringLiteral("Everyone"));
     Settle();
-    Figures objRenameOne, objRemoveOne, objAddOne, objDeleteOne;
+    BenchFigures objRenameOne, objRemoveOne, objAddOne, objDeleteOne;
     for (int i = 0; i < std::max(lngRuns, 5); ++i) {
         const QModelIndex objRow = lvwContacts->model()->index(lvwContacts->model()->rowCount() / 2, 0);
         lvwContacts->selectionModel()->setCurrentIndex(objRow,

@@ -7,6 +7,9 @@
 // work the command's hashes save; "--only merge" or "--only delete" times one.
 
 #include "core/Toolkit.h"
+
+#include "BenchFigures.h"
+#include "YesBackend.h"
 #include "numbers/QSCountryList.h"
 #include "ui/PhoneBook.h"
 
@@ -113,34 +116,6 @@ QStringList DeleteLines()
     return colLines;
 }
 
-class YesBackend final : public Toolkit::Backend
-{
-public:
-    Toolkit::Answer ShowMessage(const Toolkit::MessageBox &objBox) override
-    {
-        return objBox.MsgButtons == Toolkit::Buttons::YesNo ? Toolkit::Answer::Yes : Toolkit::Answer::OK;
-    }
-    bool ShowFileDialog(Toolkit::FileDialog &) override { return false; }
-    void SetBusy(bool) override {}
-    void DoEvents() override { QCoreApplication::processEvents(); }
-    bool OpenDocument(const QString &) override { return false; }
-    double LogicalDpi() const override { return 96.0; }
-};
-
-struct Figures
-{
-    std::vector<double> colMs;
-    void Add(double dblMs) { colMs.push_back(dblMs); }
-    void Print(const char *strWhat, double dblGoal)
-    {
-        std::sort(colMs.begin(), colMs.end());
-        const double dblMedian =
-            colMs.size() % 2 ? colMs[colMs.size() / 2] : (colMs[colMs.size() / 2 - 1] + colMs[colMs.size() / 2]) / 2;
-        std::printf("  %-52s median %8.1f  min %8.1f  max %8.1f ms (goal < %.0f, %zu runs)\n", strWhat, dblMedian,
-                    colMs.front(), colMs.back(), dblGoal, colMs.size());
-    }
-};
-
 QAction *Item(PhoneBook &frmPhoneBook, const char *strName)
 {
     return frmPhoneBook.findChild<QAction *>(QLatin1String(strName));
@@ -203,8 +178,8 @@ int main(int argc, char *argv[])
                 lvwContacts->model()->rowCount(), kDuplicates);
 
     QElapsedTimer objTimer;
-    Figures objMerge;
-    Figures objMergePaint;
+    BenchFigures objMerge;
+    BenchFigures objMergePaint;
     qint32 lngLeft = 0;
     for (int lngRun = 0; lngRun < lngRuns && strOnly != "delete"; ++lngRun) {
         fnLoad();
@@ -222,8 +197,8 @@ int main(int argc, char *argv[])
         objMergePaint.Print("the repaint after it", 1000);
     }
 
-    Figures objDelete;
-    Figures objDeletePaint;
+    BenchFigures objDelete;
+    BenchFigures objDeletePaint;
     QString strStatus;
     const QString strText = colLines.join(QLatin1Char('\n'));
     for (int lngRun = 0; lngRun < lngRuns && strOnly != "merge"; ++lngRun) {
