@@ -47,6 +47,19 @@ bool IsAscii(QByteArrayView bytText)
     return IsAsciiUnits(bytText.data(), bytText.size(), 0x8080808080808080ull);
 }
 
+// QString::fromUtf8 drops a byte order mark at the start of what it is given;
+// inside a file (a line or a field that begins with one) it is text.
+QString FromUtf8KeepingMarks(QByteArrayView bytText)
+{
+    constexpr QByteArrayView kMark("\xEF\xBB\xBF");
+    qsizetype lngMarks = 0;
+    while (bytText.sliced(3 * lngMarks).startsWith(kMark))
+        ++lngMarks;
+    if (lngMarks == 0)
+        return QString::fromUtf8(bytText);
+    return QString(lngMarks, QChar(0xFEFF)) + QString::fromUtf8(bytText.sliced(3 * lngMarks));
+}
+
 } // namespace
 
 namespace Encodings {
@@ -158,12 +171,34 @@ bool HasLineReadAsUtf8(QByteArrayView bytText)
 
 } // namespace
 
+LineEncoding LineEncodingOf(QByteArrayView bytLine)
+{
+    if (IsAscii(bytLine))
+        return LineEncoding::Ascii;
+    return IsValidUtf8(bytLine) ? LineEncoding::Utf8 : LineEncoding::Windows1252;
+}
+
+QString DecodeAs(QByteArrayView bytText, LineEncoding enmEncoding)
+{
+    switch (enmEncoding) {
+    case LineEncoding::Ascii: return QString::fromLatin1(bytText);
+    case LineEncoding::Utf8: return FromUtf8KeepingMarks(bytText);
+    case LineEncoding::Windows1252: break;
+    }
+    return FromWindows1252(bytText);
+}
+
 QString DecodeText(QByteArrayView bytText)
 {
     if (bytText.startsWith("\xEF\xBB\xBF"))
         bytText = bytText.sliced(3);
+    return DecodeLines(bytText);
+}
+
+QString DecodeLines(QByteArrayView bytText)
+{
     if (IsValidUtf8(bytText))
-        return QString::fromUtf8(bytText);
+        return FromUtf8KeepingMarks(bytText);
     // Line by line: one line from another program (or a copy cut short in the
     // middle of a character) must not turn every other line into mojibake.
     QString strText;
@@ -174,7 +209,7 @@ QString DecodeText(QByteArrayView bytText)
         while (lngEnd < bytText.size() && !IsLineBreak(bytText[lngEnd]))
             ++lngEnd;
         const QByteArrayView bytLine = bytText.sliced(lngStart, lngEnd - lngStart);
-        strText += IsValidUtf8(bytLine) ? QString::fromUtf8(bytLine) : FromWindows1252(bytLine);
+        strText += DecodeAs(bytLine, LineEncodingOf(bytLine));
         if (lngEnd < bytText.size())
             strText += QLatin1Char(bytText[lngEnd]);
         lngStart = lngEnd + 1;
@@ -211,69 +246,137 @@ QByteArray EncodeText(QStringView strText)
 
 namespace Encodings {
 
-QStringList SplitCsvLine(const QString &strLine)
+namespace {
+
+// The four states "before string", "inside quoted string", "inside unquoted
+// string" and "after string", walked a run of characters at a time rather
+// than one by one: files of 100,000 lines are read with it. fnField(start,
+// length, quoted, doubled quotes) is told each field and returns false to stop.
+template <typename Char, typename FieldFn> void WalkCsvFields(const Char *pLine, qsizetype lngLength, FieldFn fnField)
 {
-    // The four states "before string", "inside quoted string", "inside
-    // unquoted string" and "after string", walked a run of characters at a
-    // time rather than one by one: files of 100,000 lines are read with it.
-    QStringList colFields;
-    const qsizetype lngLength = strLine.size();
-    const QChar *pchrLine = strLine.constData();
+    const auto fnFind = [&](qsizetype lngFrom, Char chrWanted) {
+        if constexpr (sizeof(Char) == 1) {
+            if (lngFrom >= lngLength)
+                return qsizetype(-1);
+            const void *pFound = std::memchr(pLine + lngFrom, chrWanted, static_cast<std::size_t>(lngLength - lngFrom));
+            return pFound ? static_cast<const Char *>(pFound) - pLine : qsizetype(-1);
+        } else {
+            for (; lngFrom < lngLength; ++lngFrom) {
+                if (pLine[lngFrom] == chrWanted)
+                    return lngFrom;
+            }
+            return qsizetype(-1);
+        }
+    };
     qsizetype i = 0;
     for (;;) {
         // Before string.
         if (i == lngLength) {
-            colFields.append(QString()); // the end of the line emits
-            return colFields;
+            fnField(i, 0, false, false); // the end of the line emits
+            return;
         }
-        if (pchrLine[i] == u',') {
-            colFields.append(QString());
+        if (pLine[i] == Char(',')) {
+            if (!fnField(i, 0, false, false))
+                return;
             ++i;
             continue;
         }
-        if (pchrLine[i] != u'"') {
+        if (pLine[i] != Char('"')) {
             // Inside an unquoted string: up to a comma, a quote or the end.
             qsizetype j = i + 1;
-            while (j < lngLength && pchrLine[j] != u',' && pchrLine[j] != u'"')
+            while (j < lngLength && pLine[j] != Char(',') && pLine[j] != Char('"'))
                 ++j;
-            colFields.append(strLine.sliced(i, j - i));
-            if (j == lngLength)
-                return colFields;
+            if (!fnField(i, j - i, false, false) || j == lngLength)
+                return;
             i = j + 1;
-            if (pchrLine[j] == u',')
+            if (pLine[j] == Char(','))
                 continue;
         } else {
             // Inside a quoted string: a pair of quotes is one quote; a single
             // quote or the end of the line closes it.
-            ++i;
-            QString strBuffer;
+            const qsizetype lngStart = ++i;
+            bool blnDoubled = false;
             for (;;) {
-                qsizetype k = strLine.indexOf(u'"', i);
+                const qsizetype k = fnFind(i, Char('"'));
                 if (k < 0) {
-                    strBuffer += QStringView(strLine).sliced(i);
-                    colFields.append(strBuffer);
-                    return colFields;
+                    fnField(lngStart, lngLength - lngStart, true, blnDoubled);
+                    return;
                 }
-                if (k + 1 < lngLength && pchrLine[k + 1] == u'"') {
-                    strBuffer += QStringView(strLine).sliced(i, k + 1 - i);
+                if (k + 1 < lngLength && pLine[k + 1] == Char('"')) {
+                    blnDoubled = true;
                     i = k + 2;
                     continue;
                 }
-                if (strBuffer.isEmpty())
-                    strBuffer = strLine.sliced(i, k - i);
-                else
-                    strBuffer += QStringView(strLine).sliced(i, k - i);
-                colFields.append(strBuffer);
+                if (!fnField(lngStart, k - lngStart, true, blnDoubled))
+                    return;
                 i = k + 1;
                 break;
             }
         }
         // After string: everything up to the next comma is ignored.
-        const qsizetype k = strLine.indexOf(u',', i);
+        const qsizetype k = fnFind(i, Char(','));
         if (k < 0)
-            return colFields;
+            return;
         i = k + 1;
     }
+}
+
+// The text with each pair of quotes as one quote (a field holds only pairs).
+template <typename Text> Text CollapseQuotePairs(Text strText)
+{
+    qsizetype lngOut = 0;
+    auto *pText = strText.data();
+    for (qsizetype i = 0; i < strText.size(); ++i, ++lngOut) {
+        pText[lngOut] = pText[i];
+        if (pText[i] == u'"')
+            ++i;
+    }
+    strText.truncate(lngOut);
+    return strText;
+}
+
+} // namespace
+
+QStringList SplitCsvLine(const QString &strLine)
+{
+    QStringList colFields;
+    WalkCsvFields(strLine.utf16(), strLine.size(),
+                  [&](qsizetype lngStart, qsizetype lngLength, bool blnQuoted, bool blnDoubled) {
+                      if (!blnQuoted && lngLength == 0)
+                          colFields.append(QString());
+                      else if (blnDoubled)
+                          colFields.append(CollapseQuotePairs(strLine.sliced(lngStart, lngLength)));
+                      else
+                          colFields.append(strLine.sliced(lngStart, lngLength));
+                      return true;
+                  });
+    return colFields;
+}
+
+qsizetype SplitCsvFields(QByteArrayView bytLine, CsvField *arrFields, qsizetype lngMax)
+{
+    qsizetype lngCount = 0;
+    WalkCsvFields(bytLine.data(), bytLine.size(), [&](qsizetype lngStart, qsizetype lngLength, bool, bool blnDoubled) {
+        if (lngCount == lngMax) {
+            ++lngCount;
+            return false;
+        }
+        arrFields[lngCount++] = CsvField{lngStart, lngLength, blnDoubled};
+        return true;
+    });
+    return lngCount;
+}
+
+QString CsvFieldText(QByteArrayView bytLine, const CsvField &objField, LineEncoding enmEncoding)
+{
+    const QByteArrayView bytField = bytLine.sliced(objField.lngStart, objField.lngLength);
+    // An ASCII field (a number, most names) reads the same by either rule,
+    // and Qt's own conversion is the fastest.
+    if (enmEncoding != LineEncoding::Ascii && IsAscii(bytField))
+        enmEncoding = LineEncoding::Ascii;
+    if (!objField.blnDoubledQuotes)
+        return DecodeAs(bytField, enmEncoding);
+    return DecodeAs(CollapseQuotePairs(bytField.toByteArray()), enmEncoding);
 }
 
 } // namespace Encodings

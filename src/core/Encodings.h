@@ -26,6 +26,13 @@ bool IsValidUtf8(QByteArrayView bytText);
 
 // The reading and writing rules above.
 QString DecodeText(QByteArrayView bytText);
+// How the reading rule decodes one line (bytes without CR or LF): ASCII reads
+// the same either way.
+enum class LineEncoding { Ascii, Utf8, Windows1252 };
+LineEncoding LineEncodingOf(QByteArrayView bytLine);
+QString DecodeAs(QByteArrayView bytText, LineEncoding enmEncoding);
+// DecodeText without the byte order mark: text from inside a file.
+QString DecodeLines(QByteArrayView bytText);
 QByteArray EncodeText(QStringView strText);
 // A file brought in from another program: as DecodeText, except that a UTF-16
 // byte order mark (little- or big-endian) reads the whole file as UTF-16, as
@@ -36,6 +43,21 @@ QString DecodeImportedText(QByteArrayView bytText);
 // The fields of one comma-separated line of the phone book file or of
 // imported text (quoted fields, doubled quotes).
 QStringList SplitCsvLine(const QString &strLine);
+
+// Where SplitCsvLine finds a field in a line: the text between the quotes of
+// a quoted field, its doubled quotes still doubled.
+struct CsvField
+{
+    qsizetype lngStart = 0;
+    qsizetype lngLength = 0;
+    bool blnDoubledQuotes = false;
+};
+// The first lngMax fields of a line of bytes (ASCII quotes and commas, so
+// either file encoding), as SplitCsvLine finds them in its decoded text; the
+// count returned stops at lngMax + 1, which means "more than lngMax".
+qsizetype SplitCsvFields(QByteArrayView bytLine, CsvField *arrFields, qsizetype lngMax);
+// A field's text, decoded, each doubled quote as one.
+QString CsvFieldText(QByteArrayView bytLine, const CsvField &objField, LineEncoding enmEncoding);
 
 // The gateway's encodings: the form field is percent-encoded, the request
 // document's texts XML-escaped.

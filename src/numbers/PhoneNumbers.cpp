@@ -2,6 +2,8 @@
 
 #include "numbers/QSCountryList.h"
 
+#include <algorithm>
+
 namespace PhoneNumbers {
 namespace {
 
@@ -39,31 +41,37 @@ QString CleanMobile(const QString &strMobile)
     }
     if (i == lngLength && !strMobile.startsWith(QLatin1String("00")))
         return strMobile;
-
     QString strResult(lngLength, Qt::Uninitialized);
-    QChar *pchrOut = strResult.data();
+    strResult.truncate(CleanMobileInto(strMobile, reinterpret_cast<char16_t *>(strResult.data())));
+    return strResult;
+}
+
+qsizetype CleanMobileInto(QStringView strMobile, char16_t *pOut)
+{
     qsizetype lngOut = 0;
     for (QChar chrText : strMobile) {
         if (!IsSeparator(chrText.unicode()))
-            pchrOut[lngOut++] = chrText;
+            pOut[lngOut++] = chrText.unicode();
     }
     // "(0)" goes as a whole before the single brackets, and only after the
     // separators, so "( 0 )" goes too. One left-to-right pass, in place.
     qsizetype lngKept = 0;
     for (qsizetype j = 0; j < lngOut;) {
-        const char16_t chrText = pchrOut[j].unicode();
-        if (chrText == u'(' && j + 2 < lngOut && pchrOut[j + 1] == u'0' && pchrOut[j + 2] == u')') {
+        const char16_t chrText = pOut[j];
+        if (chrText == u'(' && j + 2 < lngOut && pOut[j + 1] == u'0' && pOut[j + 2] == u')') {
             j += 3;
         } else if (chrText == u'(' || chrText == u')') {
             ++j;
         } else {
-            pchrOut[lngKept++] = pchrOut[j++];
+            pOut[lngKept++] = pOut[j++];
         }
     }
-    strResult.truncate(lngKept);
-    if (strResult.startsWith(QLatin1String("00")))
-        strResult.replace(0, 2, QLatin1Char('+'));
-    return strResult;
+    if (lngKept >= 2 && pOut[0] == u'0' && pOut[1] == u'0') {
+        pOut[0] = u'+';
+        std::copy(pOut + 2, pOut + lngKept, pOut + 1);
+        --lngKept;
+    }
+    return lngKept;
 }
 
 bool IsInternationalMobile(const QString &strMobile)
@@ -85,12 +93,12 @@ bool IsShortNumber(const QString &strText)
     return strText.size() < 4 && IsAllDigits(strText);
 }
 
-bool IsLocalNumber(const QString &strMobile)
+bool IsLocalNumber(QStringView strMobile)
 {
     return IsAllDigits(strMobile) && strMobile.at(0) != u'0';
 }
 
-bool IsAllDigits(const QString &strText)
+bool IsAllDigits(QStringView strText)
 {
     return !strText.isEmpty() && AllDigits(strText);
 }

@@ -13,6 +13,9 @@ namespace PhoneNumbers {
 // Removes "-", " ", ".", "[", "]", "(0)", "(" and ")" (in that order) and
 // turns a leading "00" into "+".
 QString CleanMobile(const QString &strMobile);
+// The same into pOut, which has room for strMobile.size() characters; returns
+// the length of the clean number.
+qsizetype CleanMobileInto(QStringView strMobile, char16_t *pOut);
 // "+" and digits only, the first digit not "0".
 bool IsInternationalMobile(const QString &strMobile);
 // At least 4 digits after one optional leading "+".
@@ -20,9 +23,9 @@ bool IsMobileNumber(const QString &strMobile);
 // 1 to 3 digits: a dialling code.
 bool IsShortNumber(const QString &strText);
 // Digits only, not beginning with "0".
-bool IsLocalNumber(const QString &strMobile);
+bool IsLocalNumber(QStringView strMobile);
 // Not empty and digits only.
-bool IsAllDigits(const QString &strText);
+bool IsAllDigits(QStringView strText);
 QString StripLeadingZero(const QString &strMobile);
 QString StripPlus(const QString &strMobile);
 // The decimal text of a code ("-" only when negative), written into the

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 // What the name setters of contacts and groups store. A name is one line in
 // every list, and the phone book reader ends a line at a CR or an LF, so a
 // name holding one would not read back as it was saved.
@@ -10,7 +12,9 @@ namespace NameText {
 // Each CR, LF or CR LF pair as one space.
 inline QString OneLine(const QString &strName)
 {
-    if (!strName.contains(u'\r') && !strName.contains(u'\n'))
+    // One look at each character, as every name read from a file is asked.
+    const auto fnBreak = [](QChar chrText) { return chrText == u'\r' || chrText == u'\n'; };
+    if (std::none_of(strName.cbegin(), strName.cend(), fnBreak))
         return strName;
     QString strOut;
     strOut.reserve(strName.size());

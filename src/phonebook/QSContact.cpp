@@ -9,6 +9,8 @@
 #include "phonebook/QSPhoneBook.h"
 #include "phonebook/TrimSpaces.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace {
@@ -130,12 +132,12 @@ QSContactPtr QSContact::Clone() const
 
 void QSContact::SetUserMobile(const QString &strMobile)
 {
-    // StripLeadingZero without a copy: this runs for every line of a file.
-    const QString strClean = PhoneNumbers::CleanMobile(strMobile);
-    QStringView strLocal(strClean);
+    // Cleaned on the stack, without a string: this runs for every line of a file.
+    QVarLengthArray<char16_t, 64> arrClean(strMobile.size());
+    QStringView strLocal(arrClean.data(), PhoneNumbers::CleanMobileInto(strMobile, arrClean.data()));
     if (strLocal.startsWith(u'0'))
         strLocal = strLocal.sliced(1);
-    if (!PhoneNumbers::IsLocalNumber(QString::fromRawData(strLocal.data(), strLocal.size())))
+    if (!PhoneNumbers::IsLocalNumber(strLocal))
         RaiseContactError(QStringLiteral("User mobile was passed a non-local mobile"));
     m_strUserMobile = strMobile;
     NotifyChanged();

@@ -59,6 +59,7 @@ public:
 
 private:
     friend class QSGroup;
+    friend class QSPhoneBook; // its reader makes room for a contact's groups
 
     // LocalMobile without a copy whenever the stored number is clean already.
     QStringView LocalMobileView(QString &strScratch) const;

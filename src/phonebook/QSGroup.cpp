@@ -105,7 +105,7 @@ void QSGroup::Add(QSContact &objContact)
         const qint32 lngFirst = static_cast<qint32>(i - (i & (~i + 1)));
         m_colGapTree.push_back(GapsBefore(lngSlot) - GapsBefore(lngFirst));
     }
-    objContact.m_objGroupMembership.Add(*this);
+    objContact.m_objGroupMembership.AddNew(*this); // not a member, as asked above
     if (m_objBook)
         m_objBook->MemberAdded(*this, objContact, lngRow);
 }

@@ -117,8 +117,7 @@ public:
 
 private:
     friend class QSContact;
-    template <bool>
-    friend class QSBasicGroupList;
+    template <bool> friend class QSBasicGroupList;
     friend class QSPhoneBook;
 
     // Groups up to this size are searched and shifted as they are; larger

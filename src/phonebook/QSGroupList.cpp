@@ -107,8 +107,12 @@ template <bool blnOwning> void QSBasicGroupList<blnOwning>::DestroyGroup(QSGroup
 
 template <bool blnOwning> void QSBasicGroupList<blnOwning>::Add(QSGroup &objGroup)
 {
-    if (Contains(&objGroup))
-        return;
+    if (!Contains(&objGroup))
+        AddNew(objGroup);
+}
+
+template <bool blnOwning> void QSBasicGroupList<blnOwning>::AddNew(QSGroup &objGroup)
+{
     if (m_objBook)
         m_objBook->GroupAboutToBeAdded(static_cast<qint32>(m_items.size()));
     if constexpr (blnOwning)

@@ -74,6 +74,8 @@ private:
 
     template <bool blnOther> void CopyFrom(const QSBasicGroupList<blnOther> &objOther);
 
+    // Add of a group known not to be in the list.
+    void AddNew(QSGroup &objGroup);
     QSGroup *Find(qint32 lngGroupID) const;
     QSGroup *FindByName(const QString &strGroupName) const;
     void Clear();

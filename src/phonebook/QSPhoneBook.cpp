@@ -128,21 +128,21 @@ void QSPhoneBook::OpenPhoneBook(const QString &strFileName)
         if (Utils::FileExists(m_strFileName)) {
             m_blnUnread = true;
             AcquireLock();
-            QByteArray bytFile = SafeFiles::ReadAll(m_strFileName, kSource, kMaxFileBytes);
             ReadCount objCount;
             {
-                const QString strText = Encodings::DecodeText(bytFile);
                 BulkChange objBulk(*this);
                 ClearAll();
                 NameIndex objNames(*this);
-                objCount = ReadContacts(strText);
+                objCount = ReadFile(m_strFileName);
             }
             // Saving would wipe another program's file (or a phone book in an
             // encoding we cannot read).
             if (objCount.IsNotAPhoneBook())
                 throw NotAPhoneBook(m_strFileName);
             if (objCount.lngDropped > 0) {
-                m_bytDroppedCopy = std::move(bytFile);
+                // Read again rather than held through every open: few files
+                // drop a line, and the lock keeps our own writers away.
+                m_bytDroppedCopy = SafeFiles::ReadAll(m_strFileName, kSource, kMaxFileBytes);
                 m_strDroppedCopyName = m_strFileName + QStringLiteral(".dropped-") + TimeStamp();
             }
             m_blnUnread = false;
@@ -217,7 +217,7 @@ void QSPhoneBook::Restore(const QString &strFileName)
 {
     try {
         // Read first: a file that cannot be read leaves the phone book as it was.
-        const QString strText = Encodings::DecodeText(SafeFiles::ReadAll(strFileName, kSource, kMaxFileBytes));
+        const QByteArray bytText = SafeFiles::ReadAll(strFileName, kSource, kMaxFileBytes);
         // The file the restore replaces is kept beside it, so that restoring
         // the wrong backup can be undone; a restore that cannot keep it does
         // not happen.
@@ -230,7 +230,7 @@ void QSPhoneBook::Restore(const QString &strFileName)
             BulkChange objBulk(*this);
             ClearAll();
             NameIndex objNames(*this);
-            objCount = ReadContacts(strText);
+            objCount = ReadBytes(bytText);
         }
         // Not saved, and the phone book comes back from its file: restoring
         // the wrong file must not cost the user every contact.
@@ -256,49 +256,6 @@ void QSPhoneBook::Restore(const QString &strFileName)
         throw OutOfMemory(strFileName);
     }
     SavePhoneBook();
-}
-
-QSPhoneBook::ReadCount QSPhoneBook::ReadContacts(const QString &strText)
-{
-    // A line ends at CR LF or at a lone CR. A lone LF inside a quoted field
-    // belongs to the field; outside one it ends the line too, so a file whose
-    // lines end in LF alone reads as its contacts rather than as one bad line
-    // that the next save would drop. Each line end is found in the same walk
-    // that follows the quotes, so every character is looked at once.
-    ReadCount objCount;
-    const QChar *pText = strText.constData();
-    const qsizetype lngLength = strText.size();
-    qsizetype lngStart = 0;
-    while (lngStart < lngLength) {
-        bool blnQuoted = false;
-        qsizetype lngEnd = lngStart;
-        for (; lngEnd < lngLength; ++lngEnd) {
-            const char16_t chr = pText[lngEnd].unicode();
-            if (chr == u'\r' || (chr == u'\n' && !blnQuoted))
-                break;
-            if (chr == u'"')
-                blnQuoted = !blnQuoted;
-        }
-        qsizetype lngNext = lngEnd + 1;
-        if (lngEnd < lngLength && pText[lngEnd] == u'\r' && lngNext < lngLength && pText[lngNext] == u'\n')
-            ++lngNext;
-        // A view of the text, not a copy: the fields are copied out of it.
-        const QString strLine = QString::fromRawData(pText + lngStart, lngEnd - lngStart);
-        LineResult enmResult = LineResult::Dropped;
-        try {
-            enmResult = ParseContactRecord(strLine);
-        } catch (const QSError &) {
-            // A line that gives no contact is dropped; the next save omits it.
-        }
-        if (enmResult == LineResult::Contact)
-            ++objCount.lngContacts;
-        else if (enmResult == LineResult::Kept)
-            ++objCount.lngKept;
-        else if (!QStringView(strLine).trimmed().isEmpty())
-            ++objCount.lngDropped; // a blank line holds nothing to lose
-        lngStart = lngNext;
-    }
-    return objCount;
 }
 
 QSPhoneBook::LineResult QSPhoneBook::ParseContactRecord(const QString &strLine)
@@ -333,22 +290,27 @@ void QSPhoneBook::AddToNamedGroups(QSContact &objContact, QStringView strGroupNa
     // written only for a contact in another group, so an empty one is the
     // membership of a group of that name. Callers without a group field do
     // not call this.
-    for (QStringView strPart : strGroupNames.tokenize(u';')) {
-        // Looked up as stored (cut, on one line): under the text given, every
-        // line naming a long name would make one more group.
-        const QString strName = QSGroup::StoredName(QString::fromRawData(strPart.data(), strPart.size()));
-        QSGroup *objGroup = nullptr;
-        if (m_objNameIndex)
-            objGroup = m_objNameIndex->value(strName, nullptr);
-        if (!objGroup) {
-            // The first group of that name, or a new one; a copy, since the
-            // name may still be a view of the text being read.
-            objGroup = m_objGroups.CreateGroup(QString(strName.constData(), strName.size())).data();
-            if (m_objNameIndex && !m_objNameIndex->contains(objGroup->Name()))
-                m_objNameIndex->insert(objGroup->Name(), objGroup);
-        }
-        objGroup->Add(objContact);
-    }
+    for (QStringView strPart : strGroupNames.tokenize(u';'))
+        NamedGroup(strPart)->Add(objContact);
+}
+
+QSGroup *QSPhoneBook::NamedGroup(QStringView strName)
+{
+    // Looked up as stored (cut, on one line): under the text given, every
+    // line naming a long name would make one more group.
+    const QString strStored = QSGroup::StoredName(QString::fromRawData(strName.data(), strName.size()));
+    if (!m_objNameIndex)
+        return m_objGroups.CreateGroup(QString(strStored.constData(), strStored.size())).data();
+    if (QSGroup *objGroup = m_objNameIndex->value(strStored, nullptr))
+        return objGroup;
+    // The index holds every name, so no group has this one: made without
+    // the walk of every group that CreateGroup takes to find it. A copy,
+    // since the name may still be a view of the text being read.
+    const QSGroupPtr objGroup(new QSGroup);
+    objGroup->SetName(QString(strStored.constData(), strStored.size()));
+    m_objGroups.Add(*objGroup);
+    m_objNameIndex->insert(objGroup->Name(), objGroup.data());
+    return objGroup.data();
 }
 
 QSPhoneBook::NameIndex::NameIndex(QSPhoneBook &objBook) : m_objBook(objBook)

@@ -101,8 +101,7 @@ signals:
 private:
     friend class QSContact;
     friend class QSGroup;
-    template <bool>
-    friend class QSBasicGroupList;
+    template <bool> friend class QSBasicGroupList;
     // Announces one reset around a change of many contacts instead of a
     // signal for each.
     class BulkChange
@@ -151,11 +150,17 @@ private:
     };
     enum class LineResult { Contact, Kept, Dropped };
 
-    ReadCount ReadContacts(const QString &strText);
+    // Reads a phone book file's bytes a piece at a time (QSPhoneBookReader.cpp).
+    class FileReader;
+    // The contacts of a file, or of a file's bytes, added to the phone book.
+    ReadCount ReadFile(const QString &strFileName);
+    ReadCount ReadBytes(QByteArrayView bytText);
     QString WriteContacts() const;
     LineResult ParseContactRecord(const QString &strLine);
     void SaveDroppedCopy();
     void AddToNamedGroups(QSContact &objContact, QStringView strGroupNames);
+    // The first group of that name (as stored), made when there is none.
+    QSGroup *NamedGroup(QStringView strName);
     void ParseContactLine(QStringView strLine);
     QString WriteExportHeader(qint32 lngCount) const;
     QString WriteExportContacts() const;

@@ -9,12 +9,14 @@
 
 namespace SafeFiles {
 
-QByteArray ReadAll(const QString &strFileName, const QString &strSource, qint64 lngMaxBytes)
+namespace {
+
+// Opens an ordinary file for reading: a pipe would never end (or never
+// start) and a device such as /dev/zero would fill the memory. A missing
+// file is left to the open, which tells why.
+void OpenToRead(QFile &objFile, const QString &strSource, qint64 lngMaxBytes)
 {
-    QFile objFile(strFileName);
-    // Only an ordinary file: a pipe would never end (or never start) and a
-    // device such as /dev/zero would fill the memory. A missing file is left
-    // to the open, which tells why.
+    const QString strFileName = objFile.fileName();
     struct stat objStat
     {
     };
@@ -31,10 +33,45 @@ QByteArray ReadAll(const QString &strFileName, const QString &strSource, qint64 
         throw QSError(QSError::PathFileAccessError, strSource,
                       QStringLiteral("%1 is too large to be a phone book").arg(strFileName));
     }
+}
+
+} // namespace
+
+QByteArray ReadAll(const QString &strFileName, const QString &strSource, qint64 lngMaxBytes)
+{
+    QFile objFile(strFileName);
+    OpenToRead(objFile, strSource, lngMaxBytes);
     QByteArray bytText = objFile.readAll();
     if (objFile.error() != QFileDevice::NoError)
         throw QSError::FromFile(objFile, strSource);
     return bytText;
+}
+
+void ReadInPieces(const QString &strFileName, const QString &strSource, qint64 lngMaxBytes,
+                  const std::function<void(QByteArrayView bytPiece, bool blnLast)> &fnPiece)
+{
+    // Large enough that the calls cost nothing, small enough to stay in cache.
+    constexpr qint64 kPieceBytes = 1 << 20;
+    QFile objFile(strFileName);
+    OpenToRead(objFile, strSource, lngMaxBytes);
+    QByteArray bytPiece(kPieceBytes, Qt::Uninitialized);
+    qint64 lngTotal = 0;
+    for (;;) {
+        const qint64 lngRead = objFile.read(bytPiece.data(), kPieceBytes);
+        if (lngRead < 0 || objFile.error() != QFileDevice::NoError)
+            throw QSError::FromFile(objFile, strSource);
+        lngTotal += lngRead;
+        // A file that grows while it is read is held to the same limit.
+        if (lngTotal > lngMaxBytes) {
+            throw QSError(QSError::PathFileAccessError, strSource,
+                          QStringLiteral("%1 is too large to be a phone book").arg(strFileName));
+        }
+        // Only a read of nothing tells the end for certain.
+        const bool blnLast = lngRead == 0;
+        fnPiece(QByteArrayView(bytPiece.constData(), lngRead), blnLast);
+        if (blnLast)
+            return;
+    }
 }
 
 void WriteAll(const QString &strFileName, const QByteArray &bytText, const QString &strSource, bool blnPrivate)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Whole-file reads and atomic writes for the phone book's files. Failures
 // raise QSError as the platform describes them, after the file is closed.
 namespace SafeFiles {
@@ -10,6 +12,10 @@ namespace SafeFiles {
 // The whole file; refuses a file larger than lngMaxBytes, and anything that
 // is not an ordinary file (a folder, a pipe, a device) as ReadTextFile does.
 QByteArray ReadAll(const QString &strFileName, const QString &strSource, qint64 lngMaxBytes);
+// The same file, with the same checks, handed to fnPiece a piece at a time
+// (the last call has blnLast set), so a large file is never whole in memory.
+void ReadInPieces(const QString &strFileName, const QString &strSource, qint64 lngMaxBytes,
+                  const std::function<void(QByteArrayView bytPiece, bool blnLast)> &fnPiece);
 
 // Writes through a temporary file that replaces strFileName only once all of
 // bytText is on the disk, so a failed write leaves the old file whole. A

@@ -1,0 +1,251 @@
+#include "core/Encodings.h"
+#include "core/QSError.h"
+#include "numbers/QSCountryList.h"
+#include "phonebook/QSPhoneBook.h"
+#include "phonebook/SafeFiles.h"
+
+#include <QVarLengthArray>
+
+#include <array>
+
+namespace {
+
+const QString kSource = QStringLiteral("Orvanto.PhoneBook");
+
+// The bytes the line scan must look at; it passes over the rest.
+constexpr std::array<bool, 256> kStops = [] {
+    std::array<bool, 256> arrStops{};
+    arrStops['\r'] = arrStops['\n'] = arrStops['"'] = true;
+    return arrStops;
+}();
+
+// A dialling code of up to four digits, as nearly every line has, read
+// without a string; anything else (signs, spaces, five digits) is left to
+// QString's reading, which decides it. -1 when left.
+qint16 PlainCode(QByteArrayView bytField)
+{
+    if (bytField.isEmpty() || bytField.size() > 4)
+        return -1;
+    qint16 intCode = 0;
+    for (const char chr : bytField) {
+        if (chr < '0' || chr > '9')
+            return -1;
+        intCode = static_cast<qint16>(intCode * 10 + (chr - '0'));
+    }
+    return intCode;
+}
+
+} // namespace
+
+// The phone book file's lines read from its bytes, without first decoding
+// the whole file: each line is decoded by the reading rule (UTF-8 when its
+// bytes are, else Windows-1252), and only the fields a contact keeps become
+// strings. The quotes, commas and line ends the reader looks for are ASCII,
+// which neither encoding uses inside another character, so the fields found
+// in the bytes are the fields of the decoded line.
+class QSPhoneBook::FileReader
+{
+public:
+    explicit FileReader(QSPhoneBook &objBook) : m_objBook(objBook) {}
+
+    // Reads the complete lines at the start of bytText, or all of it when
+    // blnLast, and returns how many bytes that was. The rest is to be handed
+    // again, with what follows it.
+    qsizetype Read(QByteArrayView bytText, bool blnLast);
+    const ReadCount &Count() const { return m_objCount; }
+
+private:
+    void CountLine(QByteArrayView bytLine, bool blnBreakInQuotes);
+    LineResult ReadLine(QByteArrayView bytLine);
+    void AddToGroups(QSContact &objContact, QByteArrayView bytNames, Encodings::LineEncoding enmEncoding);
+    QSGroup *GroupNamed(QByteArrayView bytName, Encodings::LineEncoding enmEncoding);
+
+    QSPhoneBook &m_objBook;
+    ReadCount m_objCount;
+    bool m_blnAtStart = true;
+    // How far an unfinished line was scanned, so that a long line handed
+    // again is not scanned again from its start.
+    qsizetype m_lngScanned = 0;
+    bool m_blnQuoted = false;
+    bool m_blnBreakInQuotes = false;
+    // The groups by the bytes of their names, one table for each way of
+    // decoding them, so that most names are looked up without being decoded.
+    std::array<QHash<QByteArrayView, QSGroup *>, 3> m_arrGroups;
+    std::vector<QByteArray> m_colGroupKeys;
+    QByteArray m_bytNames;
+};
+
+qsizetype QSPhoneBook::FileReader::Read(QByteArrayView bytText, bool blnLast)
+{
+    const char *pText = bytText.data();
+    const qsizetype lngLength = bytText.size();
+    qsizetype lngStart = 0;
+    if (m_blnAtStart) {
+        if (lngLength < 3 && !blnLast)
+            return 0;
+        if (bytText.startsWith("\xEF\xBB\xBF"))
+            lngStart = 3;
+        m_blnAtStart = false;
+    }
+    // A line ends at CR LF or at a lone CR. A lone LF inside a quoted field
+    // belongs to the field; outside one it ends the line too, so a file whose
+    // lines end in LF alone reads as its contacts rather than as one bad line
+    // that the next save would drop.
+    while (lngStart < lngLength) {
+        qsizetype lngEnd = lngStart + m_lngScanned;
+        bool blnQuoted = m_blnQuoted;
+        bool blnBreakInQuotes = m_blnBreakInQuotes;
+        for (; lngEnd < lngLength; ++lngEnd) {
+            const char chr = pText[lngEnd];
+            if (!kStops[static_cast<unsigned char>(chr)])
+                continue;
+            if (chr == '\r')
+                break;
+            if (chr == '\n') {
+                if (!blnQuoted)
+                    break;
+                blnBreakInQuotes = true;
+            } else if (chr == '"') {
+                blnQuoted = !blnQuoted;
+            }
+        }
+        // An open line, or a CR whose LF may be in the next piece.
+        if (!blnLast && (lngEnd == lngLength || (pText[lngEnd] == '\r' && lngEnd + 1 == lngLength))) {
+            m_lngScanned = lngEnd - lngStart;
+            m_blnQuoted = blnQuoted;
+            m_blnBreakInQuotes = blnBreakInQuotes;
+            return lngStart;
+        }
+        m_lngScanned = 0;
+        m_blnQuoted = false;
+        m_blnBreakInQuotes = false;
+        qsizetype lngNext = lngEnd + 1;
+        if (lngEnd < lngLength && pText[lngEnd] == '\r' && lngNext < lngLength && pText[lngNext] == '\n')
+            ++lngNext;
+        CountLine(bytText.sliced(lngStart, lngEnd - lngStart), blnBreakInQuotes);
+        lngStart = lngNext;
+    }
+    return std::min(lngStart, lngLength);
+}
+
+void QSPhoneBook::FileReader::CountLine(QByteArrayView bytLine, bool blnBreakInQuotes)
+{
+    LineResult enmResult = LineResult::Dropped;
+    try {
+        // A line break inside quotes splits the line for the encoding rule:
+        // such a line is decoded as a whole, the rare way.
+        enmResult =
+            blnBreakInQuotes ? m_objBook.ParseContactRecord(Encodings::DecodeLines(bytLine)) : ReadLine(bytLine);
+    } catch (const QSError &) {
+        // A line that gives no contact is dropped; the next save omits it.
+    }
+    if (enmResult == LineResult::Contact)
+        ++m_objCount.lngContacts;
+    else if (enmResult == LineResult::Kept)
+        ++m_objCount.lngKept;
+    else if (!Encodings::DecodeLines(bytLine).trimmed().isEmpty())
+        ++m_objCount.lngDropped; // a blank line holds nothing to lose
+}
+
+QSPhoneBook::LineResult QSPhoneBook::FileReader::ReadLine(QByteArrayView bytLine)
+{
+    // As ParseContactRecord reads the decoded line.
+    std::array<Encodings::CsvField, 4> arrFields;
+    const qsizetype lngFields = Encodings::SplitCsvFields(bytLine, arrFields.data(), 4);
+    if (lngFields != 3 && lngFields != 4)
+        return LineResult::Dropped;
+    const Encodings::LineEncoding enmEncoding = Encodings::LineEncodingOf(bytLine);
+    const Encodings::CsvField &objCode = arrFields[1];
+    qint16 intCountryCode = PlainCode(bytLine.sliced(objCode.lngStart, objCode.lngLength));
+    if (intCountryCode < 0) {
+        bool blnNumber = false;
+        intCountryCode = Encodings::CsvFieldText(bytLine, objCode, enmEncoding).toShort(&blnNumber);
+        if (!blnNumber)
+            return LineResult::Dropped;
+    }
+    const QSContactPtr objContact = QSContact::Create();
+    objContact->SetName(Encodings::CsvFieldText(bytLine, arrFields[0], enmEncoding));
+    if (!gCountries.CountryExists(intCountryCode)) {
+        // Kept as it is when the code is all that is wrong with it: a table
+        // that lacks the code must not cost the user the contact.
+        objContact->SetUserMobile(Encodings::CsvFieldText(bytLine, arrFields[2], enmEncoding));
+        m_objBook.m_colUnknownCountryLines.append(Encodings::DecodeAs(bytLine, enmEncoding));
+        return LineResult::Kept;
+    }
+    objContact->SetCountryCode(intCountryCode);
+    objContact->SetUserMobile(Encodings::CsvFieldText(bytLine, arrFields[2], enmEncoding));
+    if (lngFields == 4) {
+        const Encodings::CsvField &objNames = arrFields[3];
+        QByteArrayView bytNames = bytLine.sliced(objNames.lngStart, objNames.lngLength);
+        if (objNames.blnDoubledQuotes) {
+            m_bytNames = bytNames.toByteArray().replace("\"\"", "\"");
+            bytNames = m_bytNames;
+        }
+        AddToGroups(*objContact, bytNames, enmEncoding);
+    } else {
+        m_objBook.m_objAllContacts->Add(*objContact);
+    }
+    return LineResult::Contact;
+}
+
+void QSPhoneBook::FileReader::AddToGroups(QSContact &objContact, QByteArrayView bytNames,
+                                          Encodings::LineEncoding enmEncoding)
+{
+    // Each part between semicolons names a group, an empty one too (see
+    // AddToNamedGroups).
+    QVarLengthArray<QSGroup *, 8> colGroups;
+    qsizetype lngStart = 0;
+    for (;;) {
+        qsizetype lngEnd = bytNames.indexOf(';', lngStart);
+        if (lngEnd < 0)
+            lngEnd = bytNames.size();
+        colGroups.append(GroupNamed(bytNames.sliced(lngStart, lngEnd - lngStart), enmEncoding));
+        if (lngEnd == bytNames.size())
+            break;
+        lngStart = lngEnd + 1;
+    }
+    // Room for AllContacts and each group at once, not by growing.
+    objContact.m_objGroupMembership.m_items.reserve(static_cast<std::size_t>(colGroups.size()) + 1);
+    m_objBook.m_objAllContacts->Add(objContact);
+    for (QSGroup *objGroup : colGroups)
+        objGroup->Add(objContact);
+}
+
+QSGroup *QSPhoneBook::FileReader::GroupNamed(QByteArrayView bytName, Encodings::LineEncoding enmEncoding)
+{
+    // An ASCII name reads the same in any line.
+    if (enmEncoding != Encodings::LineEncoding::Ascii &&
+        Encodings::LineEncodingOf(bytName) == Encodings::LineEncoding::Ascii)
+        enmEncoding = Encodings::LineEncoding::Ascii;
+    QHash<QByteArrayView, QSGroup *> &colGroups = m_arrGroups[static_cast<std::size_t>(enmEncoding)];
+    if (QSGroup *objGroup = colGroups.value(bytName, nullptr))
+        return objGroup;
+    QSGroup *objGroup = m_objBook.NamedGroup(Encodings::DecodeAs(bytName, enmEncoding));
+    // The key is a view: its bytes are kept here, the view's into the file go.
+    m_colGroupKeys.emplace_back(bytName.data(), bytName.size());
+    colGroups.insert(QByteArrayView(m_colGroupKeys.back()), objGroup);
+    return objGroup;
+}
+
+QSPhoneBook::ReadCount QSPhoneBook::ReadBytes(QByteArrayView bytText)
+{
+    FileReader objReader(*this);
+    objReader.Read(bytText, true);
+    return objReader.Count();
+}
+
+QSPhoneBook::ReadCount QSPhoneBook::ReadFile(const QString &strFileName)
+{
+    FileReader objReader(*this);
+    // What is left of a piece is the start of a line that goes on in the next.
+    QByteArray bytPending;
+    SafeFiles::ReadInPieces(strFileName, kSource, kMaxFileBytes, [&](QByteArrayView bytPiece, bool blnLast) {
+        if (bytPending.isEmpty()) {
+            bytPending = bytPiece.sliced(objReader.Read(bytPiece, blnLast)).toByteArray();
+        } else {
+            bytPending.append(bytPiece);
+            bytPending.remove(0, objReader.Read(bytPending, blnLast));
+        }
+    });
+    return objReader.Count();
+}
