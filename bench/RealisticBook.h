@@ -27,7 +27,8 @@ inline const std::array<const char *, kGroups> &GroupNames()
     return arrNames;
 }
 
-// Windows-1252 bytes: é is 0xE9, ö 0xF6, ü 0xFC, ç 0xE7, ñ 0xF1.
+// Windows-1252 bytes: é is 0xE9, ö 0xF6, ü 0xFC, ç 0xE7, ñ 0xF1, í 0xED (octal 355
+// where a hex digit follows).
 inline const char *FirstName(quint32 lngPick)
 {
     static const char *const arrFirst[] = {"James",    "Mary",     "Ren\xE9",   "Chlo\xE9",    "Robert",
@@ -40,7 +41,7 @@ inline const char *FirstName(quint32 lngPick)
 inline const char *LastName(quint32 lngPick)
 {
     static const char *const arrLast[] = {
-        "Smith",  "Johnson", "Williams", "Brown",  "Jones",    "Garc\xEDa", "Miller", "Davis", "M\xFCller", "Martinez",
+        "Smith",  "Johnson", "Williams", "Brown",  "Jones",    "Garc\355a", "Miller", "Davis", "M\xFCller", "Martinez",
         "Dubois", "Lopez",   "Gonzalez", "Wilson", "Anderson", "Thomas",    "Taylor", "Moore", "Jackson",   "O'Brien"};
     return arrLast[lngPick % 20];
 }
