@@ -488,10 +488,16 @@ int main(int argc, char *argv[])
                     std::printf("WRONG: \"%s\": Match found %d, MatchingRows %d\n", strSearch, lngHits, lngRowHits);
                     return 1;
                 }
-                objMatch.Print(
-                    qPrintable(QStringLiteral("Match \"%1\" over every contact, %2 hits").arg(strFind).arg(lngHits)),
-                    0);
-                objRows.Print(qPrintable(QStringLiteral("MatchingRows \"%1\"").arg(strFind)), 0);
+                // Padded here by letters, as the printer pads by bytes.
+                const QByteArray strMatch = QStringLiteral("Match \"%1\" over every contact, %2 hits")
+                                                .arg(strFind)
+                                                .arg(lngHits)
+                                                .leftJustified(58)
+                                                .toUtf8();
+                objMatch.Print(strMatch.constData(), 0);
+                const QByteArray strRows =
+                    QStringLiteral("MatchingRows \"%1\"").arg(strFind).leftJustified(58).toUtf8();
+                objRows.Print(strRows.constData(), 0);
             }
 
             // Every other contact destroyed one by one, as a delete of a large

@@ -416,7 +416,7 @@ int main(int argc, char *argv[])
         std::printf("WRONG: deleting one contact at a time left %d contacts\n", objBook.AllContacts().Count());
         blnRight = false;
     }
-    objLoad.Print("LoadData of the realistic file (the lists follow after the first)", 0);
+    objLoad.Print("LoadData, the realistic file (window open after the first)", 0);
     Toolkit::SetBackend(objBefore);
 
     frmPhoneBook.close();
