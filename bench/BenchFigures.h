@@ -20,4 +20,32 @@ struct BenchFigures
             std::printf(" (goal < %.0f)", dblGoal);
         std::printf(", %zu runs\n", colMs.size());
     }
+
+    double Median()
+    {
+        std::sort(colMs.begin(), colMs.end());
+        return colMs.empty()      ? 0
+               : colMs.size() % 2 ? colMs[colMs.size() / 2]
+                                  : (colMs[colMs.size() / 2 - 1] + colMs[colMs.size() / 2]) / 2;
+    }
+    // The same figures in another unit than ms (bytes a contact, say);
+    // strGoal is printed as given, or nothing when null.
+    void PrintIn(const char *strWhat, const char *strUnit, const char *strGoal)
+    {
+        const double dblMedian = Median();
+        std::printf("  %-58s median %8.1f  min %8.1f  max %8.1f %s", strWhat, dblMedian, colMs.front(), colMs.back(),
+                    strUnit);
+        if (strGoal)
+            std::printf(" (goal %s)", strGoal);
+        std::printf(", %zu runs\n", colMs.size());
+    }
+    // Our median beside a peer's, as a ratio: below 1 we are faster.
+    static void PrintRatio(const char *strWhat, double dblOurs, double dblPeer, const char *strGoal)
+    {
+        std::printf("  %-58s ours / peer = %.1f / %.1f ms = %.2f", strWhat, dblOurs, dblPeer,
+                    dblPeer > 0 ? dblOurs / dblPeer : 0.0);
+        if (strGoal)
+            std::printf(" (goal %s)", strGoal);
+        std::printf("\n");
+    }
 };

@@ -1,5 +1,13 @@
-// Times the phone book on 100,000 contacts in 20 groups (3 memberships each on
-// average) and prints the figures. Run by hand on a Release build.
+// Times what a user waits for with a large phone book, on files as users'
+// look: opening it (beside Python's csv module tokenising the same file),
+// the memory it takes, saving it synced to disk (beside a plain copy and
+// sync), and the other operations on it. Run by hand on a Release build:
+//   bench_phonebook [--runs N] [--contacts N] [--folder DIR]
+// DIR is where the synced saves go (by default beside the program); it should
+// be on a disk, not tmpfs. The exit code is 1 when a result is wrong.
+#include "BenchFigures.h"
+#include "RealisticBook.h"
+#include "core/QSError.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/QSPhoneBook.h"
 
@@ -8,49 +16,62 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kContacts = 100000;
-constexpr int kGroups = 20;
+constexpr int kMillion = 1000000;
 
-size_t HeapInUse()
+// What a file must read as.
+struct Expected
 {
-    return mallinfo2().uordblks;
+    qint64 lngContacts = 0;
+    qint64 lngMemberships = 0; // besides Everyone
+};
+
+// Every line names its groups in its last field, apart by semicolons; no
+// other field has one.
+Expected ExpectedOf(const QByteArray &bytFile)
+{
+    Expected objExpected;
+    objExpected.lngContacts = bytFile.count('\n');
+    objExpected.lngMemberships = objExpected.lngContacts + bytFile.count(';');
+    return objExpected;
 }
 
-long RssBytes()
+qint64 Memberships(const QSPhoneBook &objBook)
 {
-    QFile objFile(QStringLiteral("/proc/self/statm"));
-    if (!objFile.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> colFields = objFile.readAll().split(' ');
-    return colFields.size() > 1 ? colFields[1].toLong() * 4096 : 0;
+    qint64 lngMemberships = 0;
+    for (const QSGroup *objGroup : objBook.Groups())
+        if (objGroup != &objBook.AllContacts())
+            lngMemberships += objGroup->Count();
+    return lngMemberships;
 }
 
-const char *const kFirst[] = {"Anna", "Bob", "Chloé", "David", "Emma", "Farid", "Grace", "Hugo", "Ines", "Jo"};
-const char *const kLast[] = {"Smith", "Jones", "Martin", "Dubois", "Novak", "Rossi", "Khan", "Berg", "Silva", "Lee"};
-
-QString Name(int i)
+// False, with the difference printed, when the book is not what the file holds.
+bool Check(const QSPhoneBook &objBook, const Expected &objExpected, const char *strWhat)
 {
-    return QStringLiteral("%1 %2 %3")
-        .arg(QString::fromUtf8(kFirst[i % 10]), QString::fromUtf8(kLast[(i / 10) % 10]))
-        .arg(i);
-}
-
-QString Mobile(int i)
-{
-    // Half typed with a space, half without: both are common.
-    const QString strDigits = QStringLiteral("%1").arg(900000 + i % 100000, 6, 10, QLatin1Char('0'));
-    return i % 2 ? QStringLiteral("07700 ") + strDigits : QStringLiteral("07700") + strDigits;
+    const qint64 lngMemberships = Memberships(objBook);
+    if (objBook.AllContacts().Count() == objExpected.lngContacts &&
+        objBook.Groups().Count() == RealisticBook::kGroups + 1 && lngMemberships == objExpected.lngMemberships)
+        return true;
+    std::printf("WRONG: %s gave %d contacts, %d groups and %lld memberships; expected %lld, %d and %lld\n", strWhat,
+                objBook.AllContacts().Count(), objBook.Groups().Count(), static_cast<long long>(lngMemberships),
+                static_cast<long long>(objExpected.lngContacts), RealisticBook::kGroups + 1,
+                static_cast<long long>(objExpected.lngMemberships));
+    return false;
 }
 
 template <typename Action> double TimeMs(Action fnAction)
@@ -61,20 +82,211 @@ template <typename Action> double TimeMs(Action fnAction)
     return static_cast<double>(objTimer.nsecsElapsed()) / 1e6;
 }
 
-// Median, fastest and slowest of lngRuns timings.
-template <typename Action> void ReportRuns(const char *strWhat, int lngRuns, Action fnAction)
+void PrintRate(BenchFigures &objFigures, qint64 lngContacts)
 {
-    std::vector<double> colMs;
-    for (int i = 0; i < lngRuns; ++i)
-        colMs.push_back(fnAction());
-    std::sort(colMs.begin(), colMs.end());
-    std::printf("%-34s median %9.2f ms  min %9.2f  max %9.2f  (%d runs)\n", strWhat, colMs[colMs.size() / 2],
-                colMs.front(), colMs.back(), lngRuns);
+    std::printf("  %-58s %.2f M contacts/s at the median\n", "", lngContacts / (objFigures.Median() / 1000.0) / 1e6);
 }
 
-void Report(const char *strWhat, double dblMs, int lngCount)
+bool WriteBytes(const QString &strPath, const QByteArray &bytText)
 {
-    std::printf("%-34s %9.2f ms  %12.0f contacts/s\n", strWhat, dblMs, lngCount / (dblMs / 1000.0));
+    QFile objFile(strPath);
+    return objFile.open(QIODevice::WriteOnly) && objFile.write(bytText) == bytText.size() && objFile.flush();
+}
+
+QByteArray ReadBytes(const QString &strPath)
+{
+    QFile objFile(strPath);
+    return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray();
+}
+
+QString FileSystemName(const QString &strFolder)
+{
+    struct statfs objStat = {};
+    if (statfs(QFile::encodeName(strFolder).constData(), &objStat) != 0)
+        return QStringLiteral("unknown");
+    switch (static_cast<unsigned long>(objStat.f_type)) {
+    case 0xEF53: return QStringLiteral("ext2/3/4");
+    case 0x01021994: return QStringLiteral("tmpfs");
+    case 0x9123683E: return QStringLiteral("btrfs");
+    case 0x58465342: return QStringLiteral("xfs");
+    case 0x794C7630: return QStringLiteral("overlayfs");
+    case 0xF2F52010: return QStringLiteral("f2fs");
+    case 0x2FC12FC1: return QStringLiteral("zfs");
+    case 0x6969: return QStringLiteral("nfs");
+    default: return QStringLiteral("type 0x%1").arg(static_cast<unsigned long>(objStat.f_type), 0, 16);
+    }
+}
+
+// Python's csv module reading the file into rows, timed inside Python, one
+// warm-up run left out. Empty when there is no python3; lngRows is what the
+// last run counted.
+BenchFigures PythonTokenises(const QString &strPath, int lngRuns, const char *strEncoding, qint64 &lngRows)
+{
+    static const char *const strScript = "import csv, sys, time\n"
+                                         "p, n, enc = sys.argv[1], int(sys.argv[2]), sys.argv[3]\n"
+                                         "for i in range(n + 1):\n"
+                                         "    t = time.perf_counter()\n"
+                                         "    c = 0\n"
+                                         "    with open(p, newline='', encoding=enc) as f:\n"
+                                         "        for row in csv.reader(f):\n"
+                                         "            c += 1\n"
+                                         "    ms = (time.perf_counter() - t) * 1000\n"
+                                         "    if i:\n"
+                                         "        print(ms, c)\n";
+    BenchFigures objFigures;
+    QProcess objPython;
+    objPython.start(QStringLiteral("python3"), {QStringLiteral("-c"), QLatin1String(strScript), strPath,
+                                                QString::number(lngRuns), QLatin1String(strEncoding)});
+    if (!objPython.waitForFinished(600000) || objPython.exitCode() != 0)
+        return objFigures;
+    for (const QByteArray &bytLine : objPython.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> colFields = bytLine.split(' ');
+        if (colFields.size() != 2)
+            continue;
+        objFigures.Add(colFields[0].toDouble());
+        lngRows = colFields[1].toLongLong();
+    }
+    return objFigures;
+}
+
+// Opens the file lngRuns times after one warm-up; false when an open read
+// the file wrong. Also times throwing the opened book away.
+bool TimeOpen(const QString &strPath, const Expected &objExpected, int lngRuns, BenchFigures &objOpen,
+              BenchFigures *objDestroy)
+{
+    for (int i = 0; i <= lngRuns; ++i) {
+        auto objBook = std::make_unique<QSPhoneBook>();
+        const double dblMs = TimeMs([&] { objBook->OpenPhoneBook(strPath); });
+        if (!Check(*objBook, objExpected, qPrintable(QStringLiteral("opening ") + strPath)))
+            return false;
+        const double dblGone = TimeMs([&] { objBook.reset(); });
+        if (i == 0)
+            continue;
+        objOpen.Add(dblMs);
+        if (objDestroy)
+            objDestroy->Add(dblGone);
+    }
+    return true;
+}
+
+// The open beside Python's tokenising of the same file, with the ratio.
+bool OpenBesidePython(const char *strWhat, const QString &strPath, const Expected &objExpected, int lngRuns,
+                      const char *strEncoding, double dblGoalMs, BenchFigures *objDestroy)
+{
+    BenchFigures objOpen;
+    if (!TimeOpen(strPath, objExpected, lngRuns, objOpen, objDestroy))
+        return false;
+    objOpen.Print(strWhat, dblGoalMs);
+    PrintRate(objOpen, objExpected.lngContacts);
+    qint64 lngRows = 0;
+    BenchFigures objPython = PythonTokenises(strPath, lngRuns, strEncoding, lngRows);
+    if (objPython.colMs.empty()) {
+        std::printf("  (python3 could not be run: no peer figure)\n");
+        return true;
+    }
+    const QByteArray strPeer = QByteArray("  peer: Python csv.reader over it, ") + strEncoding;
+    objPython.Print(strPeer.constData(), 0);
+    if (lngRows != objExpected.lngContacts)
+        std::printf("  (Python read %lld rows)\n", static_cast<long long>(lngRows));
+    BenchFigures::PrintRatio("  open / Python tokenising", objOpen.Median(), objPython.Median(), "<= 0.50");
+    return true;
+}
+
+// The peak and the resident size a line "VmHWM:" or "VmRSS:" gives, in bytes.
+struct Resident
+{
+    long long lngPeak = 0;
+    long long lngNow = 0;
+};
+
+Resident ReadResident()
+{
+    Resident objResident;
+    const QByteArray bytStatus = ReadBytes(QStringLiteral("/proc/self/status"));
+    for (const QByteArray &bytLine : bytStatus.split('\n')) {
+        const QList<QByteArray> colFields = bytLine.simplified().split(' ');
+        if (colFields.size() < 2)
+            continue;
+        if (colFields[0] == "VmHWM:")
+            objResident.lngPeak = colFields[1].toLongLong() * 1024;
+        else if (colFields[0] == "VmRSS:")
+            objResident.lngNow = colFields[1].toLongLong() * 1024;
+    }
+    return objResident;
+}
+
+// What one open adds to a process's peak and resident size, measured in a
+// child so nothing from earlier runs is reused: the heap freed before is
+// handed back, and the peak is reset to the resident size before the open.
+struct Growth
+{
+    long long lngPeak = 0;
+    long long lngResident = 0;
+    long long lngTrimmed = 0; // the same once the freed heap is handed back
+    bool blnRight = false;
+    bool blnPeakReset = false;
+};
+
+Growth MeasureOpenInChild(const QString &strPath, const Expected &objExpected)
+{
+    Growth objGrowth;
+    int arrPipe[2];
+    if (pipe(arrPipe) != 0)
+        return objGrowth;
+    std::fflush(stdout);
+    const pid_t lngChild = fork();
+    if (lngChild == 0) {
+        close(arrPipe[0]);
+        Growth objChild;
+        malloc_trim(0);
+        const int lngClear = open("/proc/self/clear_refs", O_WRONLY);
+        objChild.blnPeakReset = lngClear >= 0 && write(lngClear, "5", 1) == 1;
+        if (lngClear >= 0)
+            close(lngClear);
+        const Resident objBefore = ReadResident();
+        {
+            QSPhoneBook objBook;
+            try {
+                objBook.OpenPhoneBook(strPath);
+                objChild.blnRight = Check(objBook, objExpected, "opening in the memory measure");
+            } catch (const QSError &objError) {
+                std::printf("WRONG: %s\n", objError.what());
+            }
+            const Resident objAfter = ReadResident();
+            objChild.lngPeak = objAfter.lngPeak - objBefore.lngPeak;
+            objChild.lngResident = objAfter.lngNow - objBefore.lngNow;
+            malloc_trim(0);
+            objChild.lngTrimmed = ReadResident().lngNow - objBefore.lngNow;
+            objBook.ClosePhoneBook();
+        }
+        std::fflush(stdout);
+        const bool blnSent = write(arrPipe[1], &objChild, sizeof objChild) == sizeof objChild;
+        _exit(blnSent ? 0 : 1);
+    }
+    close(arrPipe[1]);
+    if (lngChild > 0) {
+        if (read(arrPipe[0], &objGrowth, sizeof objGrowth) != sizeof objGrowth)
+            objGrowth = Growth();
+        int lngStatus = 0;
+        waitpid(lngChild, &lngStatus, 0);
+    }
+    close(arrPipe[0]);
+    return objGrowth;
+}
+
+// A plain copy of the file into the folder, synced: what the save is compared with.
+double CopyAndSyncMs(const QString &strFrom, const QString &strTo)
+{
+    return TimeMs([&] {
+        const QByteArray bytText = ReadBytes(strFrom);
+        const int lngFile = open(QFile::encodeName(strTo).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (lngFile < 0)
+            return;
+        const bool blnWritten = write(lngFile, bytText.constData(), bytText.size()) == bytText.size();
+        if (!blnWritten || fsync(lngFile) != 0)
+            std::printf("  (the peer copy failed)\n");
+        close(lngFile);
+    });
 }
 
 } // namespace
@@ -82,209 +294,243 @@ void Report(const char *strWhat, double dblMs, int lngCount)
 int main(int argc, char *argv[])
 {
     QCoreApplication objApp(argc, argv);
-    for (qint16 intCode : {44, 33, 1, 353, 49, 34, 39, 31, 32, 41, 43, 45, 46, 47, 48, 351, 352, 354, 358, 7})
-        gCountries.Add(QStringLiteral("Country %1").arg(intCode), intCode, true);
-
-    // Names, numbers and group choices made up front, so only the model's
-    // own memory is counted below.
-    std::vector<QString> colNames;
-    std::vector<QString> colMobiles;
-    std::vector<std::vector<int>> colMemberships;
-    QRandomGenerator objRandom(20261218);
-    for (int i = 0; i < kContacts; ++i) {
-        colNames.push_back(Name(i));
-        colMobiles.push_back(Mobile(i));
-        std::vector<int> colChosen;
-        const int lngCount = static_cast<int>(objRandom.bounded(7)); // 0 to 6: 3 on average
-        while (static_cast<int>(colChosen.size()) < lngCount) {
-            const int lngGroup = static_cast<int>(objRandom.bounded(kGroups));
-            if (std::find(colChosen.begin(), colChosen.end(), lngGroup) == colChosen.end())
-                colChosen.push_back(lngGroup);
-        }
-        colMemberships.push_back(colChosen);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    int lngRuns = 7;
+    int lngContacts = 100000;
+    QString strDiskFolder = QCoreApplication::applicationDirPath();
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--runs") == 0)
+            lngRuns = QByteArray(argv[i + 1]).toInt();
+        else if (qstrcmp(argv[i], "--contacts") == 0)
+            lngContacts = std::clamp(QByteArray(argv[i + 1]).toInt(), 1, kMillion);
+        else if (qstrcmp(argv[i], "--folder") == 0)
+            strDiskFolder = QString::fromLocal8Bit(argv[i + 1]);
     }
+    // A median of fewer runs says little on a shared machine.
+    lngRuns = std::max(lngRuns, 5);
 
-    QTemporaryDir objFolder(QFileInfo(QStringLiteral("/dev/shm")).isDir()
-                                ? QStringLiteral("/dev/shm/bench-XXXXXX")
-                                : QDir::tempPath() + QStringLiteral("/bench-XXXXXX"));
-    const QString strFile = objFolder.filePath(QStringLiteral("bench.qpb"));
-
-    const size_t lngHeapBefore = HeapInUse();
-    const long lngRssBefore = RssBytes();
-    auto objBook = std::make_unique<QSPhoneBook>();
-    const double dblBuild = TimeMs([&] {
-        std::vector<QSGroupPtr> colGroups;
-        for (int g = 0; g < kGroups; ++g)
-            colGroups.push_back(objBook->Groups().CreateGroup(QStringLiteral("Group %1").arg(g)));
-        for (int i = 0; i < kContacts; ++i) {
-            const QSContactPtr objContact = QSContact::Create();
-            objContact->SetName(colNames[i]);
-            objContact->SetUserMobile(colMobiles[i]);
-            objBook->AllContacts().Add(*objContact);
-            for (int g : colMemberships[i])
-                colGroups[g]->Add(*objContact);
-        }
-    });
-    const size_t lngHeapAfter = HeapInUse();
-    const long lngRssAfter = RssBytes();
-    qint64 lngMemberships = 0;
-    for (const QSGroup *objGroup : objBook->Groups())
-        lngMemberships += objGroup->Count();
-    std::printf("%d contacts, %d groups, %.2f memberships per contact besides Everyone\n", kContacts, kGroups,
-                double(lngMemberships - kContacts) / kContacts);
-    Report("build through the API", dblBuild, kContacts);
-    std::printf("%-34s %9.1f bytes/contact (heap), %.1f (RSS)\n", "memory (names shared with caller)",
-                double(lngHeapAfter - lngHeapBefore) / kContacts, double(lngRssAfter - lngRssBefore) / kContacts);
-
-    const double dblFirstSave = TimeMs([&] { objBook->OpenPhoneBook(strFile); });
-    Report("SavePhoneBook (new file)", dblFirstSave, kContacts);
-    double dblSave = 1e9;
-    for (int i = 0; i < 3; ++i)
-        dblSave = std::min(dblSave, TimeMs([&] { objBook->SavePhoneBook(); }));
-    Report("SavePhoneBook (best of 3)", dblSave, kContacts);
-    std::printf("%-34s %9.2f MB\n", "file size", QFile(strFile).size() / 1e6);
-    {
-        // The same on a disk folder, where the data is synced before the
-        // rename (tmpfs above makes that sync free).
-        QTemporaryDir objDisk(QDir::homePath() + QStringLiteral("/.bench-XXXXXX"));
-        QSPhoneBook objCopy;
-        objCopy.Import(*objBook, nullptr);
-        objCopy.OpenPhoneBook(objDisk.filePath(QStringLiteral("bench.qpb")));
-        Report("SavePhoneBook on disk, with sync", TimeMs([&] { objCopy.SavePhoneBook(); }), kContacts);
-    }
-    const QString strBackup = objFolder.filePath(QStringLiteral("backup.qpb"));
-    Report("Backup", TimeMs([&] { objBook->Backup(strBackup); }), kContacts);
-
-    double dblOpen = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        QSPhoneBook objOther;
-        dblOpen = std::min(dblOpen, TimeMs([&] { objOther.OpenPhoneBook(strBackup); }));
-        if (objOther.AllContacts().Count() != kContacts || objOther.Groups().Count() != kGroups + 1) {
-            std::printf("open read %d contacts and %d groups\n", objOther.AllContacts().Count(),
-                        objOther.Groups().Count());
+    gCountries.LoadCountries(QStringLiteral(QS_SOURCE_DIR "/data/countries.csv"));
+    for (const qint16 intCode : {44, 33, 49, 353}) {
+        if (!gCountries.CountryExists(intCode)) {
+            std::printf("WRONG: the country table has no code %d\n", intCode);
             return 1;
         }
     }
-    Report("OpenPhoneBook (best of 3)", dblOpen, kContacts);
-    {
-        // The same file with LF line ends alone, as a copy edited on Linux
-        // may have them: a line end found by a search to the end of the text
-        // would make this quadratic.
-        QFile objIn(strBackup);
-        if (!objIn.open(QIODevice::ReadOnly))
+
+    bool blnRight = true;
+    try {
+        QTemporaryDir objShm(QStringLiteral("/dev/shm/bench-phonebook-XXXXXX"));
+        QTemporaryDir objDisk(strDiskFolder + QStringLiteral("/bench-phonebook-XXXXXX"));
+        if (!objShm.isValid() || !objDisk.isValid()) {
+            std::printf("WRONG: no work folder in /dev/shm or %s\n", qPrintable(strDiskFolder));
             return 1;
-        QByteArray bytText = objIn.readAll();
-        const QString strLfOnly = objFolder.filePath(QStringLiteral("lf-only.qpb"));
-        QFile objOut(strLfOnly);
-        if (!objOut.open(QIODevice::WriteOnly) || objOut.write(bytText.replace("\r\n", "\n")) != bytText.size())
+        }
+
+        const QByteArray bytFile = RealisticBook::FileBytes(lngContacts);
+        const Expected objExpected = ExpectedOf(bytFile);
+        const QString strFile = objShm.filePath(QStringLiteral("book.qpb"));
+        const QString strUtf8 = objShm.filePath(QStringLiteral("utf8.qpb"));
+        const QString strLfOnly = objShm.filePath(QStringLiteral("lf-only.qpb"));
+        const QString strMillion = objShm.filePath(QStringLiteral("million.qpb"));
+        // Every accented letter of the file is in Latin-1, where Windows-1252
+        // and Latin-1 agree.
+        if (!WriteBytes(strFile, bytFile) || !WriteBytes(strUtf8, QString::fromLatin1(bytFile).toUtf8()) ||
+            !WriteBytes(strLfOnly, QByteArray(bytFile).replace("\r\n", "\n"))) {
+            std::printf("WRONG: the files could not be written\n");
             return 1;
-        objOut.close();
-        for (const QString &strPath : {strBackup, strLfOnly}) {
-            bool blnRight = true;
-            ReportRuns(strPath == strBackup ? "OpenPhoneBook, CR LF" : "OpenPhoneBook, LF only", 5, [&] {
-                QSPhoneBook objOther;
-                const double dblMs = TimeMs([&] { objOther.OpenPhoneBook(strPath); });
-                blnRight = blnRight && objOther.AllContacts().Count() == kContacts;
-                return dblMs;
-            });
-            if (!blnRight) {
-                std::printf("open of %s did not read every contact\n", qPrintable(strPath));
+        }
+        std::printf("%d contacts in %d groups, %.2f memberships a contact besides Everyone, %.1f MB, %.1f bytes a "
+                    "line; %d runs each (median, min, max)\n",
+                    lngContacts, RealisticBook::kGroups,
+                    double(objExpected.lngMemberships) / double(objExpected.lngContacts), bytFile.size() / 1e6,
+                    double(bytFile.size()) / double(lngContacts), lngRuns);
+        // At 2.5 M contacts a second.
+        const double dblOpenGoal = lngContacts / 2500.0;
+
+        std::printf("\nOpen (files in /dev/shm, so the page cache is warm for both)\n");
+        BenchFigures objDestroy;
+        blnRight = blnRight && OpenBesidePython("OpenPhoneBook, Windows-1252, CR LF", strFile, objExpected, lngRuns,
+                                                "latin-1", dblOpenGoal, &objDestroy);
+        blnRight = blnRight && OpenBesidePython("OpenPhoneBook, UTF-8 names, CR LF", strUtf8, objExpected, lngRuns,
+                                                "utf-8", dblOpenGoal, nullptr);
+        blnRight = blnRight && OpenBesidePython("OpenPhoneBook, Windows-1252, LF only", strLfOnly, objExpected, lngRuns,
+                                                "latin-1", dblOpenGoal, nullptr);
+        objDestroy.Print("destroy an opened phone book (closing it)", 0);
+        {
+            const QByteArray bytMillion = RealisticBook::FileBytes(kMillion);
+            const Expected objMillion = ExpectedOf(bytMillion);
+            if (!WriteBytes(strMillion, bytMillion)) {
+                std::printf("WRONG: the file of a million contacts could not be written\n");
                 return 1;
             }
+            blnRight = blnRight && OpenBesidePython("OpenPhoneBook, 1,000,000 contacts", strMillion, objMillion,
+                                                    lngRuns, "latin-1", 400, nullptr);
+            QFile::remove(strMillion);
         }
-    }
-    {
-        // Read from the file every string is the phone book's own.
-        const size_t lngHeapStart = HeapInUse();
-        const long lngRssStart = RssBytes();
-        auto objRead = std::make_unique<QSPhoneBook>();
-        objRead->OpenPhoneBook(strBackup);
-        objRead->ClosePhoneBook();
-        std::printf("%-34s %9.1f bytes/contact (heap), %.1f (RSS)\n", "memory of an opened phone book",
-                    double(HeapInUse() - lngHeapStart) / kContacts, double(RssBytes() - lngRssStart) / kContacts);
-    }
-
-    QString strCsv;
-    for (int i = 0; i < kContacts; ++i) {
-        strCsv += colNames[i] + QLatin1Char(',') + colMobiles[i];
-        if (!colMemberships[i].empty()) {
-            strCsv += QLatin1Char(',');
-            for (size_t k = 0; k < colMemberships[i].size(); ++k)
-                strCsv += (k ? QStringLiteral(";Group %1") : QStringLiteral("Group %1")).arg(colMemberships[i][k]);
-        }
-        strCsv += QStringLiteral("\r\n");
-    }
-    double dblParse = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        QSPhoneBook objParsed;
-        dblParse = std::min(dblParse, TimeMs([&] { objParsed.ParseContacts(strCsv); }));
-        if (objParsed.AllContacts().Count() != kContacts) {
-            std::printf("parse read %d contacts\n", objParsed.AllContacts().Count());
+        if (!blnRight)
             return 1;
-        }
-    }
-    Report("ParseContacts (best of 3)", dblParse, kContacts);
 
-    const QString strExport = objFolder.filePath(QStringLiteral("export.csv"));
-    Report("Export", TimeMs([&] { objBook->Export(strExport); }), kContacts);
-
-    for (const char *strSearch : {"smith", "Chloé", "07700950", "7700950", "+4477009501", "zzz"}) {
-        const QString strText = QString::fromUtf8(strSearch);
-        int lngHits = 0;
-        double dblMatch = 1e9;
-        for (int i = 0; i < 5; ++i) {
-            dblMatch = std::min(dblMatch, TimeMs([&] {
-                                    lngHits = 0;
-                                    for (const QSContactPtr &objContact : objBook->AllContacts())
-                                        lngHits += objContact->Match(strText, false) ? 1 : 0;
-                                }));
+        std::printf("\nMemory of an opened phone book (a child process for each run)\n");
+        {
+            BenchFigures objPeak, objResident, objTrimmed;
+            bool blnPeakReset = true;
+            for (int i = 0; i < lngRuns; ++i) {
+                const Growth objGrowth = MeasureOpenInChild(strFile, objExpected);
+                if (!objGrowth.blnRight) {
+                    std::printf("WRONG: the open in the memory measure failed\n");
+                    return 1;
+                }
+                blnPeakReset = blnPeakReset && objGrowth.blnPeakReset;
+                objPeak.Add(double(objGrowth.lngPeak) / lngContacts);
+                objResident.Add(double(objGrowth.lngResident) / lngContacts);
+                objTrimmed.Add(double(objGrowth.lngTrimmed) / lngContacts);
+            }
+            if (!blnPeakReset)
+                std::printf("  (the peak could not be reset: the growth below may be too small)\n");
+            objPeak.PrintIn("peak resident growth (VmHWM) of the open", "bytes/contact", "<= 300");
+            objResident.PrintIn("resident growth after the open (VmRSS)", "bytes/contact", nullptr);
+            objTrimmed.PrintIn("the same after malloc_trim (what the book keeps)", "bytes/contact", nullptr);
         }
-        std::printf("Match %-28s %9.2f ms  %d hits\n", qPrintable(QLatin1Char('"') + strText + QLatin1Char('"')),
-                    dblMatch, lngHits);
-        double dblRows = 1e9;
-        for (int i = 0; i < 5; ++i) {
-            dblRows = std::min(dblRows, TimeMs([&] {
-                                   lngHits =
-                                       static_cast<int>(objBook->AllContacts().MatchingRows(strText, false).size());
-                               }));
-        }
-        std::printf("MatchingRows %-21s %9.2f ms  %d hits\n", qPrintable(QLatin1Char('"') + strText + QLatin1Char('"')),
-                    dblRows, lngHits);
-    }
 
-    {
-        // Half the contacts destroyed one by one, as a delete of a large
-        // selection does: each leaves Everyone and its groups.
-        std::vector<double> colMs;
-        for (int lngRun = 0; lngRun < 5; ++lngRun) {
-            QSPhoneBook objCopy;
-            objCopy.Import(*objBook, nullptr);
-            std::vector<QSGroupPtr> colGroups;
-            for (int g = 0; g < kGroups; ++g)
-                colGroups.push_back(objCopy.Groups().CreateGroup(QStringLiteral("Group %1").arg(g)));
-            // The copy's memberships as in the original.
-            const std::vector<QSContactPtr> colCopies = objCopy.AllContacts().Contacts();
-            for (int i = 0; i < kContacts; ++i)
-                for (int g : colMemberships[i])
-                    colGroups[g]->Add(*colCopies[i]);
-            std::vector<QSContactPtr> colDoomed;
-            for (int i = 0; i < kContacts; i += 2)
-                colDoomed.push_back(colCopies[i]);
-            colMs.push_back(TimeMs([&] {
-                for (const QSContactPtr &objContact : colDoomed)
-                    objContact->Destroy();
-            }));
-            if (objCopy.AllContacts().Count() != kContacts / 2) {
-                std::printf("delete left %d contacts\n", objCopy.AllContacts().Count());
+        std::printf("\nSave, synced (SavePhoneBook writes a temporary file, syncs it and renames it)\n");
+        for (const QString &strFolder : {objDisk.path(), objShm.path()}) {
+            const bool blnDisk = strFolder == objDisk.path();
+            std::printf(" in %s (%s)%s\n", qPrintable(strFolder), qPrintable(FileSystemName(strFolder)),
+                        blnDisk ? "" : ", for comparison");
+            const QString strSaved = QDir(strFolder).filePath(QStringLiteral("saved.qpb"));
+            if (!WriteBytes(strSaved, bytFile))
+                return 1;
+            BenchFigures objSave, objPeer, objShell;
+            {
+                QSPhoneBook objBook;
+                objBook.OpenPhoneBook(strSaved);
+                if (!Check(objBook, objExpected, "opening the file to save"))
+                    return 1;
+                objBook.SavePhoneBook(); // the first save may differ from the file read
+                for (int i = 0; i < lngRuns; ++i)
+                    objSave.Add(TimeMs([&] { objBook.SavePhoneBook(); }));
+            }
+            const QString strCopy = QDir(strFolder).filePath(QStringLiteral("copy.qpb"));
+            for (int i = 0; i < lngRuns; ++i) {
+                objPeer.Add(CopyAndSyncMs(strSaved, strCopy));
+                objShell.Add(TimeMs([&] {
+                    QProcess::execute(
+                        QStringLiteral("sh"),
+                        {QStringLiteral("-c"), QStringLiteral("cp \"$0\" \"$1\" && sync \"$1\""), strSaved, strCopy});
+                }));
+            }
+            objSave.Print("SavePhoneBook", blnDisk ? lngContacts / 3000.0 : 0);
+            PrintRate(objSave, lngContacts);
+            objPeer.Print("peer: read the file, write a copy, fsync it (C++)", 0);
+            objShell.Print("peer: sh -c 'cp saved copy && sync copy'", 0);
+            BenchFigures::PrintRatio("  save / C++ copy and fsync", objSave.Median(), objPeer.Median(), nullptr);
+            BenchFigures::PrintRatio("  save / sh cp && sync", objSave.Median(), objShell.Median(), nullptr);
+            QSPhoneBook objReadBack;
+            objReadBack.OpenPhoneBook(strSaved);
+            if (!Check(objReadBack, objExpected, "reading the saved file back"))
+                return 1;
+        }
+        {
+            QSPhoneBook objBook;
+            const QString strSaved = objDisk.filePath(QStringLiteral("saved.qpb"));
+            objBook.OpenPhoneBook(strSaved);
+            const QString strBackup = objDisk.filePath(QStringLiteral("backup.qpb"));
+            BenchFigures objBackup, objExport;
+            for (int i = 0; i < lngRuns; ++i)
+                objBackup.Add(TimeMs([&] { objBook.Backup(strBackup); }));
+            objBackup.Print("Backup, on disk", 0);
+            objBook.ClosePhoneBook();
+            QSPhoneBook objReadBack;
+            objReadBack.OpenPhoneBook(strBackup);
+            if (!Check(objReadBack, objExpected, "reading the backup back"))
+                return 1;
+
+            std::printf("\nOther operations on the opened book\n");
+            const QString strExport = objDisk.filePath(QStringLiteral("export.csv"));
+            for (int i = 0; i < lngRuns; ++i)
+                objExport.Add(TimeMs([&] { objReadBack.Export(strExport); }));
+            objExport.Print("Export, on disk", 0);
+            if (ReadBytes(strExport).count('\n') != lngContacts + 5) {
+                std::printf("WRONG: the export has %lld lines\n",
+                            static_cast<long long>(ReadBytes(strExport).count('\n')));
                 return 1;
             }
-        }
-        std::sort(colMs.begin(), colMs.end());
-        std::printf("%-34s %9.2f ms  median, min %.2f, max %.2f\n", "Destroy 50,000 of 100,000",
-                    colMs[colMs.size() / 2], colMs.front(), colMs.back());
-    }
 
-    const double dblClear = TimeMs([&] { objBook.reset(); });
-    std::printf("%-34s %9.2f ms\n", "destroy the phone book", dblClear);
-    return 0;
+            // The file's own lines are text ParseContacts takes (name, code,
+            // mobile, groups), as pasted or imported.
+            const QString strText = QString::fromLatin1(bytFile);
+            BenchFigures objParse;
+            for (int i = 0; i < lngRuns; ++i) {
+                QSPhoneBook objParsed;
+                objParse.Add(TimeMs([&] { objParsed.ParseContacts(strText); }));
+                if (!Check(objParsed, objExpected, "ParseContacts"))
+                    return 1;
+            }
+            objParse.Print("ParseContacts of the file's text", 0);
+            PrintRate(objParse, lngContacts);
+
+            for (const char *strSearch : {"smith", "Chloé", "07700", "7700123", "+4477001", "zzz"}) {
+                const QString strFind = QString::fromUtf8(strSearch);
+                BenchFigures objMatch, objRows;
+                int lngHits = 0;
+                int lngRowHits = 0;
+                for (int i = 0; i < lngRuns; ++i) {
+                    objMatch.Add(TimeMs([&] {
+                        lngHits = 0;
+                        for (const QSContactPtr &objContact : objReadBack.AllContacts())
+                            lngHits += objContact->Match(strFind, false) ? 1 : 0;
+                    }));
+                    objRows.Add(TimeMs([&] {
+                        lngRowHits = static_cast<int>(objReadBack.AllContacts().MatchingRows(strFind, false).size());
+                    }));
+                }
+                if (lngHits != lngRowHits) {
+                    std::printf("WRONG: \"%s\": Match found %d, MatchingRows %d\n", strSearch, lngHits, lngRowHits);
+                    return 1;
+                }
+                // Padded here by letters, as the printer pads by bytes.
+                const QByteArray strMatch = QStringLiteral("Match \"%1\" over every contact, %2 hits")
+                                                .arg(strFind)
+                                                .arg(lngHits)
+                                                .leftJustified(58)
+                                                .toUtf8();
+                objMatch.Print(strMatch.constData(), 0);
+                const QByteArray strRows =
+                    QStringLiteral("MatchingRows \"%1\"").arg(strFind).leftJustified(58).toUtf8();
+                objRows.Print(strRows.constData(), 0);
+            }
+
+            // Every other contact destroyed one by one, as a delete of a large
+            // selection does: each leaves Everyone and its groups.
+            BenchFigures objHalf;
+            const QString strCopy = objDisk.filePath(QStringLiteral("halved.qpb"));
+            if (!WriteBytes(strCopy, bytFile))
+                return 1;
+            for (int i = 0; i < lngRuns; ++i) {
+                QSPhoneBook objCopy;
+                objCopy.OpenPhoneBook(strCopy);
+                const std::vector<QSContactPtr> colContacts = objCopy.AllContacts().Contacts();
+                std::vector<QSContactPtr> colDoomed;
+                for (size_t k = 0; k < colContacts.size(); k += 2)
+                    colDoomed.push_back(colContacts[k]);
+                objHalf.Add(TimeMs([&] {
+                    for (const QSContactPtr &objContact : colDoomed)
+                        objContact->Destroy();
+                }));
+                if (objCopy.AllContacts().Count() != lngContacts - static_cast<int>(colDoomed.size())) {
+                    std::printf("WRONG: the deletes left %d contacts\n", objCopy.AllContacts().Count());
+                    return 1;
+                }
+            }
+            objHalf.Print(qPrintable(QStringLiteral("Destroy every other contact (%1 of %2)")
+                                         .arg(lngContacts - lngContacts / 2)
+                                         .arg(lngContacts)),
+                          0);
+        }
+    } catch (const QSError &objError) {
+        std::printf("WRONG: %s\n", objError.what());
+        return 1;
+    }
+    std::printf("\nThe machine may be shared: read min and max beside the median.\n");
+    return blnRight ? 0 : 1;
 }

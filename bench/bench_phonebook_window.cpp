@@ -1,13 +1,17 @@
 // Times the phone book window with a large phone book, under the offscreen
-// platform: opening it, each keystroke in the search box, choosing a group,
+// platform: the book is a file as users' look (20 groups, 1 to 5 memberships
+// a contact, Windows-1252 names) opened the way the program opens it, then
+// opening the window, each keystroke in the search box, choosing a group,
 // deleting 1,000 selected contacts, and the editing commands as the user
 // gives them (select all and delete, select all and add to a group, renaming
 // and deleting a large group, commands on one contact). Run by hand; it
 // prints its figures. "--runs N" sets how often each command is timed (3).
+// The exit code is 1 when a command left the wrong contacts.
 
 #include "core/Toolkit.h"
 
 #include "BenchFigures.h"
+#include "RealisticBook.h"
 #include "YesBackend.h"
 #include "numbers/QSCountryList.h"
 #include "ui/PhoneBook.h"
@@ -17,7 +21,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -31,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -49,39 +57,30 @@ void Settle()
     QCoreApplication::processEvents();
 }
 
-void Fill(QSPhoneBook &objBook)
+// Puts the realistic file in place of the program's phone book file and has
+// the window open it as at start-up; the time it took.
+double LoadRealisticBook(PhoneBook &frmPhoneBook, const QByteArray &bytFile)
 {
-    static const char *const arrFirst[] = {
-        "James", "Mary",    "John",    "Patricia", "Robert", "Jennifer", "Michael", "Linda", "William", "Elizabeth",
-        "David", "Barbara", "Richard", "Susan",    "Joseph", "Jessica",  "Thomas",  "Sarah", "Charles", "Karen"};
-    static const char *const arrLast[] = {
-        "Smith",     "Johnson", "Williams", "Brown",  "Jones",    "Garcia", "Miller", "Davis", "Rodriguez", "Martinez",
-        "Hernandez", "Lopez",   "Gonzalez", "Wilson", "Anderson", "Thomas", "Taylor", "Moore", "Jackson",   "Martin"};
-    QSGroup &objWork = *objBook.Groups().CreateGroup(QStringLiteral("Work"));
-    QSGroup &objFriends = *objBook.Groups().CreateGroup(QStringLiteral("Friends"));
-    QSGroup &objFamily = *objBook.Groups().CreateGroup(QStringLiteral("Family"));
-    quint32 lngSeed = 12345;
-    for (int i = 0; i < kContacts; ++i) {
-        lngSeed = lngSeed * 1103515245u + 12345u;
-        const QSContactPtr objContact = QSContact::Create();
-        objContact->SetName(
-            QStringLiteral("%1 %2 %3")
-                .arg(QLatin1String(arrFirst[(lngSeed >> 8) % 20]), QLatin1String(arrLast[(lngSeed >> 16) % 20]))
-                .arg(i));
-        if (i % 10 == 0) {
-            objContact->SetCountryCode(33);
-            objContact->SetUserMobile(QStringLiteral("06%1").arg(lngSeed % 100000000u, 8, 10, QLatin1Char('0')));
-        } else {
-            objContact->SetUserMobile(QStringLiteral("07%1").arg(lngSeed % 1000000000u, 9, 10, QLatin1Char('0')));
-        }
-        objBook.AllContacts().Add(*objContact);
-        if (i % 2 == 0)
-            objWork.Add(*objContact);
-        if (i % 10 == 3)
-            objFriends.Add(*objContact);
-        if (i % 500 == 7)
-            objFamily.Add(*objContact);
+    const QString strPath = QSPhoneBook::DefaultFileName();
+    QDir().mkpath(QFileInfo(strPath).path());
+    QFile objFile(strPath);
+    if (!objFile.open(QIODevice::WriteOnly) || objFile.write(bytFile) != bytFile.size() || !objFile.flush()) {
+        std::printf("WRONG: %s could not be written\n", qPrintable(strPath));
+        std::exit(1);
     }
+    objFile.close();
+    QElapsedTimer objTimer;
+    objTimer.start();
+    frmPhoneBook.LoadData();
+    const double dblMs = Ms(objTimer);
+    if (frmPhoneBook.ReadOnlyPhoneBook().AllContacts().Count() != kContacts ||
+        frmPhoneBook.ReadOnlyPhoneBook().Groups().Count() != RealisticBook::kGroups + 1) {
+        std::printf("WRONG: the phone book file gave %d contacts and %d groups\n",
+                    frmPhoneBook.ReadOnlyPhoneBook().AllContacts().Count(),
+                    frmPhoneBook.ReadOnlyPhoneBook().Groups().Count());
+        std::exit(1);
+    }
+    return dblMs;
 }
 
 // Picks the named group in the group chooser that the next command opens.
@@ -135,16 +134,26 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(Toolkit::AppTitle());
 
-    gCountries.Add(QStringLiteral("United Kingdom"), 44, true);
-    gCountries.Add(QStringLiteral("France"), 33, false);
+    // Every question is answered Yes from here on, as the user who gives
+    // the commands below would.
+    YesBackend objYes;
+    Toolkit::Backend *objBefore = Toolkit::SetBackend(&objYes);
+    gCountries.LoadCountries(QStringLiteral(QS_SOURCE_DIR "/data/countries.csv"));
+    for (const qint16 intCode : {44, 33, 49, 353}) {
+        if (!gCountries.CountryExists(intCode)) {
+            std::printf("WRONG: the country table has no code %d\n", intCode);
+            return 1;
+        }
+    }
+    bool blnRight = true;
 
+    const QByteArray bytFile = RealisticBook::FileBytes(kContacts);
     PhoneBook &frmPhoneBook = PhoneBook::Instance();
-    frmPhoneBook.LoadData();
+    BenchFigures objLoad;
+    objLoad.Add(LoadRealisticBook(frmPhoneBook, bytFile));
+    std::printf("phone book file of %d contacts in %d groups (%.1f MB) opened through LoadData in %.0f ms\n", kContacts,
+                RealisticBook::kGroups, bytFile.size() / 1e6, objLoad.colMs.back());
     QElapsedTimer objTimer;
-    objTimer.start();
-    Fill(frmPhoneBook.ReadOnlyPhoneBook());
-    frmPhoneBook.Autosave();
-    std::printf("phone book of %d contacts made and saved in %.0f ms\n", kContacts, Ms(objTimer));
 
     objTimer.restart();
     frmPhoneBook.show();
@@ -156,7 +165,7 @@ int main(int argc, char *argv[])
     std::printf("open the window: %.1f ms (goal < 300), %d rows\n", dblOpen, lvwContacts->model()->rowCount());
 
     // What the model's own match costs, for comparison with the keystrokes.
-    for (const char *strSearch : {"m", "mary", "07", "0712"}) {
+    for (const char *strSearch : {"m", "mary", "07", "077001"}) {
         objTimer.restart();
         int lngFound = 0;
         for (const QSContactPtr &objContact : frmPhoneBook.ReadOnlyPhoneBook().AllContacts())
@@ -199,9 +208,10 @@ int main(int argc, char *argv[])
         fnKey(Qt::Key_unknown, chrKey, QByteArray(1, chrKey).constData());
     for (int i = 0; i < 8; ++i)
         fnKey(Qt::Key_Backspace, 0, "Backspace");
-    for (const char chrKey : QByteArray("07123"))
+    // Most numbers in the book start 07700: the rows thin out only at the end.
+    for (const char chrKey : QByteArray("077001"))
         fnKey(Qt::Key_unknown, chrKey, QByteArray(1, chrKey).constData());
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
         fnKey(Qt::Key_Backspace, 0, "Backspace");
     std::printf("  worst keystroke: %.1f ms\n", dblWorstKey);
 
@@ -226,27 +236,29 @@ int main(int argc, char *argv[])
     }
     lvwContacts->selectionModel()->select(objSelection, QItemSelectionModel::ClearAndSelect);
     Settle();
-    objTimer.restart();
     {
-        const Toolkit::BusyPointer objBusy;
-        const std::vector<QSContactPtr> colSelected = frmPhoneBook.SelectedContacts();
-        for (const QSContactPtr &objContact : colSelected)
-            objContact->Destroy();
-        const double dblDestroyed = Ms(objTimer);
-        frmPhoneBook.RemoveDeletedContactItems(static_cast<qint32>(colSelected.size()));
-        std::printf("delete %zu selected contacts: destroyed in %.1f ms, ", colSelected.size(), dblDestroyed);
+        // The Delete key, confirmed Yes, as the user deletes them.
+        const int lngBoxes = objYes.m_lngBoxes;
+        lvwContacts->setFocus();
+        objTimer.restart();
+        QTest::keyClick(lvwContacts, Qt::Key_Delete);
+        Settle();
+        std::printf("delete %d selected contacts (Delete key, confirmed), with the list and the save: %.1f ms "
+                    "(goal < 200), %d rows left\n",
+                    kDeleted, Ms(objTimer), lvwContacts->model()->rowCount());
+        if (objYes.m_lngBoxes != lngBoxes + 1 ||
+            frmPhoneBook.ReadOnlyPhoneBook().AllContacts().Count() != kContacts - kDeleted) {
+            std::printf("WRONG: %d questions asked, %d contacts left\n", objYes.m_lngBoxes - lngBoxes,
+                        frmPhoneBook.ReadOnlyPhoneBook().AllContacts().Count());
+            blnRight = false;
+        }
     }
-    Settle();
-    std::printf("total with the list and the save %.1f ms (goal < 200), %d rows left\n", Ms(objTimer),
-                lvwContacts->model()->rowCount());
 
     objTimer.restart();
     frmPhoneBook.Autosave();
     std::printf("  (one save of the phone book alone: %.1f ms)\n", Ms(objTimer));
 
     // The editing commands, each given as the user gives it.
-    YesBackend objYes;
-    Toolkit::Backend *objBefore = Toolkit::SetBackend(&objYes);
     QSPhoneBook &objBook = frmPhoneBook.ReadOnlyPhoneBook();
     const auto fnItem = [&](const char *strName) { return frmPhoneBook.findChild<QAction *>(QLatin1String(strName)); };
     const auto fnRun = [&](const char *strMenu, const char *strItem) {
@@ -255,8 +267,7 @@ int main(int argc, char *argv[])
         fnItem(strItem)->trigger();
     };
     const auto fnRefill = [&] {
-        objBook.ClearAll();
-        Fill(objBook);
+        objLoad.Add(LoadRealisticBook(frmPhoneBook, bytFile));
         frmPhoneBook.RefreshLists();
         ClickGroup(lvwGroups, QStringLiteral("Everyone"));
         Settle();
@@ -280,8 +291,10 @@ int main(int argc, char *argv[])
         QTest::keyClick(lvwContacts, Qt::Key_Delete);
         Settle();
         objDeleteAll.Add(Ms(objTimer));
-        if (objBook.AllContacts().Count() != 0)
-            std::printf("  (select all and delete left %d contacts)\n", objBook.AllContacts().Count());
+        if (objBook.AllContacts().Count() != 0) {
+            std::printf("WRONG: select all and delete left %d contacts\n", objBook.AllContacts().Count());
+            blnRight = false;
+        }
     }
     objDeleteAll.Print("select all and delete, with the save", 1000);
 
@@ -310,8 +323,10 @@ int main(int argc, char *argv[])
             fnRun("mnuContacts", "mnuAddContactsToExistingGroup");
             Settle();
             objAddAll.Add(Ms(objTimer));
-            if (objBook.Groups().Lookup(strTarget)->Count() != lngRows)
-                std::printf("  (the group got %d members)\n", objBook.Groups().Lookup(strTarget)->Count());
+            if (objBook.Groups().Lookup(strTarget)->Count() != lngRows) {
+                std::printf("WRONG: the group got %d members\n", objBook.Groups().Lookup(strTarget)->Count());
+                blnRight = false;
+            }
         }
         const QByteArray strWhat =
             lngColumn == 1 || lngGroupedRows == kContacts
@@ -324,7 +339,8 @@ int main(int argc, char *argv[])
         fnRefill();
         fnSortBy(lngColumn);
         BenchFigures objRename;
-        frmPhoneBook.SelectGroup(*objBook.Groups().Lookup(QStringLiteral("Work")));
+        const QSGroupPtr objWork = objBook.Groups().Lookup(QStringLiteral("Work"));
+        frmPhoneBook.SelectGroup(*objWork);
         Settle();
         for (int i = 0; i < lngRuns; ++i) {
             // As the in-place editor hands the typed name over.
@@ -334,9 +350,9 @@ int main(int argc, char *argv[])
             Settle();
             objRename.Add(Ms(objTimer));
         }
-        objRename.Print(lngColumn == 1 ? "rename a group of 50,000 members, sorted by name"
-                                       : "rename a group of 50,000 members, sorted by groups",
-                        300);
+        const QByteArray strWhat = "rename a group of " + QByteArray::number(objWork->Count()) +
+                                   " members, sorted by " + (lngColumn == 1 ? "name" : "groups");
+        objRename.Print(strWhat.constData(), 300);
     }
 
     fnSortBy(1);
@@ -353,13 +369,18 @@ int main(int argc, char *argv[])
         QTest::keyClick(lvwGroups, Qt::Key_Delete);
         Settle();
         objDeleteGroup.Add(Ms(objTimer));
+        if (objBook.Groups().Lookup(QStringLiteral("Big %1").arg(i)) || objBook.AllContacts().Count() != kContacts) {
+            std::printf("WRONG: the group delete left the group or %d contacts\n", objBook.AllContacts().Count());
+            blnRight = false;
+        }
     }
     objDeleteGroup.Print("delete a group of 50,000 members, with the save", 500);
 
     ClickGroup(lvwGroups, QStringLiteral("Everyone"));
     Settle();
     BenchFigures objRenameOne, objRemoveOne, objAddOne, objDeleteOne;
-    for (int i = 0; i < std::max(lngRuns, 5); ++i) {
+    const int lngSingleRuns = std::max(lngRuns, 5);
+    for (int i = 0; i < lngSingleRuns; ++i) {
         const QModelIndex objRow = lvwContacts->model()->index(lvwContacts->model()->rowCount() / 2, 0);
         lvwContacts->selectionModel()->setCurrentIndex(objRow,
                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -391,9 +412,14 @@ int main(int argc, char *argv[])
     objRemoveOne.Print("remove one contact from all groups, with the save", 30);
     objDeleteOne.Print("delete one contact, with the save", 30);
     std::printf("  (one save of the phone book alone: see above)\n");
+    if (objBook.AllContacts().Count() != kContacts - lngSingleRuns) {
+        std::printf("WRONG: deleting one contact at a time left %d contacts\n", objBook.AllContacts().Count());
+        blnRight = false;
+    }
+    objLoad.Print("LoadData, the realistic file (window open after the first)", 0);
     Toolkit::SetBackend(objBefore);
 
     frmPhoneBook.close();
     PhoneBook::DestroyInstance();
-    return 0;
+    return blnRight ? 0 : 1;
 }
