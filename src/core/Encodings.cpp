@@ -145,8 +145,6 @@ bool IsValidUtf8(QByteArrayView bytText)
     return true;
 }
 
-namespace {
-
 // Whether DecodeText would read some line of these Windows-1252 bytes as
 // UTF-8: a line with a byte above 0x7F that is valid UTF-8.
 bool HasLineReadAsUtf8(QByteArrayView bytText)
@@ -168,8 +166,6 @@ bool HasLineReadAsUtf8(QByteArrayView bytText)
     }
     return false;
 }
-
-} // namespace
 
 LineEncoding LineEncodingOf(QByteArrayView bytLine)
 {

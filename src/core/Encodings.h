@@ -34,6 +34,10 @@ QString DecodeAs(QByteArrayView bytText, LineEncoding enmEncoding);
 // DecodeText without the byte order mark: text from inside a file.
 QString DecodeLines(QByteArrayView bytText);
 QByteArray EncodeText(QStringView strText);
+// Whether DecodeText would read some line of these Windows-1252 bytes as
+// UTF-8 (a line with a byte above 0x7F that is valid UTF-8): such text is
+// written as UTF-8.
+bool HasLineReadAsUtf8(QByteArrayView bytText);
 // A file brought in from another program: as DecodeText, except that a UTF-16
 // byte order mark (little- or big-endian) reads the whole file as UTF-16, as
 // a spreadsheet's "Unicode text" is saved. The phone book's own files are not

@@ -23,7 +23,9 @@ bool AllDigits(QStringView strText)
 
 constexpr bool IsSeparator(char16_t chrText)
 {
-    return chrText == u'-' || chrText == u' ' || chrText == u'.' || chrText == u'[' || chrText == u']';
+    // Digits, the common case, are told apart by one comparison.
+    return chrText < u'0' ? (chrText == u'-' || chrText == u' ' || chrText == u'.')
+                          : (chrText == u'[' || chrText == u']');
 }
 
 } // namespace
@@ -49,29 +51,35 @@ QString CleanMobile(const QString &strMobile)
 qsizetype CleanMobileInto(QStringView strMobile, char16_t *pOut)
 {
     qsizetype lngOut = 0;
+    bool blnBrackets = false;
     for (QChar chrText : strMobile) {
-        if (!IsSeparator(chrText.unicode()))
-            pOut[lngOut++] = chrText.unicode();
+        const char16_t chrCode = chrText.unicode();
+        if (!IsSeparator(chrCode))
+            pOut[lngOut++] = chrCode;
+        blnBrackets = blnBrackets || chrCode == u'(' || chrCode == u')';
     }
-    // "(0)" goes as a whole before the single brackets, and only after the
-    // separators, so "( 0 )" goes too. One left-to-right pass, in place.
-    qsizetype lngKept = 0;
-    for (qsizetype j = 0; j < lngOut;) {
-        const char16_t chrText = pOut[j];
-        if (chrText == u'(' && j + 2 < lngOut && pOut[j + 1] == u'0' && pOut[j + 2] == u')') {
-            j += 3;
-        } else if (chrText == u'(' || chrText == u')') {
-            ++j;
-        } else {
-            pOut[lngKept++] = pOut[j++];
+    if (blnBrackets) {
+        // "(0)" goes as a whole before the single brackets, and only after the
+        // separators, so "( 0 )" goes too. One left-to-right pass, in place.
+        qsizetype lngKept = 0;
+        for (qsizetype j = 0; j < lngOut;) {
+            const char16_t chrText = pOut[j];
+            if (chrText == u'(' && j + 2 < lngOut && pOut[j + 1] == u'0' && pOut[j + 2] == u')') {
+                j += 3;
+            } else if (chrText == u'(' || chrText == u')') {
+                ++j;
+            } else {
+                pOut[lngKept++] = pOut[j++];
+            }
         }
+        lngOut = lngKept;
     }
-    if (lngKept >= 2 && pOut[0] == u'0' && pOut[1] == u'0') {
+    if (lngOut >= 2 && pOut[0] == u'0' && pOut[1] == u'0') {
         pOut[0] = u'+';
-        std::copy(pOut + 2, pOut + lngKept, pOut + 1);
-        --lngKept;
+        std::copy(pOut + 2, pOut + lngOut, pOut + 1);
+        --lngOut;
     }
-    return lngKept;
+    return lngOut;
 }
 
 bool IsInternationalMobile(const QString &strMobile)

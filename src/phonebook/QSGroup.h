@@ -141,6 +141,9 @@ private:
     mutable std::unique_ptr<QHash<const QSContact *, qint32>> m_objSlots;
     std::vector<qint32> m_colGapTree;
     QString m_strName;
+    // The name's bytes in the phone book file, made afresh by each save.
+    mutable QByteArray m_bytFileName;
+    mutable bool m_blnFileNameHigh = false;
     QSPhoneBook *m_objBook = nullptr; // set while the group is in a phone book's Groups
     qint32 m_lngGroupID;
 };

@@ -176,7 +176,7 @@ void QSPhoneBook::SavePhoneBook()
     // would fail as "in use" for the rest of the run.
     AcquireLock();
     try {
-        const QByteArray bytText = Encodings::EncodeText(WriteContacts());
+        const QByteArray bytText = FileBytes();
         SaveDroppedCopy();
         SafeFiles::WriteAll(m_strFileName, bytText, kSource, true);
     } catch (const std::bad_alloc &) {
@@ -207,7 +207,7 @@ void QSPhoneBook::ClosePhoneBook()
 void QSPhoneBook::Backup(const QString &strFileName)
 {
     try {
-        SafeFiles::WriteAll(strFileName, Encodings::EncodeText(WriteContacts()), kSource, true);
+        SafeFiles::WriteAll(strFileName, FileBytes(), kSource, true);
     } catch (const std::bad_alloc &) {
         throw OutOfMemory(strFileName);
     }

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QLockFile;
 
@@ -156,6 +157,11 @@ private:
     ReadCount ReadFile(const QString &strFileName);
     ReadCount ReadBytes(QByteArrayView bytText);
     QString WriteContacts() const;
+    // The file's bytes: WriteContacts encoded by the writing rule.
+    QByteArray FileBytes() const;
+    // The same bytes straight from the contacts when the rule writes them
+    // as Windows-1252; nullopt when it would not (QSPhoneBookWriter.cpp).
+    std::optional<QByteArray> WriteWindows1252() const;
     LineResult ParseContactRecord(const QString &strLine);
     void SaveDroppedCopy();
     void AddToNamedGroups(QSContact &objContact, QStringView strGroupNames);

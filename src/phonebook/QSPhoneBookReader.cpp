@@ -8,6 +8,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const QString kSource = QStringLiteral("Orvanto.PhoneBook");
@@ -18,6 +22,28 @@ constexpr std::array<bool, 256> kStops = [] {
     arrStops['\r'] = arrStops['\n'] = arrStops['"'] = true;
     return arrStops;
 }();
+
+// The first of those bytes from lngAt on, or lngLength: sixteen bytes a step
+// where the processor can, since every byte of the file passes here.
+qsizetype NextStop(const char *pText, qsizetype lngAt, qsizetype lngLength)
+{
+#if defined(__SSE2__)
+    const __m128i vecCr = _mm_set1_epi8('\r');
+    const __m128i vecLf = _mm_set1_epi8('\n');
+    const __m128i vecQuote = _mm_set1_epi8('"');
+    for (; lngAt + 16 <= lngLength; lngAt += 16) {
+        const __m128i vecText = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pText + lngAt));
+        const __m128i vecStops =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(vecText, vecCr), _mm_cmpeq_epi8(vecText, vecLf)),
+                         _mm_cmpeq_epi8(vecText, vecQuote));
+        if (const int lngMask = _mm_movemask_epi8(vecStops))
+            return lngAt + __builtin_ctz(static_cast<unsigned>(lngMask));
+    }
+#endif
+    while (lngAt < lngLength && !kStops[static_cast<unsigned char>(pText[lngAt])])
+        ++lngAt;
+    return lngAt;
+}
 
 // A dialling code of up to four digits, as nearly every line has, read
 // without a string; anything else (signs, spaces, five digits) is left to
@@ -95,10 +121,8 @@ qsizetype QSPhoneBook::FileReader::Read(QByteArrayView bytText, bool blnLast)
         qsizetype lngEnd = lngStart + m_lngScanned;
         bool blnQuoted = m_blnQuoted;
         bool blnBreakInQuotes = m_blnBreakInQuotes;
-        for (; lngEnd < lngLength; ++lngEnd) {
+        for (; (lngEnd = NextStop(pText, lngEnd, lngLength)) < lngLength; ++lngEnd) {
             const char chr = pText[lngEnd];
-            if (!kStops[static_cast<unsigned char>(chr)])
-                continue;
             if (chr == '\r')
                 break;
             if (chr == '\n') {

@@ -1,0 +1,137 @@
+#include "core/Encodings.h"
+#include "numbers/PhoneNumbers.h"
+#include "phonebook/QSPhoneBook.h"
+
+#include <array>
+
+namespace {
+
+// The text's Windows-1252 bytes at pAt, each double quote doubled; returns
+// where they end, or nullptr when a character has no byte. blnHigh is set
+// when a byte is above 0x7F. Written through a local pointer: through a
+// member the compiler would reload it after every byte.
+char *PutQuoted(char *pAt, QStringView strText, bool &blnHigh)
+{
+    bool blnAbove = false;
+    for (const QChar chrText : strText) {
+        const char16_t chrCode = chrText.unicode();
+        if (chrCode < 0x80) {
+            if (chrCode == u'"')
+                *pAt++ = '"';
+            *pAt++ = static_cast<char>(chrCode);
+            continue;
+        }
+        const int lngByte = Encodings::Windows1252Byte(chrCode);
+        if (lngByte < 0)
+            return nullptr;
+        blnAbove = true;
+        *pAt++ = static_cast<char>(lngByte);
+    }
+    blnHigh = blnHigh || blnAbove;
+    return pAt;
+}
+
+char *Put(char *pAt, QByteArrayView bytText)
+{
+    return std::copy(bytText.begin(), bytText.end(), pAt);
+}
+
+} // namespace
+
+std::optional<QByteArray> QSPhoneBook::WriteWindows1252() const
+{
+    // Each group's name once, as it goes into the file, kept in the group
+    // for this save so that each membership finds it without a look-up.
+    for (const QSGroup *objGroup : m_objGroups) {
+        QByteArray bytName(2 * objGroup->Name().size(), Qt::Uninitialized);
+        objGroup->m_blnFileNameHigh = false;
+        char *pEnd = PutQuoted(bytName.data(), objGroup->Name(), objGroup->m_blnFileNameHigh);
+        if (!pEnd)
+            return std::nullopt;
+        bytName.truncate(pEnd - bytName.constData());
+        objGroup->m_bytFileName = bytName;
+    }
+
+    // Written into room made ahead of each line.
+    QByteArray bytOut;
+    qsizetype lngAt = 0;
+    const auto fnRoom = [&](qsizetype lngMore) {
+        if (lngAt + lngMore > bytOut.size())
+            bytOut.resize(std::max(bytOut.size() * 2, lngAt + lngMore));
+        return bytOut.data() + lngAt;
+    };
+    fnRoom(static_cast<qsizetype>(m_objAllContacts->Count()) * 64);
+    const QSGroup *objAll = m_objAllContacts.data();
+    std::array<char16_t, 6> arrCode;
+    for (const QSContactPtr &objContact : *m_objAllContacts) {
+        const QSGroupMembership &colGroups = objContact->GroupMembership();
+        // Each character at most twice (quotes doubled), the code, and the
+        // quotes, commas, semicolons and line end.
+        qsizetype lngMost = 2 * (objContact->Name().size() + objContact->UserMobile().size()) + 16;
+        for (const QSGroup *objGroup : colGroups)
+            lngMost += objGroup->m_bytFileName.size() + 1;
+        char *const pLine = fnRoom(lngMost);
+        char *pAt = pLine;
+        bool blnHigh = false;
+        *pAt++ = '"';
+        if (!(pAt = PutQuoted(pAt, objContact->Name(), blnHigh)))
+            return std::nullopt;
+        *pAt++ = '"';
+        *pAt++ = ',';
+        for (const QChar chrCode : PhoneNumbers::CountryCodeText(objContact->CountryCode(), arrCode))
+            *pAt++ = static_cast<char>(chrCode.unicode());
+        *pAt++ = ',';
+        *pAt++ = '"';
+        if (!(pAt = PutQuoted(pAt, objContact->UserMobile(), blnHigh)))
+            return std::nullopt;
+        *pAt++ = '"';
+        if (colGroups.Count() >= 2) {
+            // The other groups' names joined by ";", quoted as one text field;
+            // names never hold ";".
+            *pAt++ = ',';
+            *pAt++ = '"';
+            bool blnFirst = true;
+            for (const QSGroup *objGroup : colGroups) {
+                if (objGroup == objAll)
+                    continue;
+                if (!blnFirst)
+                    *pAt++ = ';';
+                blnFirst = false;
+                pAt = Put(pAt, objGroup->m_bytFileName);
+                blnHigh = blnHigh || objGroup->m_blnFileNameHigh;
+            }
+            *pAt++ = '"';
+        }
+        // Such a line would read back as UTF-8, as other characters (the
+        // line holds no line break, so it is one line to the reader).
+        if (blnHigh && Encodings::IsValidUtf8(QByteArrayView(pLine, pAt - pLine)))
+            return std::nullopt;
+        *pAt++ = '\r';
+        *pAt++ = '\n';
+        lngAt = pAt - bytOut.constData();
+    }
+    // The lines of unknown countries, as they were read.
+    for (const QString &strLine : m_colUnknownCountryLines) {
+        const std::optional<QByteArray> bytLine = Encodings::ToWindows1252(strLine);
+        if (!bytLine || Encodings::HasLineReadAsUtf8(*bytLine))
+            return std::nullopt;
+        char *pAt = Put(fnRoom(bytLine->size() + 2), *bytLine);
+        *pAt++ = '\r';
+        *pAt++ = '\n';
+        lngAt = pAt - bytOut.constData();
+    }
+    bytOut.truncate(lngAt);
+    // Bytes that look like a byte order mark would be skipped when read.
+    if (bytOut.startsWith("\xEF\xBB\xBF"))
+        return std::nullopt;
+    return bytOut;
+}
+
+QByteArray QSPhoneBook::FileBytes() const
+{
+    // Most phone books fit Windows-1252 and are written straight to bytes;
+    // the others take the general rule, which writes them as UTF-8.
+    if (std::optional<QByteArray> bytText = WriteWindows1252())
+        return *std::move(bytText);
+    return Encodings::EncodeText(WriteContacts());
+}
