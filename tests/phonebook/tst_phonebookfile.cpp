@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <array>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -119,6 +120,109 @@ private slots:
         QCOMPARE(Encodings::SplitCsvLine(strLine), colFields);
     }
 
+    // The reader splits a line's bytes; it must find the fields the text splitter finds.
+    void splitCsvFieldsFindsTheSameFields_data() { splitCsvLine_data(); }
+    void splitCsvFieldsFindsTheSameFields()
+    {
+        QFETCH(QString, strLine);
+        QFETCH(QStringList, colFields);
+        for (const QByteArray &bytLine : {strLine.toUtf8(), strLine.toLatin1()}) {
+            const Encodings::LineEncoding enmEncoding = Encodings::LineEncodingOf(bytLine);
+            std::array<Encodings::CsvField, 3> arrFields;
+            const qsizetype lngCount = Encodings::SplitCsvFields(bytLine, arrFields.data(), 3);
+            QCOMPARE(lngCount, std::min<qsizetype>(colFields.size(), 4));
+            for (qsizetype i = 0; i < std::min<qsizetype>(lngCount, 3); ++i)
+                QCOMPARE(Encodings::CsvFieldText(bytLine, arrFields[i], enmEncoding), colFields.at(i));
+        }
+    }
+
+    // The file is read a mebibyte at a time: a line cut by a piece's end,
+    // a CR LF split between two pieces, and a piece ending at a line's end
+    // all read as their contacts, and the save writes the same bytes.
+    void readsLinesAcrossPieces_data()
+    {
+        QTest::addColumn<qsizetype>("lngCrAt");
+        QTest::newRow("CR last of a piece") << qsizetype(1 << 20) - 1;
+        QTest::newRow("LF last of a piece") << qsizetype(1 << 20) - 2;
+        QTest::newRow("piece ends inside a quoted field") << qsizetype(1 << 20) + 9;
+    }
+    void readsLinesAcrossPieces()
+    {
+        QFETCH(qsizetype, lngCrAt);
+        QByteArray bytText;
+        int lngContacts = 0;
+        const auto fnLine = [&](const QByteArray &bytName) {
+            bytText += "\"" + bytName + "\",44,\"07700900" + QByteArray::number(100 + lngContacts % 900) +
+                       "\",\"Friends;Caf\xE9\"\r\n";
+            ++lngContacts;
+        };
+        // Two last lines share the gap, their names at most 50 characters
+        // (longer ones are cut), so that the second's CR falls at lngCrAt.
+        fnLine("");
+        const qsizetype lngFrame = bytText.size();
+        bytText.clear();
+        lngContacts = 0;
+        while (lngCrAt + 2 - bytText.size() > 2 * lngFrame + 100)
+            fnLine("Name " + QByteArray::number(lngContacts));
+        const qsizetype lngNames = lngCrAt + 2 - bytText.size() - 2 * lngFrame;
+        fnLine(QByteArray(lngNames / 2, 'x'));
+        fnLine(QByteArray(lngNames - lngNames / 2, 'y'));
+        QCOMPARE(bytText.at(lngCrAt), '\r');
+        while (bytText.size() < (3 << 20))
+            fnLine("Name " + QByteArray::number(lngContacts));
+
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        WriteBytes(strPath, bytText);
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        QCOMPARE(objBook.AllContacts().Count(), lngContacts);
+        QCOMPARE(GroupNames(objBook), QStringList({"Everyone", "Friends", "Café"}));
+        objBook.SavePhoneBook();
+        QCOMPARE(ReadBytes(strPath), bytText);
+    }
+
+    // Only the byte order mark that starts the file is dropped: one at the
+    // start of a field is a character of it, whatever the line's encoding.
+    void byteOrderMarkInsideTheFileIsText_data()
+    {
+        QTest::addColumn<QByteArray>("bytOther");
+        QTest::newRow("UTF-8 file") << QByteArray("\"Zo\xC3\xAB\",44,\"07700900001\"\r\n");
+        QTest::newRow("a Windows-1252 line too") << QByteArray("\"Zo\xEB\",44,\"07700900001\"\r\n");
+    }
+    void byteOrderMarkInsideTheFileIsText()
+    {
+        QFETCH(QByteArray, bytOther);
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        WriteBytes(strPath, "\xEF\xBB\xBF" + bytOther +
+                                "\"\xEF\xBB\xBF"
+                                "Bob\",44,\"07700900002\",\"\xEF\xBB\xBF\"\r\n");
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        const QString strMark(1, QChar(0xFEFF));
+        QCOMPARE(Describe(objBook), QStringList({"Zoë|44|07700900001|", strMark + "Bob|44|07700900002|" + strMark}));
+        objBook.SavePhoneBook();
+        objBook.RevertToSaved();
+        QCOMPARE(Describe(objBook), QStringList({"Zoë|44|07700900001|", strMark + "Bob|44|07700900002|" + strMark}));
+    }
+
+    // A group's name is decoded with its line: the same bytes in a UTF-8
+    // line and in a Windows-1252 one are two names.
+    void groupNamesAreDecodedWithTheirLine()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        WriteBytes(strPath, "\"A\",44,\"07700900001\",\"Caf\xC3\xA9\"\r\n"
+                            "\"B\xE9\",44,\"07700900002\",\"Caf\xC3\xA9\"\r\n"
+                            "\"C\",44,\"07700900003\",\"Caf\xC3\xA9;Work\"\r\n");
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        QCOMPARE(Describe(objBook),
+                 QStringList({"A|44|07700900001|Café", "Bé|44|07700900002|CafÃ©", "C|44|07700900003|Café;Work"}));
+        QCOMPARE(GroupNames(objBook), QStringList({"Everyone", "Café", "CafÃ©", "Work"}));
+    }
+
     void readsFixtures_data()
     {
         QTest::addColumn<QString>("strFixture");
@@ -136,8 +240,7 @@ private slots:
         QTest::newRow("LF only, one contact")
             << "lf_only_one.qpb" << QStringList{"Bob|44|07700900123|"} << QStringList{"Everyone"};
         QTest::newRow("LF only, two contacts")
-            << "lf_only_two.qpb" << QStringList{"Bob|44|07700900123|", "Jo|44|07700900456|"}
-            << QStringList{"Everyone"};
+            << "lf_only_two.qpb" << QStringList{"Bob|44|07700900123|", "Jo|44|07700900456|"} << QStringList{"Everyone"};
         // A name holds no line break: the LF becomes a space.
         QTest::newRow("LF inside a quoted name, LF and CR LF line ends")
             << "lf_in_quoted_name.qpb"
@@ -480,6 +583,60 @@ private slots:
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
         QCOMPARE(Describe(objBook), QStringList{strName + QStringLiteral("|44|07700900123|")});
+    }
+
+    // A save writes each line by the encoding rule, straight to bytes where
+    // the whole file fits Windows-1252: quotes doubled, every character's
+    // byte, and UTF-8 for all when one line could not be read back.
+    void savesEachCharacterByTheEncodingRule_data()
+    {
+        QTest::addColumn<QString>("strName");
+        QTest::addColumn<QString>("strGroup");
+        QTest::addColumn<QByteArray>("bytLine");
+        QTest::addColumn<bool>("blnUtf8");
+        QTest::newRow("quotes") << "Jo \"JJ\""
+                                << "The \"A\" team"
+                                << QByteArray("\"Jo \"\"JJ\"\"\",44,\"07700900123\",\"The \"\"A\"\" team\"") << false;
+        QTest::newRow("Latin-1 and the euro")
+            << "René €"
+            << "Café" << QByteArray("\"Ren\xE9 \x80\",44,\"07700900123\",\"Caf\xE9\"") << false;
+        QTest::newRow("a control the code page keeps") << QString::fromUtf16(u"A\u0081B") << "G"
+                                                       << QByteArray("\"A\x81"
+                                                                     "B\",44,\"07700900123\",\"G\"")
+                                                       << false;
+        QTest::newRow("a control it lacks") << QString::fromUtf16(u"A\u0080B") << "G" << QByteArray() << true;
+        QTest::newRow("bytes that read as UTF-8") << "Ã©"
+                                                  << "G" << QByteArray() << true;
+        QTest::newRow("a group name that reads as UTF-8") << "Bob"
+                                                          << "Ã©" << QByteArray() << true;
+        QTest::newRow("Greek") << "Ελένη"
+                               << "G" << QByteArray() << true;
+        QTest::newRow("a Greek group") << "Bob"
+                                       << "Φίλοι" << QByteArray() << true;
+    }
+    void savesEachCharacterByTheEncodingRule()
+    {
+        QFETCH(QString, strName);
+        QFETCH(QString, strGroup);
+        QFETCH(QByteArray, bytLine);
+        QFETCH(bool, blnUtf8);
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QSPhoneBook objBook;
+        AddContact(objBook, QStringLiteral("Plain"), 44, QStringLiteral("07700900001"));
+        AddContact(objBook, strName, 44, QStringLiteral("07700900123"), {strGroup});
+        objBook.OpenPhoneBook(strPath);
+        const QString strText = QStringLiteral("\"Plain\",44,\"07700900001\"\r\n\"") +
+                                QString(strName).replace(u'"', QStringLiteral("\"\"")) +
+                                QStringLiteral("\",44,\"07700900123\",\"") +
+                                QString(strGroup).replace(u'"', QStringLiteral("\"\"")) + QStringLiteral("\"\r\n");
+        const QByteArray bytSaved = ReadBytes(strPath);
+        if (blnUtf8)
+            QCOMPARE(bytSaved, strText.toUtf8());
+        else
+            QCOMPARE(bytSaved, "\"Plain\",44,\"07700900001\"\r\n" + bytLine + "\r\n");
+        objBook.RevertToSaved();
+        QCOMPARE(Describe(objBook).last(), QStringLiteral("%1|44|07700900123|%2").arg(strName, strGroup));
     }
 
     void openMissingFileCreatesFoldersAndFile()
