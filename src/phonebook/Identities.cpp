@@ -1,5 +1,8 @@
 #include "phonebook/Identities.h"
 
+#include "phonebook/QSContact.h"
+#include "phonebook/QSGroup.h"
+
 #include <limits>
 #include <vector>
 
@@ -15,6 +18,8 @@ constexpr quintptr kGroupTag = 1;
 // of the 100,000 contacts of a large phone book.
 // A QHash in its place made opening 100,000 contacts about a quarter slower
 // and ending them 40% slower, since every contact is registered and released.
+// A slot holds the tagged pointer alone, and the identity is read from the
+// object: half the memory of a slot that also held it.
 class Registry
 {
 public:
@@ -27,10 +32,10 @@ public:
             const qint32 lngID = m_lngNext;
             m_lngNext = lngID == std::numeric_limits<qint32>::max() ? 1 : lngID + 1;
             std::size_t k = Home(lngID);
-            while (m_colSlots[k].lngID != 0 && m_colSlots[k].lngID != lngID)
+            while (m_colSlots[k] != 0 && IdOf(m_colSlots[k]) != lngID)
                 k = (k + 1) & m_lngMask;
-            if (m_colSlots[k].lngID == 0) {
-                m_colSlots[k] = {lngID, lngTagged};
+            if (m_colSlots[k] == 0) {
+                m_colSlots[k] = lngTagged;
                 ++m_lngCount;
                 return lngID;
             }
@@ -44,30 +49,32 @@ public:
             return;
         --m_lngCount;
         // Pull later entries of the same run back into the hole.
-        for (std::size_t j = (k + 1) & m_lngMask; m_colSlots[j].lngID != 0; j = (j + 1) & m_lngMask) {
-            const std::size_t lngHome = Home(m_colSlots[j].lngID);
+        for (std::size_t j = (k + 1) & m_lngMask; m_colSlots[j] != 0; j = (j + 1) & m_lngMask) {
+            const std::size_t lngHome = Home(IdOf(m_colSlots[j]));
             if (((j - lngHome) & m_lngMask) >= ((j - k) & m_lngMask)) {
                 m_colSlots[k] = m_colSlots[j];
                 k = j;
             }
         }
-        m_colSlots[k] = {};
+        m_colSlots[k] = 0;
     }
 
     quintptr Find(qint32 lngID) const
     {
         const std::size_t k = Slot(lngID);
-        return k == kNone ? 0 : m_colSlots[k].lngTagged;
+        return k == kNone ? 0 : m_colSlots[k];
     }
 
     void SetNext(qint32 lngNext) { m_lngNext = lngNext > 0 ? lngNext : 1; }
 
 private:
-    struct Entry
+    // A slot's tagged pointer (0: free); the object it names is alive.
+    static qint32 IdOf(quintptr lngTagged)
     {
-        qint32 lngID = 0; // 0: free
-        quintptr lngTagged = 0;
-    };
+        if (lngTagged & kGroupTag)
+            return reinterpret_cast<const QSGroup *>(lngTagged & ~kGroupTag)->GroupID();
+        return reinterpret_cast<const QSContact *>(lngTagged)->ContactID();
+    }
     static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
     std::size_t Home(qint32 lngID) const
@@ -85,8 +92,8 @@ private:
     {
         if (lngID <= 0 || m_colSlots.empty())
             return kNone;
-        for (std::size_t k = Home(lngID); m_colSlots[k].lngID != 0; k = (k + 1) & m_lngMask) {
-            if (m_colSlots[k].lngID == lngID)
+        for (std::size_t k = Home(lngID); m_colSlots[k] != 0; k = (k + 1) & m_lngMask) {
+            if (IdOf(m_colSlots[k]) == lngID)
                 return k;
         }
         return kNone;
@@ -94,25 +101,25 @@ private:
 
     void Grow()
     {
-        std::vector<Entry> colOld;
+        std::vector<quintptr> colOld;
         colOld.swap(m_colSlots);
         const std::size_t lngSize = colOld.empty() ? 1024 : colOld.size() * 2;
-        m_colSlots.assign(lngSize, Entry{});
+        m_colSlots.assign(lngSize, 0);
         m_lngMask = lngSize - 1;
         m_lngShift = 64;
         for (std::size_t n = lngSize; n > 1; n >>= 1)
             --m_lngShift;
-        for (const Entry &objEntry : colOld) {
-            if (objEntry.lngID == 0)
+        for (const quintptr lngTagged : colOld) {
+            if (lngTagged == 0)
                 continue;
-            std::size_t k = Home(objEntry.lngID);
-            while (m_colSlots[k].lngID != 0)
+            std::size_t k = Home(IdOf(lngTagged));
+            while (m_colSlots[k] != 0)
                 k = (k + 1) & m_lngMask;
-            m_colSlots[k] = objEntry;
+            m_colSlots[k] = lngTagged;
         }
     }
 
-    std::vector<Entry> m_colSlots;
+    std::vector<quintptr> m_colSlots;
     std::size_t m_lngMask = 0;
     std::size_t m_lngCount = 0;
     int m_lngShift = 64;

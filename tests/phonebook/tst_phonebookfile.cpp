@@ -136,7 +136,7 @@ private slots:
         }
     }
 
-    // The file is read a mebibyte at a time: a line cut by a piece's end,
+    // The file is read in pieces, a mebibyte a whole number of them: a line cut by a piece's end,
     // a CR LF split between two pieces, and a piece ending at a line's end
     // all read as their contacts, and the save writes the same bytes.
     void readsLinesAcrossPieces_data()
