@@ -63,7 +63,22 @@ std::optional<QByteArray> QSPhoneBook::WriteWindows1252() const
     fnRoom(static_cast<qsizetype>(m_objAllContacts->Count()) * 64);
     const QSGroup *objAll = m_objAllContacts.data();
     std::array<char16_t, 6> arrCode;
-    for (const QSContactPtr &objContact : *m_objAllContacts) {
+    // A save is bound by fetching each contact, its texts and its groups from
+    // memory; asking for them a few contacts ahead hides most of that wait.
+    constexpr std::size_t kAhead = 8;
+    const std::vector<QSContactPtr> &colSlots = m_objAllContacts->m_contacts;
+    for (std::size_t lngSlot = 0; lngSlot < colSlots.size(); ++lngSlot) {
+        if (lngSlot + 2 * kAhead < colSlots.size())
+            __builtin_prefetch(colSlots[lngSlot + 2 * kAhead].data());
+        if (lngSlot + kAhead < colSlots.size() && colSlots[lngSlot + kAhead]) {
+            const QSContact &objAhead = *colSlots[lngSlot + kAhead];
+            __builtin_prefetch(objAhead.Name().constData());
+            __builtin_prefetch(objAhead.UserMobile().constData());
+            __builtin_prefetch(objAhead.GroupMembership().Items().data());
+        }
+        const QSContactPtr &objContact = colSlots[lngSlot];
+        if (!objContact)
+            continue; // a gap a removed contact left
         const QSGroupMembership &colGroups = objContact->GroupMembership();
         // Each character at most twice (quotes doubled), the code, and the
         // quotes, commas, semicolons and line end.
