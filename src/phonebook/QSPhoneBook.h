@@ -151,7 +151,7 @@ private:
     };
     enum class LineResult { Contact, Kept, Dropped };
 
-    // Reads a phone book file's bytes a piece at a time (QSPhoneBookReader.cpp).
+    // Reads a phone book file's bytes a piece at a time (QSPhoneBookFileReader.cpp).
     class FileReader;
     // The contacts of a file, or of a file's bytes, added to the phone book.
     ReadCount ReadFile(const QString &strFileName);
@@ -160,7 +160,7 @@ private:
     // The file's bytes: WriteContacts encoded by the writing rule.
     QByteArray FileBytes() const;
     // The same bytes straight from the contacts when the rule writes them
-    // as Windows-1252; nullopt when it would not (QSPhoneBookWriter.cpp).
+    // as Windows-1252; nullopt when it would not (QSPhoneBookFileWriter.cpp).
     std::optional<QByteArray> WriteWindows1252() const;
     LineResult ParseContactRecord(const QString &strLine);
     void SaveDroppedCopy();
