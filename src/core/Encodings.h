@@ -38,8 +38,13 @@ QString DecodeImportedText(QByteArrayView bytText);
 QStringList SplitCsvLine(const QString &strLine);
 
 // The gateway's encodings: the form field is percent-encoded, the request
-// document's texts XML-escaped.
+// document's texts XML-escaped. Percent-encoding writes the Windows-1252
+// byte of each character, and a numeric character reference for one that
+// has none; its output is ASCII, so the byte forms are the wire's own bytes.
 QString UrlEncode(const QString &strText);
+QByteArray UrlEncodeBytes(QStringView strText);
+void AppendUrlEncoded(QByteArray &bytOut, QStringView strText);
 QString XmlEscape(const QString &strText);
+void AppendXmlEscaped(QString &strOut, QStringView strText);
 
 } // namespace Encodings

@@ -1,62 +1,115 @@
 #include "core/Encodings.h"
 
 #include <QChar>
+#include <array>
 
 namespace Encodings {
 namespace {
 
-void AppendPercentByte(QString &strOut, int lngByte)
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// Letters and digits go as they are; every other byte as "%" and two digits.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+    std::array<bool, 256> arrPlain{};
+    for (int i = 0; i < 256; ++i)
+        arrPlain[std::size_t(i)] = (i >= '0' && i <= '9') || (i >= 'A' && i <= 'Z') || (i >= 'a' && i <= 'z');
+    return arrPlain;
+}();
+
+inline char *PutEncodedByte(char *pOut, unsigned int lngByte)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    strOut.append(QLatin1Char('%'));
-    strOut.append(QLatin1Char(kHex[(lngByte >> 4) & 0xF]));
-    strOut.append(QLatin1Char(kHex[lngByte & 0xF]));
+    if (kPlainBytes[lngByte]) {
+        *pOut++ = char(lngByte);
+    } else {
+        pOut[0] = '%';
+        pOut[1] = kHex[lngByte >> 4];
+        pOut[2] = kHex[lngByte & 0xF];
+        pOut += 3;
+    }
+    return pOut;
 }
 
-void AppendEncodedByte(QString &strOut, int lngByte)
-{
-    if ((lngByte >= '0' && lngByte <= '9') || (lngByte >= 'A' && lngByte <= 'Z') || (lngByte >= 'a' && lngByte <= 'z'))
-        strOut.append(QLatin1Char(char(lngByte)));
-    else
-        AppendPercentByte(strOut, lngByte);
-}
+// Room for the longest reference, "&#1114111;" encoded.
+constexpr qsizetype kMaxReferenceBytes = 10 * 3;
 
 } // namespace
 
-QString UrlEncode(const QString &strText)
+void AppendUrlEncoded(QByteArray &bytOut, QStringView strText)
 {
-    QString strResult;
-    strResult.reserve(strText.size() * 3);
-    for (qsizetype i = 0; i < strText.size(); ++i) {
-        char32_t chrCode = strText[i].unicode();
-        if (QChar::isHighSurrogate(chrCode) && i + 1 < strText.size() && strText[i + 1].isLowSurrogate()) {
-            chrCode = QChar::surrogateToUcs4(strText[i], strText[i + 1]);
+    // Room for three bytes a character, enough for all but references, which
+    // make their own room: the output is written in place, not appended.
+    const qsizetype lngStart = bytOut.size();
+    bytOut.resize(lngStart + strText.size() * 3);
+    char *pOut = bytOut.data() + lngStart;
+    const char16_t *pText = strText.utf16();
+    const qsizetype lngSize = strText.size();
+    for (qsizetype i = 0; i < lngSize; ++i) {
+        char32_t chrCode = pText[i];
+        if (chrCode < 0x80) {
+            pOut = PutEncodedByte(pOut, unsigned(chrCode));
+            continue;
+        }
+        if (QChar::isHighSurrogate(chrCode) && i + 1 < lngSize && QChar::isLowSurrogate(pText[i + 1])) {
+            chrCode = QChar::surrogateToUcs4(char16_t(chrCode), pText[i + 1]);
             ++i;
         }
         const int lngByte = Windows1252Byte(chrCode);
         if (lngByte >= 0) {
-            AppendEncodedByte(strResult, lngByte);
+            pOut = PutEncodedByte(pOut, unsigned(lngByte));
             continue;
         }
         // No Windows-1252 byte (possible in names, user names and passwords):
         // send a numeric character reference, which the gateway's XML reader
         // turns back into the character, instead of dropping it.
+        const qsizetype lngAt = pOut - bytOut.data();
+        bytOut.resize(lngAt + kMaxReferenceBytes + (lngSize - i - 1) * 3);
+        pOut = bytOut.data() + lngAt;
         const QByteArray bytRef = "&#" + QByteArray::number(quint32(chrCode)) + ';';
         for (char chr : bytRef)
-            AppendEncodedByte(strResult, static_cast<unsigned char>(chr));
+            pOut = PutEncodedByte(pOut, static_cast<unsigned char>(chr));
     }
-    return strResult;
+    bytOut.truncate(pOut - bytOut.data());
+}
+
+QByteArray UrlEncodeBytes(QStringView strText)
+{
+    QByteArray bytResult;
+    AppendUrlEncoded(bytResult, strText);
+    return bytResult;
+}
+
+QString UrlEncode(const QString &strText)
+{
+    return QString::fromLatin1(UrlEncodeBytes(strText));
+}
+
+void AppendXmlEscaped(QString &strOut, QStringView strText)
+{
+    // Plain runs are copied whole; only the six marked characters are replaced.
+    qsizetype lngRun = 0;
+    for (qsizetype i = 0; i < strText.size(); ++i) {
+        QLatin1StringView strEntity;
+        switch (strText[i].unicode()) {
+        case u'&': strEntity = QLatin1StringView("&amp;"); break;
+        case u'"': strEntity = QLatin1StringView("&quot;"); break;
+        case u'\'': strEntity = QLatin1StringView("&apos;"); break;
+        case u'<': strEntity = QLatin1StringView("&lt;"); break;
+        case u'>': strEntity = QLatin1StringView("&gt;"); break;
+        case 0x00A3: strEntity = QLatin1StringView("&#163;"); break;
+        default: continue;
+        }
+        strOut.append(strText.sliced(lngRun, i - lngRun));
+        strOut.append(strEntity);
+        lngRun = i + 1;
+    }
+    strOut.append(strText.sliced(lngRun));
 }
 
 QString XmlEscape(const QString &strText)
 {
-    QString strResult = strText;
-    strResult.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    strResult.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
-    strResult.replace(QLatin1Char('\''), QStringLiteral("&apos;"));
-    strResult.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    strResult.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-    strResult.replace(QChar(0x00A3), QStringLiteral("&#163;"));
+    QString strResult;
+    strResult.reserve(strText.size());
+    AppendXmlEscaped(strResult, strText);
     return strResult;
 }
 

@@ -18,10 +18,26 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 // Plain decimal with an optional sign and point, spaces around allowed.
-std::optional<double> ReadNumber(const QString &strText)
+std::optional<double> ReadNumber(QStringView strText)
 {
+    // Plain digits, as the gateway writes its numbers, are read without the
+    // expression: a large send's answer holds one for every message.
+    if (!strText.isEmpty() && strText.size() <= 9) {
+        qint32 lngValue = 0;
+        bool blnDigits = true;
+        for (QChar chr : strText) {
+            if (chr < u'0' || chr > u'9') {
+                blnDigits = false;
+                break;
+            }
+            lngValue = lngValue * 10 + (chr.unicode() - u'0');
+        }
+        if (blnDigits)
+            return double(lngValue);
+    }
     static const QRegularExpression rxNumber(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
-    if (!rxNumber.match(strText).hasMatch())
+    const QString strCopy = strText.toString();
+    if (!rxNumber.match(strCopy).hasMatch())
         return std::nullopt;
     bool blnOK = false;
     const double dblValue = strText.trimmed().toDouble(&blnOK);
@@ -30,7 +46,7 @@ std::optional<double> ReadNumber(const QString &strText)
     return std::floor(dblValue);
 }
 
-template <typename T> std::optional<T> ReadInteger(const QString &strText)
+template <typename T> std::optional<T> ReadInteger(QStringView strText)
 {
     const std::optional<double> dblValue = ReadNumber(strText);
     if (!dblValue || *dblValue < double(std::numeric_limits<T>::min()) ||
@@ -41,7 +57,7 @@ template <typename T> std::optional<T> ReadInteger(const QString &strText)
 
 // The text between the first strOpen and the first strClose of the whole
 // text, when that close does not begin before the open ends.
-std::optional<QString> TagText(const QString &strText, const QString &strOpen, const QString &strClose)
+std::optional<QStringView> TagText(QStringView strText, QStringView strOpen, QStringView strClose)
 {
     const qsizetype lngOpen = strText.indexOf(strOpen);
     if (lngOpen < 0)
@@ -50,26 +66,39 @@ std::optional<QString> TagText(const QString &strText, const QString &strOpen, c
     const qsizetype lngClose = strText.indexOf(strClose);
     if (lngClose < lngStart)
         return std::nullopt;
-    return strText.mid(lngStart, lngClose - lngStart);
+    return strText.sliced(lngStart, lngClose - lngStart);
+}
+
+QSMessageResponse ParseResultBlock(QStringView strText)
+{
+    QSMessageResponse objResponse;
+    if (const std::optional<QStringView> strID = TagText(strText, u"<ID>", u"</ID>"))
+        objResponse.ID = ReadInteger<qint16>(*strID).value_or(0);
+    objResponse.IsOK = strText.contains(u"<STATUS>OK</STATUS>");
+    if (const std::optional<QStringView> strInfo = TagText(strText, u"<INFO>", u"</INFO>"))
+        objResponse.Info = strInfo->toString();
+    return objResponse;
 }
 
 // The credentials are escaped like the message text: a password with "&" or
 // "<" must still make a document the gateway can read.
-QString HeaderLines(const QString &strUsername, const QString &strPassword)
+void AppendHeaderLines(QString &strXml, const QString &strUsername, const QString &strPassword)
 {
-    return QStringLiteral("<?xml version=\"1.0\"?>") + kCrLf + QStringLiteral("<SESSION>") + kCrLf +
-           QStringLiteral("   <CLIENT>") + Encodings::XmlEscape(strUsername) + QStringLiteral("</CLIENT> ") + kCrLf +
-           QStringLiteral("   <PW>") + Encodings::XmlEscape(strPassword) + QStringLiteral("</PW>") + kCrLf;
+    strXml += u"<?xml version=\"1.0\"?>\r\n<SESSION>\r\n   <CLIENT>";
+    Encodings::AppendXmlEscaped(strXml, strUsername);
+    strXml += u"</CLIENT> \r\n   <PW>";
+    Encodings::AppendXmlEscaped(strXml, strPassword);
+    strXml += u"</PW>\r\n";
 }
 
 // false when the gateway's address was refused before anything was sent;
 // strRefused then names the address without the credentials it may hold.
-bool PostToGateway(const QString &strParameters, const QString &strWindowTitle, const QString &strDescription,
+bool PostToGateway(const QByteArray &bytBody, const QString &strWindowTitle, const QString &strDescription,
                    QSHttpPostResult &objPost, QString &strRefused)
 {
     const QString strURL = ServerAddress::GatewayURL();
     try {
-        objPost = QSHttpPoster::Current().Post(strURL, strParameters, strWindowTitle, strDescription);
+        objPost = QSHttpPoster::Current().PostBody(strURL, bytBody, strWindowTitle, strDescription);
         return true;
     } catch (const QSError &objError) {
         strRefused = objError.Description();
@@ -88,45 +117,64 @@ void ShowProblem(const QString &strText)
 QString BuildRequestXml(const QSMessageRequests &aRequests, const QString &strReplyEmail, const QString &strUsername,
                         const QString &strPassword)
 {
-    QString strXml = HeaderLines(strUsername, strPassword);
-    if (!strReplyEmail.isEmpty())
-        strXml +=
-            QStringLiteral("   <REPLY>") + Encodings::XmlEscape(strReplyEmail) + QStringLiteral("</REPLY>") + kCrLf;
-    strXml += QStringLiteral("   <VERSION>") + QString::number(VersionNumber()) + QStringLiteral("</VERSION>") + kCrLf;
-    strXml += QStringLiteral("   <MSGLST>") + kCrLf;
-    for (const QSMessageRequest &objRequest : aRequests) {
-        strXml += QStringLiteral("       <MSG> ") + kCrLf;
-        strXml += QStringLiteral("           <OP>1</OP>") + kCrLf;
-        strXml += QStringLiteral("           <TEXT>") + Encodings::XmlEscape(objRequest.Message) +
-                  QStringLiteral("</TEXT>") + kCrLf;
-        strXml += QStringLiteral("           <RCV>") + PhoneNumbers::StripPlus(objRequest.InternationalMobile) +
-                  QStringLiteral("</RCV>") + kCrLf;
-        strXml += QStringLiteral("           <NAME>") + Encodings::XmlEscape(PhoneNumbers::StripPlus(objRequest.Name)) +
-                  QStringLiteral("</NAME>") + kCrLf;
-        strXml += QStringLiteral("       </MSG>") + kCrLf;
+    // The document is built in one buffer of about its final size: a large
+    // send's document runs to megabytes.
+    constexpr QStringView kMsgHead = u"       <MSG> \r\n           <OP>1</OP>\r\n           <TEXT>";
+    constexpr QStringView kTextEnd = u"</TEXT>\r\n           <RCV>";
+    constexpr QStringView kReceiverEnd = u"</RCV>\r\n           <NAME>";
+    constexpr QStringView kMsgEnd = u"</NAME>\r\n       </MSG>\r\n";
+    qsizetype lngSize = 256 + strUsername.size() + strPassword.size() + strReplyEmail.size();
+    for (const QSMessageRequest &objRequest : aRequests)
+        lngSize += kMsgHead.size() + kTextEnd.size() + kReceiverEnd.size() + kMsgEnd.size() +
+                   objRequest.Message.size() + objRequest.InternationalMobile.size() + objRequest.Name.size();
+    QString strXml;
+    // Escapes make it longer: an eighth more spares most sends a second copy.
+    strXml.reserve(lngSize + lngSize / 8);
+    AppendHeaderLines(strXml, strUsername, strPassword);
+    if (!strReplyEmail.isEmpty()) {
+        strXml += u"   <REPLY>";
+        Encodings::AppendXmlEscaped(strXml, strReplyEmail);
+        strXml += u"</REPLY>\r\n";
     }
-    strXml += QStringLiteral("   </MSGLST>") + kCrLf + QStringLiteral("</SESSION>") + kCrLf;
+    strXml += u"   <VERSION>";
+    strXml += QString::number(VersionNumber());
+    strXml += u"</VERSION>\r\n   <MSGLST>\r\n";
+    for (const QSMessageRequest &objRequest : aRequests) {
+        strXml += kMsgHead;
+        Encodings::AppendXmlEscaped(strXml, objRequest.Message);
+        strXml += kTextEnd;
+        strXml += PhoneNumbers::StripPlus(objRequest.InternationalMobile);
+        strXml += kReceiverEnd;
+        Encodings::AppendXmlEscaped(strXml, PhoneNumbers::StripPlus(objRequest.Name));
+        strXml += kMsgEnd;
+    }
+    strXml += u"   </MSGLST>\r\n</SESSION>\r\n";
     return strXml;
 }
 
 QString BuildBalanceXml(const QString &strUsername, const QString &strPassword)
 {
-    return HeaderLines(strUsername, strPassword) + QStringLiteral("</SESSION>") + kCrLf;
+    QString strXml;
+    AppendHeaderLines(strXml, strUsername, strPassword);
+    strXml += u"</SESSION>\r\n";
+    return strXml;
 }
 
-QString FormParameters(const QString &strDocument)
+QByteArray FormParameters(const QString &strDocument)
 {
-    return QStringLiteral("XML=") + Encodings::UrlEncode(strDocument);
+    QByteArray bytBody = QByteArrayLiteral("XML=");
+    Encodings::AppendUrlEncoded(bytBody, strDocument);
+    return bytBody;
 }
 
 bool SendRequests(const QString &strUsername, const QString &strPassword, const QString &strReplyEmail,
                   QSMessageRequests &aRequests, const QString &strDescription, qint16 &intMessagesRemaining)
 {
     intMessagesRemaining = -1;
-    const QString strParameters = FormParameters(BuildRequestXml(aRequests, strReplyEmail, strUsername, strPassword));
+    const QByteArray bytBody = FormParameters(BuildRequestXml(aRequests, strReplyEmail, strUsername, strPassword));
     QSHttpPostResult objPost;
     QString strRefused;
-    if (!PostToGateway(strParameters, QStringLiteral("Sending Message"), strDescription, objPost, strRefused)) {
+    if (!PostToGateway(bytBody, QStringLiteral("Sending Message"), strDescription, objPost, strRefused)) {
         ShowProblem(QStringLiteral("Your message could not be sent:") + kCrLf + kCrLf + strRefused);
         return false;
     }
@@ -147,10 +195,10 @@ bool SendRequests(const QString &strUsername, const QString &strPassword, const 
 
 qint32 GetBalance(const QString &strUsername, const QString &strPassword, qint16 &intBalance, QString &strError)
 {
-    const QString strParameters = FormParameters(BuildBalanceXml(strUsername, strPassword));
+    const QByteArray bytBody = FormParameters(BuildBalanceXml(strUsername, strPassword));
     QSHttpPostResult objPost;
-    if (!PostToGateway(strParameters, QStringLiteral("Getting Balance"), QStringLiteral("Username: ") + strUsername,
-                       objPost, strError)) {
+    if (!PostToGateway(bytBody, QStringLiteral("Getting Balance"), QStringLiteral("Username: ") + strUsername, objPost,
+                       strError)) {
         intBalance = -1;
         return CodeTransferFailed;
     }
@@ -214,53 +262,48 @@ qint32 ParseGatewayResponse(const QString &strResponse, QString &strError, QSMes
         strError = QStringLiteral("Response is empty");
         return CodeEmptyResponse;
     }
-    if (!strResponse.contains(QStringLiteral("<LOGON>OK</LOGON>"))) {
-        const std::optional<QString> strCode = TagText(strResponse, QStringLiteral("<ERR>"), QStringLiteral("</ERR>"));
+    if (!strResponse.contains(u"<LOGON>OK</LOGON>")) {
+        const std::optional<QStringView> strCode = TagText(strResponse, u"<ERR>", u"</ERR>");
         const std::optional<qint32> lngCode = strCode ? ReadInteger<qint32>(*strCode) : std::nullopt;
-        strError = TagText(strResponse, QStringLiteral("<REASON>"), QStringLiteral("</REASON>")).value_or(QString());
+        strError = TagText(strResponse, u"<REASON>", u"</REASON>").value_or(QStringView()).toString();
         // Without "<LOGON>OK</LOGON>" nothing was sent, whatever code came with it.
         const qint32 lngRefusal = lngCode.value_or(CodeLogonRefused);
         return lngRefusal == CodeSuccess ? CodeLogonRefused : lngRefusal;
     }
     strError = QStringLiteral("No error!");
 
-    const QString strOpen = QStringLiteral("<MSG>");
-    const QString strClose = QStringLiteral("</MSG>");
+    constexpr QStringView kOpen = u"<MSG>";
+    constexpr QStringView kClose = u"</MSG>";
     // The next "<MSG>" is searched for again only once the scan has passed
     // it, so stray closes before it cost one pass, not one pass each.
     qsizetype lngScan = 0;
     qsizetype lngOpen = -1;
     for (;;) {
         if (lngOpen < lngScan) {
-            lngOpen = strResponse.indexOf(strOpen, lngScan);
+            lngOpen = strResponse.indexOf(kOpen, lngScan);
             if (lngOpen < 0)
                 break;
         }
-        const qsizetype lngClose = strResponse.indexOf(strClose, lngScan);
+        const qsizetype lngClose = strResponse.indexOf(kClose, lngScan);
         if (lngClose < 0)
             break;
-        if (lngClose >= lngOpen + strOpen.size() && lngResultCount < aRequests.size()) {
-            const qsizetype lngStart = lngOpen + strOpen.size();
-            aRequests[lngResultCount].Response = ParseMessageResult(strResponse.mid(lngStart, lngClose - lngStart));
+        if (lngClose >= lngOpen + kOpen.size() && lngResultCount < aRequests.size()) {
+            const qsizetype lngStart = lngOpen + kOpen.size();
+            aRequests[lngResultCount].Response =
+                ParseResultBlock(QStringView(strResponse).sliced(lngStart, lngClose - lngStart));
             ++lngResultCount;
         }
-        lngScan = lngClose + strClose.size();
+        lngScan = lngClose + kClose.size();
     }
 
-    if (const std::optional<QString> strBalance =
-            TagText(strResponse, QStringLiteral("<BAL>"), QStringLiteral("</BAL>")))
+    if (const std::optional<QStringView> strBalance = TagText(strResponse, u"<BAL>", u"</BAL>"))
         intBalance = ReadInteger<qint16>(*strBalance).value_or(-1);
     return CodeSuccess;
 }
 
 QSMessageResponse ParseMessageResult(const QString &strText)
 {
-    QSMessageResponse objResponse;
-    if (const std::optional<QString> strID = TagText(strText, QStringLiteral("<ID>"), QStringLiteral("</ID>")))
-        objResponse.ID = ReadInteger<qint16>(*strID).value_or(0);
-    objResponse.IsOK = strText.contains(QStringLiteral("<STATUS>OK</STATUS>"));
-    objResponse.Info = TagText(strText, QStringLiteral("<INFO>"), QStringLiteral("</INFO>")).value_or(QString());
-    return objResponse;
+    return ParseResultBlock(strText);
 }
 
 qint32 VersionNumber(int lngMajor, int lngMinor, int lngRevision)
