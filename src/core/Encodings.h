@@ -46,5 +46,8 @@ QByteArray UrlEncodeBytes(QStringView strText);
 void AppendUrlEncoded(QByteArray &bytOut, QStringView strText);
 QString XmlEscape(const QString &strText);
 void AppendXmlEscaped(QString &strOut, QStringView strText);
+// UrlEncode(XmlEscape(strText)) in one pass: a document's texts straight
+// into the form body.
+void AppendUrlEncodedXmlEscaped(QByteArray &bytOut, QStringView strText);
 
 } // namespace Encodings

@@ -80,15 +80,107 @@ QSMessageResponse ParseResultBlock(QStringView strText)
     return objResponse;
 }
 
+// A piece of the document's own markup, as text and as it goes in the form body.
+struct Markup
+{
+    explicit Markup(QStringView strMarkup) : Text(strMarkup), Form(Encodings::UrlEncodeBytes(strMarkup)) {}
+    QStringView Text;
+    QByteArray Form;
+};
+
+struct DocumentMarkup
+{
+    Markup Head{u"<?xml version=\"1.0\"?>\r\n<SESSION>\r\n   <CLIENT>"};
+    Markup ClientEnd{u"</CLIENT> \r\n   <PW>"};
+    Markup PasswordEnd{u"</PW>\r\n"};
+    Markup Reply{u"   <REPLY>"};
+    Markup ReplyEnd{u"</REPLY>\r\n"};
+    Markup Version{u"   <VERSION>"};
+    Markup VersionEnd{u"</VERSION>\r\n   <MSGLST>\r\n"};
+    Markup MsgHead{u"       <MSG> \r\n           <OP>1</OP>\r\n           <TEXT>"};
+    Markup TextEnd{u"</TEXT>\r\n           <RCV>"};
+    Markup ReceiverEnd{u"</RCV>\r\n           <NAME>"};
+    Markup MsgEnd{u"</NAME>\r\n       </MSG>\r\n"};
+    Markup ListEnd{u"   </MSGLST>\r\n</SESSION>\r\n"};
+    Markup SessionEnd{u"</SESSION>\r\n"};
+};
+
+const DocumentMarkup &Markups()
+{
+    static const DocumentMarkup kMarkups;
+    return kMarkups;
+}
+
+// Writes the document as text.
+class TextSink
+{
+public:
+    void Reserve(qsizetype lngCharacters) { m_strText.reserve(lngCharacters + lngCharacters / 8); }
+    void Put(const Markup &objMarkup) { m_strText += objMarkup.Text; }
+    void PutPlain(QStringView strText) { m_strText += strText; }
+    void PutEscaped(QStringView strText) { Encodings::AppendXmlEscaped(m_strText, strText); }
+    QString m_strText;
+};
+
+// Writes it straight into the form body, byte for byte as FormParameters
+// encodes the text: a large send's document runs to megabytes, and is not
+// needed as text on the way.
+class FormSink
+{
+public:
+    FormSink() : m_bytBody(QByteArrayLiteral("XML=")) {}
+    // Three bytes a character, and room to encode the last text in place.
+    void Reserve(qsizetype lngCharacters) { m_bytBody.reserve(m_bytBody.size() + lngCharacters * 3 + 64); }
+    void Put(const Markup &objMarkup) { m_bytBody += objMarkup.Form; }
+    void PutPlain(QStringView strText) { Encodings::AppendUrlEncoded(m_bytBody, strText); }
+    void PutEscaped(QStringView strText) { Encodings::AppendUrlEncodedXmlEscaped(m_bytBody, strText); }
+    QByteArray m_bytBody;
+};
+
 // The credentials are escaped like the message text: a password with "&" or
 // "<" must still make a document the gateway can read.
-void AppendHeaderLines(QString &strXml, const QString &strUsername, const QString &strPassword)
+template <typename Sink> void WriteHeaderLines(Sink &objSink, const QString &strUsername, const QString &strPassword)
 {
-    strXml += u"<?xml version=\"1.0\"?>\r\n<SESSION>\r\n   <CLIENT>";
-    Encodings::AppendXmlEscaped(strXml, strUsername);
-    strXml += u"</CLIENT> \r\n   <PW>";
-    Encodings::AppendXmlEscaped(strXml, strPassword);
-    strXml += u"</PW>\r\n";
+    const DocumentMarkup &objMarkup = Markups();
+    objSink.Put(objMarkup.Head);
+    objSink.PutEscaped(strUsername);
+    objSink.Put(objMarkup.ClientEnd);
+    objSink.PutEscaped(strPassword);
+    objSink.Put(objMarkup.PasswordEnd);
+}
+
+template <typename Sink>
+void WriteRequestXml(Sink &objSink, const QSMessageRequests &aRequests, const QString &strReplyEmail,
+                     const QString &strUsername, const QString &strPassword)
+{
+    const DocumentMarkup &objMarkup = Markups();
+    // The document goes in one buffer of about its final size.
+    qsizetype lngSize = 256 + strUsername.size() + strPassword.size() + strReplyEmail.size();
+    const qsizetype lngPerRequest = objMarkup.MsgHead.Text.size() + objMarkup.TextEnd.Text.size() +
+                                    objMarkup.ReceiverEnd.Text.size() + objMarkup.MsgEnd.Text.size();
+    for (const QSMessageRequest &objRequest : aRequests)
+        lngSize +=
+            lngPerRequest + objRequest.Message.size() + objRequest.InternationalMobile.size() + objRequest.Name.size();
+    objSink.Reserve(lngSize);
+    WriteHeaderLines(objSink, strUsername, strPassword);
+    if (!strReplyEmail.isEmpty()) {
+        objSink.Put(objMarkup.Reply);
+        objSink.PutEscaped(strReplyEmail);
+        objSink.Put(objMarkup.ReplyEnd);
+    }
+    objSink.Put(objMarkup.Version);
+    objSink.PutPlain(QString::number(VersionNumber()));
+    objSink.Put(objMarkup.VersionEnd);
+    for (const QSMessageRequest &objRequest : aRequests) {
+        objSink.Put(objMarkup.MsgHead);
+        objSink.PutEscaped(objRequest.Message);
+        objSink.Put(objMarkup.TextEnd);
+        objSink.PutPlain(PhoneNumbers::StripPlus(objRequest.InternationalMobile));
+        objSink.Put(objMarkup.ReceiverEnd);
+        objSink.PutEscaped(PhoneNumbers::StripPlus(objRequest.Name));
+        objSink.Put(objMarkup.MsgEnd);
+    }
+    objSink.Put(objMarkup.ListEnd);
 }
 
 // false when the gateway's address was refused before anything was sent;
@@ -117,47 +209,25 @@ void ShowProblem(const QString &strText)
 QString BuildRequestXml(const QSMessageRequests &aRequests, const QString &strReplyEmail, const QString &strUsername,
                         const QString &strPassword)
 {
-    // The document is built in one buffer of about its final size: a large
-    // send's document runs to megabytes.
-    constexpr QStringView kMsgHead = u"       <MSG> \r\n           <OP>1</OP>\r\n           <TEXT>";
-    constexpr QStringView kTextEnd = u"</TEXT>\r\n           <RCV>";
-    constexpr QStringView kReceiverEnd = u"</RCV>\r\n           <NAME>";
-    constexpr QStringView kMsgEnd = u"</NAME>\r\n       </MSG>\r\n";
-    qsizetype lngSize = 256 + strUsername.size() + strPassword.size() + strReplyEmail.size();
-    for (const QSMessageRequest &objRequest : aRequests)
-        lngSize += kMsgHead.size() + kTextEnd.size() + kReceiverEnd.size() + kMsgEnd.size() +
-                   objRequest.Message.size() + objRequest.InternationalMobile.size() + objRequest.Name.size();
-    QString strXml;
-    // Escapes make it longer: an eighth more spares most sends a second copy.
-    strXml.reserve(lngSize + lngSize / 8);
-    AppendHeaderLines(strXml, strUsername, strPassword);
-    if (!strReplyEmail.isEmpty()) {
-        strXml += u"   <REPLY>";
-        Encodings::AppendXmlEscaped(strXml, strReplyEmail);
-        strXml += u"</REPLY>\r\n";
-    }
-    strXml += u"   <VERSION>";
-    strXml += QString::number(VersionNumber());
-    strXml += u"</VERSION>\r\n   <MSGLST>\r\n";
-    for (const QSMessageRequest &objRequest : aRequests) {
-        strXml += kMsgHead;
-        Encodings::AppendXmlEscaped(strXml, objRequest.Message);
-        strXml += kTextEnd;
-        strXml += PhoneNumbers::StripPlus(objRequest.InternationalMobile);
-        strXml += kReceiverEnd;
-        Encodings::AppendXmlEscaped(strXml, PhoneNumbers::StripPlus(objRequest.Name));
-        strXml += kMsgEnd;
-    }
-    strXml += u"   </MSGLST>\r\n</SESSION>\r\n";
-    return strXml;
+    TextSink objSink;
+    WriteRequestXml(objSink, aRequests, strReplyEmail, strUsername, strPassword);
+    return objSink.m_strText;
+}
+
+QByteArray BuildRequestForm(const QSMessageRequests &aRequests, const QString &strReplyEmail,
+                            const QString &strUsername, const QString &strPassword)
+{
+    FormSink objSink;
+    WriteRequestXml(objSink, aRequests, strReplyEmail, strUsername, strPassword);
+    return objSink.m_bytBody;
 }
 
 QString BuildBalanceXml(const QString &strUsername, const QString &strPassword)
 {
-    QString strXml;
-    AppendHeaderLines(strXml, strUsername, strPassword);
-    strXml += u"</SESSION>\r\n";
-    return strXml;
+    TextSink objSink;
+    WriteHeaderLines(objSink, strUsername, strPassword);
+    objSink.Put(Markups().SessionEnd);
+    return objSink.m_strText;
 }
 
 QByteArray FormParameters(const QString &strDocument)
@@ -171,7 +241,7 @@ bool SendRequests(const QString &strUsername, const QString &strPassword, const 
                   QSMessageRequests &aRequests, const QString &strDescription, qint16 &intMessagesRemaining)
 {
     intMessagesRemaining = -1;
-    const QByteArray bytBody = FormParameters(BuildRequestXml(aRequests, strReplyEmail, strUsername, strPassword));
+    const QByteArray bytBody = BuildRequestForm(aRequests, strReplyEmail, strUsername, strPassword);
     QSHttpPostResult objPost;
     QString strRefused;
     if (!PostToGateway(bytBody, QStringLiteral("Sending Message"), strDescription, objPost, strRefused)) {

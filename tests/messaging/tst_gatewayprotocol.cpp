@@ -46,6 +46,8 @@ private slots:
     void xmlEscape();
     void requestDocumentIsExact_data();
     void requestDocumentIsExact();
+    void formInOnePassIsTheEncodedDocument_data();
+    void formInOnePassIsTheEncodedDocument();
     void requestWithoutReplyLeavesTheLineOut();
     void balanceDocument();
     void parseGatewayResponse_data();
@@ -151,6 +153,9 @@ void TestGatewayProtocol::urlEncodeFollowsTheRuleForEveryCodeUnit()
         bytExpected += 'Z';
     }
     QCOMPARE(Encodings::UrlEncodeBytes(strAll), bytExpected);
+    QByteArray bytEscaped;
+    Encodings::AppendUrlEncodedXmlEscaped(bytEscaped, strAll);
+    QCOMPARE(bytEscaped, Encodings::UrlEncodeBytes(Encodings::XmlEscape(strAll)));
 }
 
 void TestGatewayProtocol::xmlEscape_data()
@@ -214,6 +219,43 @@ void TestGatewayProtocol::requestDocumentIsExact()
     const QString strXml = BuildRequestXml(aRequests, reply, user, password);
     QCOMPARE(Encodings::ToWindows1252(strXml).value_or(QByteArray()), Fixture(fixture + QStringLiteral(".xml")));
     QCOMPARE(FormParameters(strXml), Fixture(fixture + QStringLiteral(".form")));
+    QCOMPARE(BuildRequestForm(aRequests, reply, user, password), Fixture(fixture + QStringLiteral(".form")));
+}
+
+void TestGatewayProtocol::formInOnePassIsTheEncodedDocument_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("credential");
+    QTest::addColumn<QString>("reply");
+    QTest::newRow("plain") << QStringLiteral("Hello") << QStringLiteral("Ann") << QStringLiteral("user")
+                           << QStringLiteral("me@example.org");
+    QTest::newRow("all six marks everywhere") << QStringLiteral("&\"'<>\u00A3") << QStringLiteral("<&\u00A3>")
+                                              << QStringLiteral("p&\"'<>\u00A3") << QStringLiteral("o'neil&co");
+    QTest::newRow("outside windows-1252")
+        << QStringLiteral("\u0141\u20AC") + QString::fromUcs4(U"\U0001F600") << QStringLiteral("\u0141ukasz")
+        << QString(QChar(0xD83D)) << QStringLiteral("\u00E9@example.org");
+    QTest::newRow("number typed as name")
+        << QStringLiteral("x") << QStringLiteral("+447700900123") << QString() << QString();
+    // A run of long pieces outgrows the room made for three bytes a character.
+    QTest::newRow("long run of quotation marks")
+        << QString(5000, QLatin1Char('"')) << QString(300, QChar(0x00A3)) << QStringLiteral("u") << QString();
+}
+
+void TestGatewayProtocol::formInOnePassIsTheEncodedDocument()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QFETCH(QString, credential);
+    QFETCH(QString, reply);
+    QSMessageRequests aRequests = Requests(3);
+    aRequests[1].Message = text;
+    aRequests[1].Name = name;
+    aRequests[2].Message = text + name;
+    const QByteArray bytForm = BuildRequestForm(aRequests, reply, credential, credential);
+    QCOMPARE(bytForm, FormParameters(BuildRequestXml(aRequests, reply, credential, credential)));
+    QCOMPARE(BuildRequestForm(QSMessageRequests(), reply, credential, credential),
+             FormParameters(BuildRequestXml(QSMessageRequests(), reply, credential, credential)));
 }
 
 void TestGatewayProtocol::requestWithoutReplyLeavesTheLineOut()
