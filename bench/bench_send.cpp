@@ -25,7 +25,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <cstdlib>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -66,10 +66,10 @@ private:
     QString m_strBase;
 };
 
+// Thrown rather than exiting, so the gateway processes are ended on the way out.
 [[noreturn]] void Fail(const char *szWhat)
 {
-    std::fprintf(stderr, "bench_send: %s\n", szWhat);
-    std::exit(1);
+    throw std::runtime_error(szWhat);
 }
 
 // One send as the Compose window makes it; fails the benchmark unless every
@@ -184,16 +184,24 @@ int main(int argc, char *argv[])
         SendingSMS::FormParameters(SendingSMS::BuildRequestXml(aRequests, kReply, kUser, kPassword));
     const QString strBodyFile = objHome.filePath(QStringLiteral("body.form"));
     QFile objBody(strBodyFile);
-    if (!objBody.open(QIODevice::WriteOnly) || objBody.write(bytBody) != bytBody.size() || !objBody.flush())
-        Fail("cannot write the body file");
+    if (!objBody.open(QIODevice::WriteOnly) || objBody.write(bytBody) != bytBody.size() || !objBody.flush()) {
+        std::fprintf(stderr, "bench_send: cannot write the body file\n");
+        return 1;
+    }
     objBody.close();
     std::printf("%d recipients x %lld parts = %lld messages; form body %lld bytes; %d runs after a warm-up\n",
                 kRecipients, static_cast<long long>(objMessage.MessageParts().size()),
                 static_cast<long long>(aRequests.size()), static_cast<long long>(bytBody.size()), kRuns);
 
     const QString strCurl = QStandardPaths::findExecutable(QStringLiteral("curl"));
-    Measure("normal", strCurl, strBodyFile, aRequests.size(), objRecipients, objMessage, objBackend, 1.2);
-    Measure("instant", strCurl, strBodyFile, aRequests.size(), objRecipients, objMessage, objBackend, 3.0);
+    int lngExit = 0;
+    try {
+        Measure("normal", strCurl, strBodyFile, aRequests.size(), objRecipients, objMessage, objBackend, 1.2);
+        Measure("instant", strCurl, strBodyFile, aRequests.size(), objRecipients, objMessage, objBackend, 3.0);
+    } catch (const std::runtime_error &objError) {
+        std::fprintf(stderr, "bench_send: %s\n", objError.what());
+        lngExit = 1;
+    }
     Toolkit::SetBackend(nullptr);
-    return 0;
+    return lngExit;
 }
