@@ -31,7 +31,7 @@
 namespace {
 
 constexpr int kRecipients = 1000;
-constexpr int kRuns = 11;
+constexpr int kRuns = 15;
 const QString kUser = QStringLiteral("bench");
 const QString kPassword = QStringLiteral("pw");
 const QString kReply = QStringLiteral("me@example.org");

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace SendingSMS {
 namespace {
@@ -55,15 +56,25 @@ template <typename T> std::optional<T> ReadInteger(QStringView strText)
     return static_cast<T>(*dblValue);
 }
 
+// An exact search: over the answer's many short stretches, one result block
+// at a time, the standard library's plain scan costs less than indexOf.
+qsizetype Find(QStringView strText, QStringView strTag, qsizetype lngFrom = 0)
+{
+    const std::u16string_view strHaystack(strText.utf16(), std::size_t(strText.size()));
+    const std::size_t lngAt =
+        strHaystack.find(std::u16string_view(strTag.utf16(), std::size_t(strTag.size())), std::size_t(lngFrom));
+    return lngAt == std::u16string_view::npos ? -1 : qsizetype(lngAt);
+}
+
 // The text between the first strOpen and the first strClose of the whole
 // text, when that close does not begin before the open ends.
 std::optional<QStringView> TagText(QStringView strText, QStringView strOpen, QStringView strClose)
 {
-    const qsizetype lngOpen = strText.indexOf(strOpen);
+    const qsizetype lngOpen = Find(strText, strOpen);
     if (lngOpen < 0)
         return std::nullopt;
     const qsizetype lngStart = lngOpen + strOpen.size();
-    const qsizetype lngClose = strText.indexOf(strClose);
+    const qsizetype lngClose = Find(strText, strClose);
     if (lngClose < lngStart)
         return std::nullopt;
     return strText.sliced(lngStart, lngClose - lngStart);
@@ -74,7 +85,7 @@ QSMessageResponse ParseResultBlock(QStringView strText)
     QSMessageResponse objResponse;
     if (const std::optional<QStringView> strID = TagText(strText, u"<ID>", u"</ID>"))
         objResponse.ID = ReadInteger<qint16>(*strID).value_or(0);
-    objResponse.IsOK = strText.contains(u"<STATUS>OK</STATUS>");
+    objResponse.IsOK = Find(strText, u"<STATUS>OK</STATUS>") >= 0;
     if (const std::optional<QStringView> strInfo = TagText(strText, u"<INFO>", u"</INFO>"))
         objResponse.Info = strInfo->toString();
     return objResponse;
@@ -350,11 +361,11 @@ qint32 ParseGatewayResponse(const QString &strResponse, QString &strError, QSMes
     qsizetype lngOpen = -1;
     for (;;) {
         if (lngOpen < lngScan) {
-            lngOpen = strResponse.indexOf(kOpen, lngScan);
+            lngOpen = Find(strResponse, kOpen, lngScan);
             if (lngOpen < 0)
                 break;
         }
-        const qsizetype lngClose = strResponse.indexOf(kClose, lngScan);
+        const qsizetype lngClose = Find(strResponse, kClose, lngScan);
         if (lngClose < 0)
             break;
         if (lngClose >= lngOpen + kOpen.size() && lngResultCount < aRequests.size()) {
