@@ -49,3 +49,22 @@ struct BenchFigures
         std::printf("\n");
     }
 };
+
+// Our figures and a peer's (another program doing the same work) on two
+// lines, then the ratio of the medians; dblGoal <= 0: the ratio has no goal.
+inline void PrintRatio(const char *strWhat, const BenchFigures &objOurs, const BenchFigures &objPeer, double dblGoal)
+{
+    BenchFigures objOursSorted = objOurs;
+    BenchFigures objPeerSorted = objPeer;
+    const auto Median = [](const std::vector<double> &colMs) {
+        return colMs.size() % 2 ? colMs[colMs.size() / 2] : (colMs[colMs.size() / 2 - 1] + colMs[colMs.size() / 2]) / 2;
+    };
+    std::printf("  %s\n", strWhat);
+    objOursSorted.Print("ours", 0);
+    objPeerSorted.Print("peer", 0);
+    const double dblRatio = Median(objOursSorted.colMs) / Median(objPeerSorted.colMs);
+    std::printf("  ratio of the medians %.2f", dblRatio);
+    if (dblGoal > 0)
+        std::printf(" (goal <= %.2f: %s)", dblGoal, dblRatio <= dblGoal ? "met" : "NOT met");
+    std::printf("\n");
+}

@@ -1,38 +1,166 @@
-// Builds and encodes the request for 1,000 recipients of a three-part message,
-// then posts it to the local test gateway, side by side with curl posting the
-// same body to the same server. Run by hand in a Release build.
+// Times a whole send of a three-part message to 1,000 recipients the way the
+// Compose window does it (SendingSMS::SendMessage: build the requests and the
+// document, encode, post, read the answer, check every result), against the
+// test gateway as its own process, once as it normally answers (it decodes
+// and parses every document) and once in its instant mode (it answers as soon
+// as the request is in). Beside each, in the same run and alternating with
+// ours, curl posts the same prepared body to the same gateway, a fresh
+// process and connection each time. Every send must succeed with a result
+// for each of its 3,000 messages; anything else fails the benchmark. Run by
+// hand in a Release or RelWithDebInfo build.
+#include "BenchFigures.h"
+#include "YesBackend.h"
+
+#include "core/Settings.h"
 #include "messaging/QSMessage.h"
-#include "messaging/QSQuietHttpPoster.h"
 #include "messaging/SendingSMS.h"
 #include "phonebook/QSContact.h"
 #include "phonebook/QSContactList.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryFile>
-#include <algorithm>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 namespace {
 
 constexpr int kRecipients = 1000;
-constexpr int kRounds = 15;
+constexpr int kRuns = 15;
+const QString kUser = QStringLiteral("bench");
+const QString kPassword = QStringLiteral("pw");
+const QString kReply = QStringLiteral("me@example.org");
 
-double Median(std::vector<double> aValues)
+// The test gateway in a process of its own, as a real server would be.
+class Gateway
 {
-    std::sort(aValues.begin(), aValues.end());
-    return aValues[aValues.size() / 2];
+public:
+    bool Start(const QString &strMode)
+    {
+        m_prcGateway.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quillsend-test-gateway"),
+                           {QStringLiteral("--mode"), strMode, QStringLiteral("--account"),
+                            kUser + QLatin1Char(':') + kPassword + QStringLiteral(":1000000000")});
+        if (!m_prcGateway.waitForStarted(5000) || !m_prcGateway.waitForReadyRead(5000))
+            return false;
+        const QString strGreeting = QString::fromLatin1(m_prcGateway.readLine());
+        const QRegularExpressionMatch objPort = QRegularExpression(QStringLiteral("port (\\d+)")).match(strGreeting);
+        if (!objPort.hasMatch())
+            return false;
+        m_strBase = QStringLiteral("http://127.0.0.1:%1").arg(objPort.captured(1));
+        return true;
+    }
+    ~Gateway()
+    {
+        m_prcGateway.kill();
+        m_prcGateway.waitForFinished(5000);
+    }
+    const QString &Base() const { return m_strBase; }
+
+private:
+    QProcess m_prcGateway;
+    QString m_strBase;
+};
+
+// Thrown rather than exiting, so the gateway processes are ended on the way out.
+[[noreturn]] void Fail(const char *szWhat)
+{
+    throw std::runtime_error(szWhat);
+}
+
+// One send as the Compose window makes it; fails the benchmark unless every
+// message was accepted.
+double OurSend(const QSContactList &objRecipients, const QSMessage &objMessage, const YesBackend &objBackend)
+{
+    const int lngBoxes = objBackend.m_lngBoxes;
+    qint16 intRemaining = 0;
+    QElapsedTimer tmrSend;
+    tmrSend.start();
+    const bool blnSent = SendingSMS::SendMessage(kUser, kPassword, kReply, objRecipients, objMessage, intRemaining);
+    const double dblMs = tmrSend.nsecsElapsed() / 1e6;
+    // A success means a result for every message and every result OK; a
+    // problem would also have shown a box.
+    if (!blnSent || objBackend.m_lngBoxes != lngBoxes)
+        Fail("our send did not succeed");
+    return dblMs;
+}
+
+// curl posting the prepared body, headers as ours; its own clock (the
+// transfer, without its start-up) and the whole process, which is checked
+// to have had every message accepted.
+void CurlSend(const QString &strCurl, const QString &strBodyFile, const QString &strURL, qsizetype lngMessages,
+              double &dblOwnMs, double &dblWallMs)
+{
+    QProcess prcCurl;
+    QElapsedTimer tmrCurl;
+    tmrCurl.start();
+    prcCurl.start(strCurl,
+                  {QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("--noproxy"), QStringLiteral("*"),
+                   QStringLiteral("-H"), QStringLiteral("Expect:"), QStringLiteral("-H"),
+                   QStringLiteral("Content-Type: application/x-www-form-urlencoded"), QStringLiteral("--data-binary"),
+                   QLatin1Char('@') + strBodyFile, QStringLiteral("-w"), QStringLiteral("\n%{time_total}"), strURL});
+    if (!prcCurl.waitForFinished(60000) || prcCurl.exitCode() != 0)
+        Fail("curl failed");
+    dblWallMs = tmrCurl.nsecsElapsed() / 1e6;
+    const QByteArray bytOut = prcCurl.readAllStandardOutput();
+    const qsizetype lngLastLine = bytOut.lastIndexOf('\n');
+    dblOwnMs = bytOut.mid(lngLastLine + 1).toDouble() * 1000.0;
+    const QByteArray bytAnswer = bytOut.left(lngLastLine);
+    if (!bytAnswer.startsWith("<LOGON>OK</LOGON>") || bytAnswer.count("<STATUS>OK</STATUS>") != lngMessages)
+        Fail("curl's send was not accepted whole");
+}
+
+void Measure(const char *szMode, const QString &strCurl, const QString &strBodyFile, qsizetype lngMessages,
+             const QSContactList &objRecipients, const QSMessage &objMessage, const YesBackend &objBackend,
+             double dblGoal)
+{
+    Gateway objGateway;
+    if (!objGateway.Start(QString::fromLatin1(szMode)))
+        Fail("the test gateway did not start");
+    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), objGateway.Base());
+    const QString strURL = objGateway.Base() + QStringLiteral("/quillsend/gateway/gateway.php");
+
+    BenchFigures objOurs, objCurlOwn, objCurlWall;
+    // Runs alternate between the two clients, after a warm-up of each, so
+    // both meet the same state of the machine and of the gateway.
+    for (int i = 0; i <= kRuns; ++i) {
+        const double dblOurs = OurSend(objRecipients, objMessage, objBackend);
+        double dblOwn = 0, dblWall = 0;
+        if (!strCurl.isEmpty())
+            CurlSend(strCurl, strBodyFile, strURL, lngMessages, dblOwn, dblWall);
+        if (i == 0)
+            continue;
+        objOurs.Add(dblOurs);
+        objCurlOwn.Add(dblOwn);
+        objCurlWall.Add(dblWall);
+    }
+    std::printf("gateway --mode %s:\n", szMode);
+    if (strCurl.isEmpty()) {
+        objOurs.Print("our whole send (curl not installed: no comparison)", 0);
+        return;
+    }
+    PrintRatio("our whole send / curl, its own clock", objOurs, objCurlOwn, dblGoal);
+    PrintRatio("our whole send / curl, with its process start", objOurs, objCurlWall, 0);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // The gateway's address goes into settings of a home of our own.
+    QTemporaryDir objHome;
+    for (const char *szVar : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(szVar, objHome.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", objHome.path().toLocal8Bit());
+    for (const char *szVar : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY"})
+        qunsetenv(szVar);
     QCoreApplication app(argc, argv);
+    YesBackend objBackend;
+    Toolkit::SetBackend(&objBackend);
 
     std::vector<QSContactPtr> aContacts;
     QSContactList objRecipients;
@@ -40,103 +168,40 @@ int main(int argc, char *argv[])
     for (int i = 0; i < kRecipients; ++i) {
         QSContactPtr objContact = QSContact::Create();
         objContact->SetName(QStringLiteral("Contact & Co %1").arg(i));
-        objContact->SetUserMobile(QStringLiteral("77009%1").arg(i, 5, 10, QLatin1Char('0')));
+        objContact->SetUserMobile(QStringLiteral("077009%1").arg(i, 5, 10, QLatin1Char('0')));
         objRecipients.Add(*objContact);
         aContacts.push_back(objContact);
     }
     QSMessage objMessage;
     QString strText;
     while (strText.size() < QSMessage::MaxLength())
-        strText += QStringLiteral("Meet at 8 & bring <£5>. ");
+        strText += QStringLiteral("Meet at 8 & bring <\u00A35>. ");
     objMessage.SetText(strText.left(QSMessage::MaxLength()));
 
-    QString strParameters;
-    std::vector<double> aBuild;
-    for (int i = 0; i < kRounds; ++i) {
-        QElapsedTimer tmrBuild;
-        tmrBuild.start();
-        const QSMessageRequests aRequests = SendingSMS::BuildRequests(objRecipients, objMessage);
-        strParameters = SendingSMS::FormParameters(SendingSMS::BuildRequestXml(
-            aRequests, QStringLiteral("me@example.org"), QStringLiteral("bench"), QStringLiteral("pw")));
-        aBuild.push_back(tmrBuild.nsecsElapsed() / 1e6);
-    }
-    std::printf("requests: %d recipients x %lld parts; form body %lld bytes\n", kRecipients,
-                static_cast<long long>(objMessage.MessageParts().size()), static_cast<long long>(strParameters.size()));
-    std::printf("build + encode: median %.2f ms over %d rounds\n", Median(aBuild), kRounds);
-
-    // The gateway as its own process, as a real server would be.
-    QProcess prcGateway;
-    prcGateway.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quillsend-test-gateway"),
-                     {QStringLiteral("--account"), QStringLiteral("bench:pw:1000000000")});
-    if (!prcGateway.waitForStarted(5000) || !prcGateway.waitForReadyRead(5000)) {
-        std::fprintf(stderr, "the test gateway did not start\n");
+    // The body curl posts: the one our send builds, made by the same functions.
+    const QSMessageRequests aRequests = SendingSMS::BuildRequests(objRecipients, objMessage);
+    const QByteArray bytBody =
+        SendingSMS::FormParameters(SendingSMS::BuildRequestXml(aRequests, kReply, kUser, kPassword));
+    const QString strBodyFile = objHome.filePath(QStringLiteral("body.form"));
+    QFile objBody(strBodyFile);
+    if (!objBody.open(QIODevice::WriteOnly) || objBody.write(bytBody) != bytBody.size() || !objBody.flush()) {
+        std::fprintf(stderr, "bench_send: cannot write the body file\n");
         return 1;
     }
-    const QString strGreeting = QString::fromLatin1(prcGateway.readLine());
-    const QRegularExpressionMatch objPort = QRegularExpression(QStringLiteral("port (\\d+)")).match(strGreeting);
-    if (!objPort.hasMatch()) {
-        std::fprintf(stderr, "unexpected gateway output: %s\n", qPrintable(strGreeting));
-        return 1;
-    }
-    const QString strURL = QStringLiteral("http://127.0.0.1:%1/quillsend/gateway/gateway.php").arg(objPort.captured(1));
+    objBody.close();
+    std::printf("%d recipients x %lld parts = %lld messages; form body %lld bytes; %d runs after a warm-up\n",
+                kRecipients, static_cast<long long>(objMessage.MessageParts().size()),
+                static_cast<long long>(aRequests.size()), static_cast<long long>(bytBody.size()), kRuns);
 
-    qunsetenv("http_proxy");
-    qunsetenv("HTTP_PROXY");
     const QString strCurl = QStandardPaths::findExecutable(QStringLiteral("curl"));
-    QTemporaryFile objBody;
-    if (!objBody.open() || objBody.write(strParameters.toLatin1()) != strParameters.size() || !objBody.flush()) {
-        std::fprintf(stderr, "cannot write the body file\n");
-        return 1;
+    int lngExit = 0;
+    try {
+        Measure("normal", strCurl, strBodyFile, aRequests.size(), objRecipients, objMessage, objBackend, 1.2);
+        Measure("instant", strCurl, strBodyFile, aRequests.size(), objRecipients, objMessage, objBackend, 3.0);
+    } catch (const std::runtime_error &objError) {
+        std::fprintf(stderr, "bench_send: %s\n", objError.what());
+        lngExit = 1;
     }
-
-    // Rounds alternate between the two clients, after one warm-up each, so
-    // both see the same state of the machine and of the gateway.
-    QSQuietHttpPoster objPoster;
-    std::vector<double> aOurs;
-    std::vector<double> aCurlOwn;
-    std::vector<double> aCurlWall;
-    qsizetype lngAnswer = 0;
-    for (int i = 0; i <= kRounds; ++i) {
-        QElapsedTimer tmrSend;
-        tmrSend.start();
-        const QSHttpPostResult objResult =
-            objPoster.Post(strURL, strParameters, QStringLiteral("Sending Message"), QString());
-        const double dblOurs = tmrSend.nsecsElapsed() / 1e6;
-        if (!objResult.Succeeded()) {
-            std::fprintf(stderr, "send failed: %s\n", qPrintable(objResult.WhyFailed));
-            return 1;
-        }
-        lngAnswer = objResult.Response.size();
-        if (i > 0)
-            aOurs.push_back(dblOurs);
-        if (strCurl.isEmpty())
-            continue;
-        QProcess prcCurl;
-        QElapsedTimer tmrCurl;
-        tmrCurl.start();
-        prcCurl.start(strCurl,
-                      {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
-                       QStringLiteral("%{time_total}"), QStringLiteral("--noproxy"), QStringLiteral("*"),
-                       QStringLiteral("-H"), QStringLiteral("Content-Type: application/x-www-form-urlencoded"),
-                       QStringLiteral("--data-binary"), QLatin1Char('@') + objBody.fileName(), strURL});
-        prcCurl.waitForFinished(30000);
-        if (i > 0) {
-            aCurlWall.push_back(tmrCurl.nsecsElapsed() / 1e6);
-            aCurlOwn.push_back(QString::fromLatin1(prcCurl.readAllStandardOutput()).toDouble() * 1000.0);
-        }
-    }
-    std::printf("our send: median %.2f ms over %d rounds, answer %lld characters\n", Median(aOurs), kRounds,
-                static_cast<long long>(lngAnswer));
-    if (strCurl.isEmpty()) {
-        std::printf("curl: not installed, no comparison\n");
-    } else {
-        std::printf("curl: median %.2f ms by its own clock (%.2f ms with process start)\n", Median(aCurlOwn),
-                    Median(aCurlWall));
-        std::printf("ratio ours / curl: %.2f by curl's clock, %.2f with its start (goal: at most 1.20)\n",
-                    Median(aOurs) / Median(aCurlOwn), Median(aOurs) / Median(aCurlWall));
-    }
-
-    prcGateway.kill();
-    prcGateway.waitForFinished(5000);
-    return 0;
+    Toolkit::SetBackend(nullptr);
+    return lngExit;
 }

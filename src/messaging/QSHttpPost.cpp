@@ -117,7 +117,7 @@ void QSHttpPost::Start()
     if (m_objResult.Canceled)
         return;
     m_objClient.SetRemote(m_strScheme, m_strHost, m_lngPort);
-    m_objClient.Post(m_strPath, m_strParameters.toUtf8());
+    m_objClient.Post(m_strPath, m_bytBody);
 }
 
 void QSHttpPost::OnConnected()

@@ -26,7 +26,9 @@ public:
     void Reset();
     // Parses at once; raises QSError 5 "Orvanto.CGIPost" "Invalid URL: " + strURL.
     void SetURL(const QString &strURL);
-    void SetParameters(const QString &strParameters) { m_strParameters = strParameters; }
+    // The POST body: text goes as UTF-8, bytes as they are.
+    void SetParameters(const QString &strParameters) { m_bytBody = strParameters.toUtf8(); }
+    void SetBody(const QByteArray &bytBody) { m_bytBody = bytBody; }
     // The longest silence, and the body's pace the overall limit allows (see QSHttpClient).
     void SetTimeoutMs(int lngTimeoutMs) { m_objClient.SetTimeoutMs(lngTimeoutMs); }
     void SetBytesPerSecond(qint64 lngBytesPerSecond) { m_objClient.SetBytesPerSecond(lngBytesPerSecond); }
@@ -73,7 +75,7 @@ private:
     QString m_strHost;
     qint32 m_lngPort = 80;
     QString m_strPath = QStringLiteral("/");
-    QString m_strParameters;
+    QByteArray m_bytBody;
     QByteArray m_bytResponse;
     QSHttpPostResult m_objResult;
     QString m_strStatus;

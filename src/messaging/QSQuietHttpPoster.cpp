@@ -7,7 +7,13 @@
 #include <memory>
 
 QSHttpPostResult QSQuietHttpPoster::Post(const QString &strURL, const QString &strParameters,
-                                         const QString & /*strWindowTitle*/, const QString & /*strDescription*/)
+                                         const QString &strWindowTitle, const QString &strDescription)
+{
+    return PostBody(strURL, strParameters.toUtf8(), strWindowTitle, strDescription);
+}
+
+QSHttpPostResult QSQuietHttpPoster::PostBody(const QString &strURL, const QByteArray &bytBody,
+                                             const QString & /*strWindowTitle*/, const QString & /*strDescription*/)
 {
     // One post object for all exchanges, as the window keeps one: starting a
     // network manager for every post costs more than the post itself.
@@ -23,7 +29,7 @@ QSHttpPostResult QSQuietHttpPoster::Post(const QString &strURL, const QString &s
     objPost.SetURL(strURL);
     const bool blnWasBusy = m_blnBusy;
     m_blnBusy = true;
-    objPost.SetParameters(strParameters);
+    objPost.SetBody(bytBody);
     objPost.SetTimeoutMs(m_lngTimeoutMs);
     objPost.SetBytesPerSecond(m_lngBytesPerSecond);
     objPost.SetMaxResponseBytes(m_lngMaxBytes);

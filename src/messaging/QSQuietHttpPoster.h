@@ -17,6 +17,8 @@ public:
 
     QSHttpPostResult Post(const QString &strURL, const QString &strParameters, const QString &strWindowTitle,
                           const QString &strDescription) override;
+    QSHttpPostResult PostBody(const QString &strURL, const QByteArray &bytBody, const QString &strWindowTitle,
+                              const QString &strDescription) override;
 
 private:
     QPointer<QSHttpPost> m_objPost;

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace SendingSMS {
 namespace {
@@ -18,10 +19,26 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 // Plain decimal with an optional sign and point, spaces around allowed.
-std::optional<double> ReadNumber(const QString &strText)
+std::optional<double> ReadNumber(QStringView strText)
 {
+    // Plain digits, as the gateway writes its numbers, are read without the
+    // expression: a large send's answer holds one for every message.
+    if (!strText.isEmpty() && strText.size() <= 9) {
+        qint32 lngValue = 0;
+        bool blnDigits = true;
+        for (QChar chr : strText) {
+            if (chr < u'0' || chr > u'9') {
+                blnDigits = false;
+                break;
+            }
+            lngValue = lngValue * 10 + (chr.unicode() - u'0');
+        }
+        if (blnDigits)
+            return double(lngValue);
+    }
     static const QRegularExpression rxNumber(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
-    if (!rxNumber.match(strText).hasMatch())
+    const QString strCopy = strText.toString();
+    if (!rxNumber.match(strCopy).hasMatch())
         return std::nullopt;
     bool blnOK = false;
     const double dblValue = strText.trimmed().toDouble(&blnOK);
@@ -30,7 +47,7 @@ std::optional<double> ReadNumber(const QString &strText)
     return std::floor(dblValue);
 }
 
-template <typename T> std::optional<T> ReadInteger(const QString &strText)
+template <typename T> std::optional<T> ReadInteger(QStringView strText)
 {
     const std::optional<double> dblValue = ReadNumber(strText);
     if (!dblValue || *dblValue < double(std::numeric_limits<T>::min()) ||
@@ -39,37 +56,152 @@ template <typename T> std::optional<T> ReadInteger(const QString &strText)
     return static_cast<T>(*dblValue);
 }
 
+// An exact search: over the answer's many short stretches, one result block
+// at a time, the standard library's plain scan costs less than indexOf.
+qsizetype Find(QStringView strText, QStringView strTag, qsizetype lngFrom = 0)
+{
+    const std::u16string_view strHaystack(strText.utf16(), std::size_t(strText.size()));
+    const std::size_t lngAt =
+        strHaystack.find(std::u16string_view(strTag.utf16(), std::size_t(strTag.size())), std::size_t(lngFrom));
+    return lngAt == std::u16string_view::npos ? -1 : qsizetype(lngAt);
+}
+
 // The text between the first strOpen and the first strClose of the whole
 // text, when that close does not begin before the open ends.
-std::optional<QString> TagText(const QString &strText, const QString &strOpen, const QString &strClose)
+std::optional<QStringView> TagText(QStringView strText, QStringView strOpen, QStringView strClose)
 {
-    const qsizetype lngOpen = strText.indexOf(strOpen);
+    const qsizetype lngOpen = Find(strText, strOpen);
     if (lngOpen < 0)
         return std::nullopt;
     const qsizetype lngStart = lngOpen + strOpen.size();
-    const qsizetype lngClose = strText.indexOf(strClose);
+    const qsizetype lngClose = Find(strText, strClose);
     if (lngClose < lngStart)
         return std::nullopt;
-    return strText.mid(lngStart, lngClose - lngStart);
+    return strText.sliced(lngStart, lngClose - lngStart);
 }
+
+QSMessageResponse ParseResultBlock(QStringView strText)
+{
+    QSMessageResponse objResponse;
+    if (const std::optional<QStringView> strID = TagText(strText, u"<ID>", u"</ID>"))
+        objResponse.ID = ReadInteger<qint16>(*strID).value_or(0);
+    objResponse.IsOK = Find(strText, u"<STATUS>OK</STATUS>") >= 0;
+    if (const std::optional<QStringView> strInfo = TagText(strText, u"<INFO>", u"</INFO>"))
+        objResponse.Info = strInfo->toString();
+    return objResponse;
+}
+
+// A piece of the document's own markup, as text and as it goes in the form body.
+struct Markup
+{
+    explicit Markup(QStringView strMarkup) : Text(strMarkup), Form(Encodings::UrlEncodeBytes(strMarkup)) {}
+    QStringView Text;
+    QByteArray Form;
+};
+
+struct DocumentMarkup
+{
+    Markup Head{u"<?xml version=\"1.0\"?>\r\n<SESSION>\r\n   <CLIENT>"};
+    Markup ClientEnd{u"</CLIENT> \r\n   <PW>"};
+    Markup PasswordEnd{u"</PW>\r\n"};
+    Markup Reply{u"   <REPLY>"};
+    Markup ReplyEnd{u"</REPLY>\r\n"};
+    Markup Version{u"   <VERSION>"};
+    Markup VersionEnd{u"</VERSION>\r\n   <MSGLST>\r\n"};
+    Markup MsgHead{u"       <MSG> \r\n           <OP>1</OP>\r\n           <TEXT>"};
+    Markup TextEnd{u"</TEXT>\r\n           <RCV>"};
+    Markup ReceiverEnd{u"</RCV>\r\n           <NAME>"};
+    Markup MsgEnd{u"</NAME>\r\n       </MSG>\r\n"};
+    Markup ListEnd{u"   </MSGLST>\r\n</SESSION>\r\n"};
+    Markup SessionEnd{u"</SESSION>\r\n"};
+};
+
+const DocumentMarkup &Markups()
+{
+    static const DocumentMarkup kMarkups;
+    return kMarkups;
+}
+
+// Writes the document as text.
+class TextSink
+{
+public:
+    void Reserve(qsizetype lngCharacters) { m_strText.reserve(lngCharacters + lngCharacters / 8); }
+    void Put(const Markup &objMarkup) { m_strText += objMarkup.Text; }
+    void PutPlain(QStringView strText) { m_strText += strText; }
+    void PutEscaped(QStringView strText) { Encodings::AppendXmlEscaped(m_strText, strText); }
+    QString m_strText;
+};
+
+// Writes it straight into the form body, byte for byte as FormParameters
+// encodes the text: a large send's document runs to megabytes, and is not
+// needed as text on the way.
+class FormSink
+{
+public:
+    FormSink() : m_bytBody(QByteArrayLiteral("XML=")) {}
+    // Three bytes a character, and room to encode the last text in place.
+    void Reserve(qsizetype lngCharacters) { m_bytBody.reserve(m_bytBody.size() + lngCharacters * 3 + 64); }
+    void Put(const Markup &objMarkup) { m_bytBody += objMarkup.Form; }
+    void PutPlain(QStringView strText) { Encodings::AppendUrlEncoded(m_bytBody, strText); }
+    void PutEscaped(QStringView strText) { Encodings::AppendUrlEncodedXmlEscaped(m_bytBody, strText); }
+    QByteArray m_bytBody;
+};
 
 // The credentials are escaped like the message text: a password with "&" or
 // "<" must still make a document the gateway can read.
-QString HeaderLines(const QString &strUsername, const QString &strPassword)
+template <typename Sink> void WriteHeaderLines(Sink &objSink, const QString &strUsername, const QString &strPassword)
 {
-    return QStringLiteral("<?xml version=\"1.0\"?>") + kCrLf + QStringLiteral("<SESSION>") + kCrLf +
-           QStringLiteral("   <CLIENT>") + Encodings::XmlEscape(strUsername) + QStringLiteral("</CLIENT> ") + kCrLf +
-           QStringLiteral("   <PW>") + Encodings::XmlEscape(strPassword) + QStringLiteral("</PW>") + kCrLf;
+    const DocumentMarkup &objMarkup = Markups();
+    objSink.Put(objMarkup.Head);
+    objSink.PutEscaped(strUsername);
+    objSink.Put(objMarkup.ClientEnd);
+    objSink.PutEscaped(strPassword);
+    objSink.Put(objMarkup.PasswordEnd);
+}
+
+template <typename Sink>
+void WriteRequestXml(Sink &objSink, const QSMessageRequests &aRequests, const QString &strReplyEmail,
+                     const QString &strUsername, const QString &strPassword)
+{
+    const DocumentMarkup &objMarkup = Markups();
+    // The document goes in one buffer of about its final size.
+    qsizetype lngSize = 256 + strUsername.size() + strPassword.size() + strReplyEmail.size();
+    const qsizetype lngPerRequest = objMarkup.MsgHead.Text.size() + objMarkup.TextEnd.Text.size() +
+                                    objMarkup.ReceiverEnd.Text.size() + objMarkup.MsgEnd.Text.size();
+    for (const QSMessageRequest &objRequest : aRequests)
+        lngSize +=
+            lngPerRequest + objRequest.Message.size() + objRequest.InternationalMobile.size() + objRequest.Name.size();
+    objSink.Reserve(lngSize);
+    WriteHeaderLines(objSink, strUsername, strPassword);
+    if (!strReplyEmail.isEmpty()) {
+        objSink.Put(objMarkup.Reply);
+        objSink.PutEscaped(strReplyEmail);
+        objSink.Put(objMarkup.ReplyEnd);
+    }
+    objSink.Put(objMarkup.Version);
+    objSink.PutPlain(QString::number(VersionNumber()));
+    objSink.Put(objMarkup.VersionEnd);
+    for (const QSMessageRequest &objRequest : aRequests) {
+        objSink.Put(objMarkup.MsgHead);
+        objSink.PutEscaped(objRequest.Message);
+        objSink.Put(objMarkup.TextEnd);
+        objSink.PutPlain(PhoneNumbers::StripPlus(objRequest.InternationalMobile));
+        objSink.Put(objMarkup.ReceiverEnd);
+        objSink.PutEscaped(PhoneNumbers::StripPlus(objRequest.Name));
+        objSink.Put(objMarkup.MsgEnd);
+    }
+    objSink.Put(objMarkup.ListEnd);
 }
 
 // false when the gateway's address was refused before anything was sent;
 // strRefused then names the address without the credentials it may hold.
-bool PostToGateway(const QString &strParameters, const QString &strWindowTitle, const QString &strDescription,
+bool PostToGateway(const QByteArray &bytBody, const QString &strWindowTitle, const QString &strDescription,
                    QSHttpPostResult &objPost, QString &strRefused)
 {
     const QString strURL = ServerAddress::GatewayURL();
     try {
-        objPost = QSHttpPoster::Current().Post(strURL, strParameters, strWindowTitle, strDescription);
+        objPost = QSHttpPoster::Current().PostBody(strURL, bytBody, strWindowTitle, strDescription);
         return true;
     } catch (const QSError &objError) {
         strRefused = objError.Description();
@@ -88,45 +220,42 @@ void ShowProblem(const QString &strText)
 QString BuildRequestXml(const QSMessageRequests &aRequests, const QString &strReplyEmail, const QString &strUsername,
                         const QString &strPassword)
 {
-    QString strXml = HeaderLines(strUsername, strPassword);
-    if (!strReplyEmail.isEmpty())
-        strXml +=
-            QStringLiteral("   <REPLY>") + Encodings::XmlEscape(strReplyEmail) + QStringLiteral("</REPLY>") + kCrLf;
-    strXml += QStringLiteral("   <VERSION>") + QString::number(VersionNumber()) + QStringLiteral("</VERSION>") + kCrLf;
-    strXml += QStringLiteral("   <MSGLST>") + kCrLf;
-    for (const QSMessageRequest &objRequest : aRequests) {
-        strXml += QStringLiteral("       <MSG> ") + kCrLf;
-        strXml += QStringLiteral("           <OP>1</OP>") + kCrLf;
-        strXml += QStringLiteral("           <TEXT>") + Encodings::XmlEscape(objRequest.Message) +
-                  QStringLiteral("</TEXT>") + kCrLf;
-        strXml += QStringLiteral("           <RCV>") + PhoneNumbers::StripPlus(objRequest.InternationalMobile) +
-                  QStringLiteral("</RCV>") + kCrLf;
-        strXml += QStringLiteral("           <NAME>") + Encodings::XmlEscape(PhoneNumbers::StripPlus(objRequest.Name)) +
-                  QStringLiteral("</NAME>") + kCrLf;
-        strXml += QStringLiteral("       </MSG>") + kCrLf;
-    }
-    strXml += QStringLiteral("   </MSGLST>") + kCrLf + QStringLiteral("</SESSION>") + kCrLf;
-    return strXml;
+    TextSink objSink;
+    WriteRequestXml(objSink, aRequests, strReplyEmail, strUsername, strPassword);
+    return objSink.m_strText;
+}
+
+QByteArray BuildRequestForm(const QSMessageRequests &aRequests, const QString &strReplyEmail,
+                            const QString &strUsername, const QString &strPassword)
+{
+    FormSink objSink;
+    WriteRequestXml(objSink, aRequests, strReplyEmail, strUsername, strPassword);
+    return objSink.m_bytBody;
 }
 
 QString BuildBalanceXml(const QString &strUsername, const QString &strPassword)
 {
-    return HeaderLines(strUsername, strPassword) + QStringLiteral("</SESSION>") + kCrLf;
+    TextSink objSink;
+    WriteHeaderLines(objSink, strUsername, strPassword);
+    objSink.Put(Markups().SessionEnd);
+    return objSink.m_strText;
 }
 
-QString FormParameters(const QString &strDocument)
+QByteArray FormParameters(const QString &strDocument)
 {
-    return QStringLiteral("XML=") + Encodings::UrlEncode(strDocument);
+    QByteArray bytBody = QByteArrayLiteral("XML=");
+    Encodings::AppendUrlEncoded(bytBody, strDocument);
+    return bytBody;
 }
 
 bool SendRequests(const QString &strUsername, const QString &strPassword, const QString &strReplyEmail,
                   QSMessageRequests &aRequests, const QString &strDescription, qint16 &intMessagesRemaining)
 {
     intMessagesRemaining = -1;
-    const QString strParameters = FormParameters(BuildRequestXml(aRequests, strReplyEmail, strUsername, strPassword));
+    const QByteArray bytBody = BuildRequestForm(aRequests, strReplyEmail, strUsername, strPassword);
     QSHttpPostResult objPost;
     QString strRefused;
-    if (!PostToGateway(strParameters, QStringLiteral("Sending Message"), strDescription, objPost, strRefused)) {
+    if (!PostToGateway(bytBody, QStringLiteral("Sending Message"), strDescription, objPost, strRefused)) {
         ShowProblem(QStringLiteral("Your message could not be sent:") + kCrLf + kCrLf + strRefused);
         return false;
     }
@@ -147,10 +276,10 @@ bool SendRequests(const QString &strUsername, const QString &strPassword, const 
 
 qint32 GetBalance(const QString &strUsername, const QString &strPassword, qint16 &intBalance, QString &strError)
 {
-    const QString strParameters = FormParameters(BuildBalanceXml(strUsername, strPassword));
+    const QByteArray bytBody = FormParameters(BuildBalanceXml(strUsername, strPassword));
     QSHttpPostResult objPost;
-    if (!PostToGateway(strParameters, QStringLiteral("Getting Balance"), QStringLiteral("Username: ") + strUsername,
-                       objPost, strError)) {
+    if (!PostToGateway(bytBody, QStringLiteral("Getting Balance"), QStringLiteral("Username: ") + strUsername, objPost,
+                       strError)) {
         intBalance = -1;
         return CodeTransferFailed;
     }
@@ -214,53 +343,48 @@ qint32 ParseGatewayResponse(const QString &strResponse, QString &strError, QSMes
         strError = QStringLiteral("Response is empty");
         return CodeEmptyResponse;
     }
-    if (!strResponse.contains(QStringLiteral("<LOGON>OK</LOGON>"))) {
-        const std::optional<QString> strCode = TagText(strResponse, QStringLiteral("<ERR>"), QStringLiteral("</ERR>"));
+    if (!strResponse.contains(u"<LOGON>OK</LOGON>")) {
+        const std::optional<QStringView> strCode = TagText(strResponse, u"<ERR>", u"</ERR>");
         const std::optional<qint32> lngCode = strCode ? ReadInteger<qint32>(*strCode) : std::nullopt;
-        strError = TagText(strResponse, QStringLiteral("<REASON>"), QStringLiteral("</REASON>")).value_or(QString());
+        strError = TagText(strResponse, u"<REASON>", u"</REASON>").value_or(QStringView()).toString();
         // Without "<LOGON>OK</LOGON>" nothing was sent, whatever code came with it.
         const qint32 lngRefusal = lngCode.value_or(CodeLogonRefused);
         return lngRefusal == CodeSuccess ? CodeLogonRefused : lngRefusal;
     }
     strError = QStringLiteral("No error!");
 
-    const QString strOpen = QStringLiteral("<MSG>");
-    const QString strClose = QStringLiteral("</MSG>");
+    constexpr QStringView kOpen = u"<MSG>";
+    constexpr QStringView kClose = u"</MSG>";
     // The next "<MSG>" is searched for again only once the scan has passed
     // it, so stray closes before it cost one pass, not one pass each.
     qsizetype lngScan = 0;
     qsizetype lngOpen = -1;
     for (;;) {
         if (lngOpen < lngScan) {
-            lngOpen = strResponse.indexOf(strOpen, lngScan);
+            lngOpen = Find(strResponse, kOpen, lngScan);
             if (lngOpen < 0)
                 break;
         }
-        const qsizetype lngClose = strResponse.indexOf(strClose, lngScan);
+        const qsizetype lngClose = Find(strResponse, kClose, lngScan);
         if (lngClose < 0)
             break;
-        if (lngClose >= lngOpen + strOpen.size() && lngResultCount < aRequests.size()) {
-            const qsizetype lngStart = lngOpen + strOpen.size();
-            aRequests[lngResultCount].Response = ParseMessageResult(strResponse.mid(lngStart, lngClose - lngStart));
+        if (lngClose >= lngOpen + kOpen.size() && lngResultCount < aRequests.size()) {
+            const qsizetype lngStart = lngOpen + kOpen.size();
+            aRequests[lngResultCount].Response =
+                ParseResultBlock(QStringView(strResponse).sliced(lngStart, lngClose - lngStart));
             ++lngResultCount;
         }
-        lngScan = lngClose + strClose.size();
+        lngScan = lngClose + kClose.size();
     }
 
-    if (const std::optional<QString> strBalance =
-            TagText(strResponse, QStringLiteral("<BAL>"), QStringLiteral("</BAL>")))
+    if (const std::optional<QStringView> strBalance = TagText(strResponse, u"<BAL>", u"</BAL>"))
         intBalance = ReadInteger<qint16>(*strBalance).value_or(-1);
     return CodeSuccess;
 }
 
 QSMessageResponse ParseMessageResult(const QString &strText)
 {
-    QSMessageResponse objResponse;
-    if (const std::optional<QString> strID = TagText(strText, QStringLiteral("<ID>"), QStringLiteral("</ID>")))
-        objResponse.ID = ReadInteger<qint16>(*strID).value_or(0);
-    objResponse.IsOK = strText.contains(QStringLiteral("<STATUS>OK</STATUS>"));
-    objResponse.Info = TagText(strText, QStringLiteral("<INFO>"), QStringLiteral("</INFO>")).value_or(QString());
-    return objResponse;
+    return ParseResultBlock(strText);
 }
 
 qint32 VersionNumber(int lngMajor, int lngMinor, int lngRevision)

@@ -40,8 +40,11 @@ QSMessageRequests BuildRequests(const QSContactList &objRecipients, const QSMess
 QString BuildRequestXml(const QSMessageRequests &aRequests, const QString &strReplyEmail, const QString &strUsername,
                         const QString &strPassword);
 QString BuildBalanceXml(const QString &strUsername, const QString &strPassword);
-// "XML=" + the percent-encoded document.
-QString FormParameters(const QString &strDocument);
+// "XML=" + the percent-encoded document: the body as it goes on the wire.
+QByteArray FormParameters(const QString &strDocument);
+// FormParameters(BuildRequestXml(...)), written in one pass without the document as text.
+QByteArray BuildRequestForm(const QSMessageRequests &aRequests, const QString &strReplyEmail,
+                            const QString &strUsername, const QString &strPassword);
 
 // 6 when any request was refused or got no result ("N messages failed out of"
 // the number of requests); 0 only when every request was accepted.

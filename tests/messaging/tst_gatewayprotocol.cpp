@@ -40,10 +40,14 @@ class TestGatewayProtocol : public QObject
 private slots:
     void urlEncode_data();
     void urlEncode();
+    void urlEncodeAppendsToWhatIsThere();
+    void urlEncodeFollowsTheRuleForEveryCodeUnit();
     void xmlEscape_data();
     void xmlEscape();
     void requestDocumentIsExact_data();
     void requestDocumentIsExact();
+    void formInOnePassIsTheEncodedDocument_data();
+    void formInOnePassIsTheEncodedDocument();
     void requestWithoutReplyLeavesTheLineOut();
     void balanceDocument();
     void parseGatewayResponse_data();
@@ -77,6 +81,23 @@ void TestGatewayProtocol::urlEncode_data()
         << QStringLiteral("a\u0141b") << QStringLiteral("a%26%23321%3Bb");
     QTest::newRow("outside the BMP as one reference")
         << QString::fromUcs4(U"\U0001F600") << QStringLiteral("%26%23128512%3B");
+    QTest::newRow("reserved characters of URLs and forms")
+        << QStringLiteral("a+b=c&d%e/f?g#h") << QStringLiteral("a%2Bb%3Dc%26d%25e%2Ff%3Fg%23h");
+    QTest::newRow("last ASCII and first bytes beyond")
+        << QStringLiteral("\u007F\u0080\u00A0") << QStringLiteral("%7F%26%23128%3B%A0");
+    QTest::newRow("windows-1252 letters above 0x80")
+        << QStringLiteral("\u0152\u0161\u2122") << QStringLiteral("%8C%9A%99");
+    QTest::newRow("pair between plain text")
+        << QStringLiteral("x") + QString::fromUcs4(U"\U00010348") + QStringLiteral("y")
+        << QStringLiteral("x%26%2366376%3By");
+    // A surrogate without its partner is no character: it goes as a reference of its own code.
+    QTest::newRow("lone high surrogate before a letter")
+        << QString(QChar(0xD83D)) + QStringLiteral("a") << QStringLiteral("%26%2355357%3Ba");
+    QTest::newRow("lone high surrogate at the end") << QString(QChar(0xD83D)) << QStringLiteral("%26%2355357%3B");
+    QTest::newRow("lone low surrogate") << QString(QChar(0xDE00)) << QStringLiteral("%26%2356832%3B");
+    QTest::newRow("references in a row") << QStringLiteral("\u0141\u0142\u0143")
+                                         << QStringLiteral("%26%23321%3B%26%23322%3B%26%23323%3B");
+    QTest::newRow("largest reference") << QString::fromUcs4(U"\U0010FFFF") << QStringLiteral("%26%231114111%3B");
 }
 
 void TestGatewayProtocol::urlEncode()
@@ -84,6 +105,57 @@ void TestGatewayProtocol::urlEncode()
     QFETCH(QString, text);
     QFETCH(QString, encoded);
     QCOMPARE(Encodings::UrlEncode(text), encoded);
+    QCOMPARE(Encodings::UrlEncodeBytes(text), encoded.toLatin1());
+}
+
+void TestGatewayProtocol::urlEncodeAppendsToWhatIsThere()
+{
+    // Many references, each of which makes its own room, after a prefix and
+    // between plain runs: every byte must land where the rule puts it.
+    QString strText;
+    QByteArray bytExpected = "XML=";
+    for (int i = 0; i < 2000; ++i) {
+        strText += QStringLiteral("ab \u0141") + QString::fromUcs4(U"\U0001F600");
+        bytExpected += "ab%20%26%23321%3B%26%23128512%3B";
+    }
+    QByteArray bytOut = "XML=";
+    Encodings::AppendUrlEncoded(bytOut, strText);
+    QCOMPARE(bytOut, bytExpected);
+    Encodings::AppendUrlEncoded(bytOut, QString());
+    QCOMPARE(bytOut, bytExpected);
+}
+
+void TestGatewayProtocol::urlEncodeFollowsTheRuleForEveryCodeUnit()
+{
+    // Letters and digits as they are, any other Windows-1252 byte as "%" and
+    // two upper-case digits; a code unit without such a byte as a numeric
+    // reference, itself so encoded. A letter after each code unit keeps
+    // surrogates from pairing.
+    const auto EncodeByte = [](int lngByte) {
+        if ((lngByte >= '0' && lngByte <= '9') || (lngByte >= 'A' && lngByte <= 'Z') ||
+            (lngByte >= 'a' && lngByte <= 'z'))
+            return QByteArray(1, char(lngByte));
+        return QStringLiteral("%%1").arg(lngByte, 2, 16, QLatin1Char('0')).toUpper().toLatin1();
+    };
+    QString strAll;
+    QByteArray bytExpected;
+    for (char32_t chrCode = 0; chrCode <= 0xFFFF; ++chrCode) {
+        const QChar chr{char16_t(chrCode)};
+        strAll += chr;
+        strAll += u'Z';
+        const int lngByte = Encodings::Windows1252Byte(chrCode);
+        if (chr.isSurrogate() || lngByte < 0) {
+            for (char chrRef : "&#" + QByteArray::number(quint32(chrCode)) + ';')
+                bytExpected += EncodeByte(chrRef);
+        } else {
+            bytExpected += EncodeByte(lngByte);
+        }
+        bytExpected += 'Z';
+    }
+    QCOMPARE(Encodings::UrlEncodeBytes(strAll), bytExpected);
+    QByteArray bytEscaped;
+    Encodings::AppendUrlEncodedXmlEscaped(bytEscaped, strAll);
+    QCOMPARE(bytEscaped, Encodings::UrlEncodeBytes(Encodings::XmlEscape(strAll)));
 }
 
 void TestGatewayProtocol::xmlEscape_data()
@@ -94,6 +166,9 @@ void TestGatewayProtocol::xmlEscape_data()
     QTest::newRow("all six") << QStringLiteral("&\"'<>\u00A3") << QStringLiteral("&amp;&quot;&apos;&lt;&gt;&#163;");
     QTest::newRow("ampersand of an entity is escaped once") << QStringLiteral("&amp;") << QStringLiteral("&amp;amp;");
     QTest::newRow("other non-ASCII stays") << QStringLiteral("\u00E9\u00DF") << QStringLiteral("\u00E9\u00DF");
+    QTest::newRow("marks at both ends and in a row")
+        << QStringLiteral("<a>>&b\u00A3") << QStringLiteral("&lt;a&gt;&gt;&amp;b&#163;");
+    QTest::newRow("empty") << QString() << QString();
 }
 
 void TestGatewayProtocol::xmlEscape()
@@ -101,6 +176,9 @@ void TestGatewayProtocol::xmlEscape()
     QFETCH(QString, text);
     QFETCH(QString, escaped);
     QCOMPARE(Encodings::XmlEscape(text), escaped);
+    QString strOut = QStringLiteral("<TEXT>");
+    Encodings::AppendXmlEscaped(strOut, text);
+    QCOMPARE(strOut, QStringLiteral("<TEXT>") + escaped);
 }
 
 void TestGatewayProtocol::requestDocumentIsExact_data()
@@ -140,7 +218,44 @@ void TestGatewayProtocol::requestDocumentIsExact()
     }
     const QString strXml = BuildRequestXml(aRequests, reply, user, password);
     QCOMPARE(Encodings::ToWindows1252(strXml).value_or(QByteArray()), Fixture(fixture + QStringLiteral(".xml")));
-    QCOMPARE(FormParameters(strXml).toLatin1(), Fixture(fixture + QStringLiteral(".form")));
+    QCOMPARE(FormParameters(strXml), Fixture(fixture + QStringLiteral(".form")));
+    QCOMPARE(BuildRequestForm(aRequests, reply, user, password), Fixture(fixture + QStringLiteral(".form")));
+}
+
+void TestGatewayProtocol::formInOnePassIsTheEncodedDocument_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("credential");
+    QTest::addColumn<QString>("reply");
+    QTest::newRow("plain") << QStringLiteral("Hello") << QStringLiteral("Ann") << QStringLiteral("user")
+                           << QStringLiteral("me@example.org");
+    QTest::newRow("all six marks everywhere") << QStringLiteral("&\"'<>\u00A3") << QStringLiteral("<&\u00A3>")
+                                              << QStringLiteral("p&\"'<>\u00A3") << QStringLiteral("o'neil&co");
+    QTest::newRow("outside windows-1252")
+        << QStringLiteral("\u0141\u20AC") + QString::fromUcs4(U"\U0001F600") << QStringLiteral("\u0141ukasz")
+        << QString(QChar(0xD83D)) << QStringLiteral("\u00E9@example.org");
+    QTest::newRow("number typed as name")
+        << QStringLiteral("x") << QStringLiteral("+447700900123") << QString() << QString();
+    // A run of long pieces outgrows the room made for three bytes a character.
+    QTest::newRow("long run of quotation marks")
+        << QString(5000, QLatin1Char('"')) << QString(300, QChar(0x00A3)) << QStringLiteral("u") << QString();
+}
+
+void TestGatewayProtocol::formInOnePassIsTheEncodedDocument()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QFETCH(QString, credential);
+    QFETCH(QString, reply);
+    QSMessageRequests aRequests = Requests(3);
+    aRequests[1].Message = text;
+    aRequests[1].Name = name;
+    aRequests[2].Message = text + name;
+    const QByteArray bytForm = BuildRequestForm(aRequests, reply, credential, credential);
+    QCOMPARE(bytForm, FormParameters(BuildRequestXml(aRequests, reply, credential, credential)));
+    QCOMPARE(BuildRequestForm(QSMessageRequests(), reply, credential, credential),
+             FormParameters(BuildRequestXml(QSMessageRequests(), reply, credential, credential)));
 }
 
 void TestGatewayProtocol::requestWithoutReplyLeavesTheLineOut()
@@ -336,6 +451,13 @@ void TestGatewayProtocol::parseMessageResult_data()
     QTest::newRow("id beyond 16 bits") << QStringLiteral("<ID>32768</ID>") << 0 << false << QString();
     QTest::newRow("id at the 16-bit limit") << QStringLiteral("<ID>-32768</ID>") << -32768 << false << QString();
     QTest::newRow("id without close") << QStringLiteral("<ID>5") << 0 << false << QString();
+    QTest::newRow("id with leading zeros") << QStringLiteral("<ID>00012</ID>") << 12 << false << QString();
+    QTest::newRow("id of nine digits") << QStringLiteral("<ID>000032767</ID>") << 32767 << false << QString();
+    QTest::newRow("id of nine digits beyond 16 bits")
+        << QStringLiteral("<ID>999999999</ID>") << 0 << false << QString();
+    QTest::newRow("id with spaces and a sign") << QStringLiteral("<ID> +12.9 </ID>") << 12 << false << QString();
+    QTest::newRow("empty id") << QStringLiteral("<ID></ID>") << 0 << false << QString();
+    QTest::newRow("id in other digits") << QStringLiteral("<ID>\u0661\u0662</ID>") << 0 << false << QString();
     QTest::newRow("other status") << QStringLiteral("<STATUS>QUEUED</STATUS><INFO></INFO>") << 0 << false << QString();
 }
 

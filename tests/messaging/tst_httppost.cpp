@@ -2,6 +2,7 @@
 #include "messaging/ProxySettings.h"
 #include "messaging/QSHttpPost.h"
 #include "messaging/QSQuietHttpPoster.h"
+#include "messaging/SendingSMS.h"
 
 #include "QSTestGateway.h"
 
@@ -83,6 +84,20 @@ QString PaddedLogon(qint64 lngBytes)
     return strBody + QStringLiteral("&PAD=") + QString(lngBytes - strBody.size(), QLatin1Char('x'));
 }
 
+// A send's form body as the program builds it: lngCount messages to numbers
+// 447700900000 on, with names outside Windows-1252 and markup in the text.
+QByteArray SendBody(int lngCount, const QString &strUser = QStringLiteral("u"),
+                    const QString &strPassword = QStringLiteral("p"))
+{
+    QSMessageRequests aRequests;
+    for (int i = 0; i < lngCount; ++i)
+        aRequests.append(QSMessageRequest{
+            QStringLiteral("+4477009%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("\u0141ukasz & Co %1").arg(i),
+            QStringLiteral("Meet at 8 & bring <\u00A35>, \u00E9t\u00E9 ").repeated(4), std::nullopt});
+    return SendingSMS::FormParameters(
+        SendingSMS::BuildRequestXml(aRequests, QStringLiteral("me@example.org"), strUser, strPassword));
+}
+
 // The shortened silence time-out of the paced exchanges below.
 constexpr int kSilenceMs = 400;
 
@@ -102,6 +117,10 @@ private slots:
     void noProxy();
     void proxyFromEnvironment();
     void postReceivesTheAnswer();
+    void largeBodyArrivesWhole_data();
+    void largeBodyArrivesWhole();
+    void instantGatewayAnswersAsTheNormalOne_data();
+    void instantGatewayAnswersAsTheNormalOne();
     void statusTextsFollowTheExchange();
     void trickledAnswerIsJoinedInOrder();
     void failures_data();
@@ -296,6 +315,78 @@ void TestHttpPost::postReceivesTheAnswer()
     QCOMPARE(objLog.readAll(), QByteArray("<SESSION><CLIENT>u</CLIENT><PW>p</PW></SESSION>\r\n"));
     // It holds passwords: nobody but its owner may read it.
     QCOMPARE(objLog.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+}
+
+void TestHttpPost::largeBodyArrivesWhole_data()
+{
+    QTest::addColumn<bool>("asText");
+    QTest::newRow("posted as bytes") << false;
+    QTest::newRow("posted as text") << true;
+}
+
+void TestHttpPost::largeBodyArrivesWhole()
+{
+    // Megabytes go out in many pieces: the gateway must get each byte once, in order.
+    QFETCH(bool, asText);
+    ScopedEnvironment objEnv;
+    QSTestGateway objGateway;
+    objGateway.AddAccount(QStringLiteral("u"), QStringLiteral("p"), 5000);
+    objGateway.SetMode(QSTestGateway::Mode::Instant);
+    QVERIFY(objGateway.Listen());
+    const int lngCount = 3000;
+    const QByteArray bytBody = SendBody(lngCount);
+    QVERIFY(bytBody.size() > 2 * 1000 * 1000);
+    QSQuietHttpPoster objPoster;
+    const QSHttpPostResult objResult =
+        asText ? objPoster.Post(GatewayURL(objGateway), QString::fromLatin1(bytBody), QString(), QString())
+               : objPoster.PostBody(GatewayURL(objGateway), bytBody, QString(), QString());
+    QVERIFY2(objResult.Succeeded(), qPrintable(objResult.WhyFailed));
+    QCOMPARE(objGateway.Bodies().size(), 1);
+    QVERIFY(objGateway.Bodies().first() == bytBody);
+    QCOMPARE(objResult.Response.count(QStringLiteral("<STATUS>OK</STATUS>")), lngCount);
+    QVERIFY(objResult.Response.endsWith(QStringLiteral("<BAL>2000</BAL>")));
+}
+
+void TestHttpPost::instantGatewayAnswersAsTheNormalOne_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("balance");
+    QTest::addColumn<int>("resultLimit");
+    QTest::addColumn<QString>("failing");
+    const QString strNone;
+    QTest::newRow("all accepted") << SendBody(5) << 100 << -1 << strNone;
+    QTest::newRow("a refused number") << SendBody(5) << 100 << -1 << QStringLiteral("447700900003");
+    QTest::newRow("balance runs out") << SendBody(5) << 3 << -1 << strNone;
+    QTest::newRow("fewer results than messages") << SendBody(5) << 100 << 2 << strNone;
+    QTest::newRow("wrong password") << SendBody(5, QStringLiteral("u"), QStringLiteral("x")) << 100 << -1 << strNone;
+    QTest::newRow("unknown user") << SendBody(5, QStringLiteral("nobody")) << 100 << -1 << strNone;
+    QTest::newRow("credentials with markup")
+        << SendBody(2, QStringLiteral("R&D <1>"), QStringLiteral("p&\"'\u0141")) << 100 << -1 << strNone;
+    QTest::newRow("balance request") << SendingSMS::FormParameters(
+                                            SendingSMS::BuildBalanceXml(QStringLiteral("u"), QStringLiteral("p")))
+                                     << 100 << -1 << strNone;
+    QTest::newRow("no messages") << SendBody(0) << 100 << -1 << strNone;
+    QTest::newRow("malformed") << QByteArray("XML=%3CSESSION%3E%3CCLIENT%3Eu%3C%2FPW%3E") << 100 << -1 << strNone;
+}
+
+void TestHttpPost::instantGatewayAnswersAsTheNormalOne()
+{
+    // The instant mode skips the parse, not the checks: same answer, same balance.
+    QFETCH(QByteArray, body);
+    QFETCH(int, balance);
+    QFETCH(int, resultLimit);
+    QFETCH(QString, failing);
+    QSTestGateway objNormal, objInstant;
+    for (QSTestGateway *objGateway : {&objNormal, &objInstant}) {
+        objGateway->AddAccount(QStringLiteral("u"), QStringLiteral("p"), balance);
+        objGateway->AddAccount(QStringLiteral("R&D <1>"), QStringLiteral("p&\"'\u0141"), balance);
+        objGateway->SetResultLimit(resultLimit);
+        if (!failing.isEmpty())
+            objGateway->AddFailingNumber(failing);
+    }
+    const QString strNormal = objNormal.Answer(QSTestGateway::DecodeForm(body));
+    QCOMPARE(QString::fromUtf8(objInstant.InstantAnswer(body)), strNormal);
+    QCOMPARE(objInstant.Balance(QStringLiteral("u")), objNormal.Balance(QStringLiteral("u")));
 }
 
 void TestHttpPost::statusTextsFollowTheExchange()

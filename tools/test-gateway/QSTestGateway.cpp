@@ -164,12 +164,12 @@ void QSTestGateway::AddAccount(const QString &strUsername, const QString &strPas
 bool QSTestGateway::ParseMode(const QString &strName, Mode &enmMode)
 {
     static const QHash<QString, Mode> kModes = {
-        {QStringLiteral("normal"), Mode::Normal},     {QStringLiteral("empty"), Mode::Empty},
-        {QStringLiteral("garbage"), Mode::Garbage},   {QStringLiteral("trickle"), Mode::Trickle},
-        {QStringLiteral("noanswer"), Mode::NoAnswer}, {QStringLiteral("close"), Mode::Close},
-        {QStringLiteral("reset"), Mode::Reset},       {QStringLiteral("huge"), Mode::Huge},
-        {QStringLiteral("http500"), Mode::Http500},   {QStringLiteral("cutclose"), Mode::CutClose},
-        {QStringLiteral("cutreset"), Mode::CutReset}};
+        {QStringLiteral("normal"), Mode::Normal},     {QStringLiteral("instant"), Mode::Instant},
+        {QStringLiteral("empty"), Mode::Empty},       {QStringLiteral("garbage"), Mode::Garbage},
+        {QStringLiteral("trickle"), Mode::Trickle},   {QStringLiteral("noanswer"), Mode::NoAnswer},
+        {QStringLiteral("close"), Mode::Close},       {QStringLiteral("reset"), Mode::Reset},
+        {QStringLiteral("huge"), Mode::Huge},         {QStringLiteral("http500"), Mode::Http500},
+        {QStringLiteral("cutclose"), Mode::CutClose}, {QStringLiteral("cutreset"), Mode::CutReset}};
     const auto it = kModes.constFind(strName.toLower());
     if (it == kModes.constEnd())
         return false;
@@ -212,6 +212,66 @@ QString QSTestGateway::Answer(const QString &strDocument)
     }
     strAnswer += QStringLiteral("<BAL>%1</BAL>").arg(it->Balance);
     return strAnswer;
+}
+
+QByteArray QSTestGateway::InstantAnswer(const QByteArray &bytBody)
+{
+    // Tags as our client percent-encodes them: every character but letters
+    // and digits, in upper-case hexadecimal. Message texts and names are
+    // XML-escaped, so these never occur inside them.
+    static const QByteArray kList = QByteArrayLiteral("%3CMSGLST%3E");
+    static const QByteArray kOpen = QByteArrayLiteral("%3CMSG%3E");
+    static const QByteArray kClose = QByteArrayLiteral("%3C%2FMSG%3E");
+    static const QByteArray kReceiver = QByteArrayLiteral("%3CRCV%3E");
+    static const QByteArray kReceiverEnd = QByteArrayLiteral("%3C%2FRCV%3E");
+
+    const qsizetype lngList = bytBody.indexOf(kList);
+    QString strHead = DecodeForm(lngList < 0 ? bytBody : bytBody.left(lngList));
+    if (lngList >= 0)
+        strHead += QStringLiteral("</SESSION>");
+    const Session objSession = ReadSession(strHead);
+    if (!objSession.Error.isEmpty())
+        return Encodings::EncodeText(
+            QStringLiteral("<LOGON>FAIL</LOGON><ERR>10</ERR><REASON>Malformed request: %1</REASON>")
+                .arg(objSession.Error.toHtmlEscaped()));
+    const auto it = m_accounts.find(objSession.Client);
+    if (it == m_accounts.end() || it->Password != objSession.Password)
+        return QByteArrayLiteral("<LOGON>FAIL</LOGON><ERR>3</ERR><REASON>Invalid username or password</REASON>");
+
+    QByteArray bytAnswer = QByteArrayLiteral("<LOGON>OK</LOGON>");
+    bytAnswer.reserve(bytBody.size() / 8);
+    int lngResults = 0;
+    qsizetype lngScan = qMax<qsizetype>(0, lngList);
+    for (;;) {
+        const qsizetype lngOpen = bytBody.indexOf(kOpen, lngScan);
+        if (lngOpen < 0)
+            break;
+        const qsizetype lngClose = bytBody.indexOf(kClose, lngOpen);
+        if (lngClose < 0)
+            break;
+        lngScan = lngClose + kClose.size();
+        QByteArrayView bytReceiver;
+        const qsizetype lngReceiver = bytBody.indexOf(kReceiver, lngOpen);
+        if (lngReceiver >= 0 && lngReceiver < lngClose) {
+            const qsizetype lngStart = lngReceiver + kReceiver.size();
+            const qsizetype lngEnd = bytBody.indexOf(kReceiverEnd, lngStart);
+            if (lngEnd >= 0 && lngEnd < lngClose)
+                bytReceiver = QByteArrayView(bytBody).sliced(lngStart, lngEnd - lngStart);
+        }
+        // Numbers are digits, which the encoding leaves as they are.
+        const bool blnOK =
+            it->Balance > 0 && (m_failing.isEmpty() || !m_failing.contains(QString::fromLatin1(bytReceiver)));
+        if (blnOK)
+            --it->Balance;
+        if (m_lngResultLimit >= 0 && lngResults++ >= m_lngResultLimit)
+            continue;
+        bytAnswer += "<MSG><ID>";
+        bytAnswer += QByteArray::number(m_lngNextID++);
+        bytAnswer += blnOK ? QByteArrayView("</ID><STATUS>OK</STATUS><INFO>Queued</INFO></MSG>")
+                           : QByteArrayView("</ID><STATUS>FAIL</STATUS><INFO>Number refused</INFO></MSG>");
+    }
+    bytAnswer += "<BAL>" + QByteArray::number(it->Balance) + "</BAL>";
+    return bytAnswer;
 }
 
 void QSTestGateway::OnNewConnection()
@@ -301,11 +361,17 @@ void QSTestGateway::Log(const QString &strDocument)
 
 void QSTestGateway::Respond(QTcpSocket *objSocket, const QByteArray &bytBody)
 {
+    const QByteArray bytOK = QByteArrayLiteral("200 OK");
+    // Neither decoded nor logged: only what the answer needs is read.
+    if (m_enmMode == Mode::Instant) {
+        Reply(objSocket, bytOK, InstantAnswer(bytBody), true);
+        return;
+    }
     const QString strDocument = DecodeForm(bytBody);
     m_documents.append(strDocument);
     Log(strDocument);
-    const QByteArray bytOK = QByteArrayLiteral("200 OK");
     switch (m_enmMode) {
+    case Mode::Instant:
     case Mode::Normal: Reply(objSocket, bytOK, Encodings::EncodeText(Answer(strDocument)), true); break;
     case Mode::Empty: Reply(objSocket, bytOK, QByteArray(), true); break;
     case Mode::Garbage:

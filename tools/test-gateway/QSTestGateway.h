@@ -24,7 +24,20 @@ class QSTestGateway : public QObject
     Q_OBJECT
 
 public:
-    enum class Mode { Normal, Empty, Garbage, Trickle, NoAnswer, Close, Reset, Huge, Http500, CutClose, CutReset };
+    enum class Mode {
+        Normal,
+        Instant,
+        Empty,
+        Garbage,
+        Trickle,
+        NoAnswer,
+        Close,
+        Reset,
+        Huge,
+        Http500,
+        CutClose,
+        CutReset
+    };
 
     struct Account
     {
@@ -68,6 +81,10 @@ public:
 
     // The answer the gateway gives to one decoded document.
     QString Answer(const QString &strDocument);
+    // The same answer, read straight from the form body the way our client
+    // encodes it: the credentials from the decoded head of the document, the
+    // messages and their numbers from their encoded tags, no XML parse.
+    QByteArray InstantAnswer(const QByteArray &bytBody);
     // The document inside a form body ("XML=" + percent-encoded Windows-1252).
     static QString DecodeForm(const QByteArray &bytBody);
 

@@ -23,8 +23,9 @@ int main(int argc, char *argv[])
                                      QStringLiteral("number"));
     const QCommandLineOption optMode(
         QStringLiteral("mode"),
-        QStringLiteral("normal, empty, garbage, trickle, noanswer, close, reset, huge, http500, cutclose or cutreset "
-                       "(default normal)."),
+        QStringLiteral(
+            "normal, instant, empty, garbage, trickle, noanswer, close, reset, huge, http500, cutclose or cutreset "
+            "(default normal)."),
         QStringLiteral("mode"), QStringLiteral("normal"));
     const QCommandLineOption optTrickle(QStringLiteral("trickle-ms"),
                                         QStringLiteral("Delay between pieces in trickle mode (default 50)."),
