@@ -105,8 +105,14 @@ void CGIPost::SetDescription(const QString &strDescription)
 QSHttpPostResult CGIPost::Post(const QString &strURL, const QString &strParameters, const QString &strWindowTitle,
                                const QString &strDescription)
 {
+    return PostBody(strURL, strParameters.toUtf8(), strWindowTitle, strDescription);
+}
+
+QSHttpPostResult CGIPost::PostBody(const QString &strURL, const QByteArray &bytBody, const QString &strWindowTitle,
+                                   const QString &strDescription)
+{
     SetURL(strURL);
-    SetParameters(strParameters);
+    m_objPost.SetBody(bytBody);
     SetWindowTitle(strWindowTitle);
     SetDescription(strDescription);
     exec();

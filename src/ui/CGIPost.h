@@ -41,6 +41,10 @@ public:
     // Resets, sets up and shows the window modally.
     QSHttpPostResult Post(const QString &strURL, const QString &strParameters, const QString &strWindowTitle,
                           const QString &strDescription) override;
+    // The same with the body's bytes as the send built them: a large send's
+    // megabytes are not turned into text and back.
+    QSHttpPostResult PostBody(const QString &strURL, const QByteArray &bytBody, const QString &strWindowTitle,
+                              const QString &strDescription) override;
 
     // Loading: flags false, texts empty.
     void Load();
