@@ -22,7 +22,12 @@ QSGroup::~QSGroup()
 
 bool QSGroup::IsMember(const QSContact &objContact) const
 {
-    return objContact.m_objGroupMembership.Contains(this);
+    // A contact's few groups are searched in order; for one in many, this
+    // group's own index of its members answers in one look.
+    const QSGroupMembership &colGroups = objContact.m_objGroupMembership;
+    if (static_cast<std::size_t>(colGroups.Count()) <= kMembershipSearched || m_contacts.size() <= kIndexThreshold)
+        return colGroups.Contains(this);
+    return SlotOf(objContact) >= 0;
 }
 
 bool QSGroup::contains(const QString &strKey) const

@@ -123,6 +123,8 @@ private:
     // Groups up to this size are searched and shifted as they are; larger
     // ones find a member by hash and leave a gap where one left.
     static constexpr std::size_t kIndexThreshold = 16;
+    // Memberships up to this size are searched for a group in IsMember.
+    static constexpr std::size_t kMembershipSearched = 8;
 
     qint32 SlotOf(const QSContact &objContact) const;
     qint32 GapsBefore(qint32 lngSlot) const;

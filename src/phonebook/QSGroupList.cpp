@@ -24,9 +24,11 @@ void QSBasicGroupList<blnOwning>::CopyFrom(const QSBasicGroupList<blnOther> &obj
 
 template <bool blnOwning>
 QSBasicGroupList<blnOwning>::QSBasicGroupList(QSBasicGroupList &&objOther) noexcept
-    : m_items(std::move(objOther.m_items)), m_objIndex(std::move(objOther.m_objIndex))
+    : m_items(std::move(objOther.m_items))
 {
     objOther.m_items.clear();
+    if constexpr (blnOwning)
+        this->m_objIndex = std::move(objOther.m_objIndex);
 }
 
 template <bool blnOwning> QSBasicGroupList<blnOwning>::~QSBasicGroupList()
@@ -39,19 +41,23 @@ template <bool blnOwning> void QSBasicGroupList<blnOwning>::Clear()
 {
     std::vector<QSGroup *> colItems;
     colItems.swap(m_items);
-    m_objIndex.reset();
-    for (QSGroup *objGroup : colItems) {
-        if (m_objBook)
-            objGroup->m_objBook = nullptr;
-        if (blnOwning && !objGroup->ref.deref())
-            delete objGroup;
+    if constexpr (blnOwning) {
+        this->m_objIndex.reset();
+        for (QSGroup *objGroup : colItems) {
+            if (this->m_objBook)
+                objGroup->m_objBook = nullptr;
+            if (!objGroup->ref.deref())
+                delete objGroup;
+        }
     }
 }
 
 template <bool blnOwning> QSGroup *QSBasicGroupList<blnOwning>::Find(qint32 lngGroupID) const
 {
-    if (m_objIndex)
-        return m_objIndex->value(lngGroupID, nullptr);
+    if constexpr (blnOwning) {
+        if (this->m_objIndex)
+            return this->m_objIndex->value(lngGroupID, nullptr);
+    }
     for (QSGroup *objGroup : m_items) {
         if (objGroup->GroupID() == lngGroupID)
             return objGroup;
@@ -70,8 +76,10 @@ template <bool blnOwning> QSGroup *QSBasicGroupList<blnOwning>::FindByName(const
 
 template <bool blnOwning> bool QSBasicGroupList<blnOwning>::Contains(const QSGroup *objGroup) const
 {
-    if (m_objIndex)
-        return m_objIndex->contains(objGroup->GroupID());
+    if constexpr (blnOwning) {
+        if (this->m_objIndex)
+            return this->m_objIndex->contains(objGroup->GroupID());
+    }
     return std::find(m_items.cbegin(), m_items.cend(), objGroup) != m_items.cend();
 }
 
@@ -113,25 +121,28 @@ template <bool blnOwning> void QSBasicGroupList<blnOwning>::Add(QSGroup &objGrou
 
 template <bool blnOwning> void QSBasicGroupList<blnOwning>::AddNew(QSGroup &objGroup)
 {
-    if (m_objBook)
-        m_objBook->GroupAboutToBeAdded(static_cast<qint32>(m_items.size()));
-    if constexpr (blnOwning)
+    if constexpr (blnOwning) {
+        if (this->m_objBook)
+            this->m_objBook->GroupAboutToBeAdded(static_cast<qint32>(m_items.size()));
         objGroup.ref.ref();
-    // A contact joins a few groups: one allocation instead of three growths.
-    if (!blnOwning && m_items.capacity() == 0)
+    } else if (m_items.capacity() == 0) {
+        // A contact joins a few groups: one allocation instead of three growths.
         m_items.reserve(4);
-    m_items.push_back(&objGroup);
-    if (m_objIndex) {
-        m_objIndex->insert(objGroup.GroupID(), &objGroup);
-    } else if (m_items.size() > kIndexThreshold) {
-        m_objIndex = std::make_unique<QHash<qint32, QSGroup *>>();
-        m_objIndex->reserve(static_cast<qsizetype>(m_items.size()) * 2);
-        for (QSGroup *objItem : m_items)
-            m_objIndex->insert(objItem->GroupID(), objItem);
     }
-    if (m_objBook) {
-        objGroup.m_objBook = m_objBook;
-        m_objBook->GroupAdded(objGroup, static_cast<qint32>(m_items.size() - 1));
+    m_items.push_back(&objGroup);
+    if constexpr (blnOwning) {
+        if (this->m_objIndex) {
+            this->m_objIndex->insert(objGroup.GroupID(), &objGroup);
+        } else if (m_items.size() > kIndexThreshold) {
+            this->m_objIndex = std::make_unique<QHash<qint32, QSGroup *>>();
+            this->m_objIndex->reserve(static_cast<qsizetype>(m_items.size()) * 2);
+            for (QSGroup *objItem : m_items)
+                this->m_objIndex->insert(objItem->GroupID(), objItem);
+        }
+        if (this->m_objBook) {
+            objGroup.m_objBook = this->m_objBook;
+            this->m_objBook->GroupAdded(objGroup, static_cast<qint32>(m_items.size() - 1));
+        }
     }
 }
 
@@ -140,19 +151,22 @@ template <bool blnOwning> void QSBasicGroupList<blnOwning>::Remove(QSGroup &objG
     const qsizetype lngIndex = IndexOf(&objGroup);
     if (lngIndex < 0)
         return;
-    // The last reference may be this list's: keep the group until the end. A
-    // membership must not count it: it may be called from the group's end.
-    const QSGroupPtr objKeep(blnOwning ? &objGroup : nullptr);
-    if (m_objBook)
-        m_objBook->GroupAboutToBeRemoved(objGroup, static_cast<qint32>(lngIndex));
-    m_items.erase(m_items.begin() + lngIndex);
-    if (m_objIndex)
-        m_objIndex->remove(objGroup.GroupID());
-    if constexpr (blnOwning)
+    if constexpr (blnOwning) {
+        // The last reference may be this list's: keep the group until the end.
+        const QSGroupPtr objKeep(&objGroup);
+        if (this->m_objBook)
+            this->m_objBook->GroupAboutToBeRemoved(objGroup, static_cast<qint32>(lngIndex));
+        m_items.erase(m_items.begin() + lngIndex);
+        if (this->m_objIndex)
+            this->m_objIndex->remove(objGroup.GroupID());
         objGroup.ref.deref(); // objKeep still holds it
-    if (m_objBook) {
-        objGroup.m_objBook = nullptr;
-        m_objBook->GroupRemoved(objGroup, static_cast<qint32>(lngIndex));
+        if (this->m_objBook) {
+            objGroup.m_objBook = nullptr;
+            this->m_objBook->GroupRemoved(objGroup, static_cast<qint32>(lngIndex));
+        }
+    } else {
+        // A membership counts no reference: it may be called from the group's end.
+        m_items.erase(m_items.begin() + lngIndex);
     }
 }
 

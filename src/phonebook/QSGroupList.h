@@ -20,9 +20,22 @@ using QSGroupList = QSBasicGroupList<true>;
 // so an entry never dangles.
 using QSGroupMembership = QSBasicGroupList<false>;
 
+// What only an owning list keeps: a contact has a membership, so every byte
+// of it counts once for each contact of a large phone book.
+template <bool blnOwning> struct QSGroupListExtras
+{
+};
+template <> struct QSGroupListExtras<true>
+{
+    // By GroupID, once the list is long.
+    std::unique_ptr<QHash<qint32, QSGroup *>> m_objIndex;
+    QSPhoneBook *m_objBook = nullptr; // told of every change, when set
+};
+
 // An insertion-ordered set of groups keyed by GroupID; whether it owns its
-// groups is part of its type.
-template <bool blnOwning> class QSBasicGroupList
+// groups is part of its type. A membership is searched in order: a contact
+// belongs to few groups, and QSGroup asks its own index for one in many.
+template <bool blnOwning> class QSBasicGroupList : private QSGroupListExtras<blnOwning>
 {
 public:
     QSBasicGroupList() = default;
@@ -84,6 +97,4 @@ private:
     static constexpr std::size_t kIndexThreshold = 8;
 
     std::vector<QSGroup *> m_items;
-    std::unique_ptr<QHash<qint32, QSGroup *>> m_objIndex;
-    QSPhoneBook *m_objBook = nullptr; // told of every change, when set
 };
