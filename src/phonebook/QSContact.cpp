@@ -130,7 +130,7 @@ QSContactPtr QSContact::Clone() const
     return objClone;
 }
 
-void QSContact::SetUserMobile(const QString &strMobile)
+void QSContact::CheckUserMobile(QStringView strMobile)
 {
     // Cleaned on the stack, without a string: this runs for every line of a file.
     QVarLengthArray<char16_t, 64> arrClean(strMobile.size());
@@ -139,7 +139,35 @@ void QSContact::SetUserMobile(const QString &strMobile)
         strLocal = strLocal.sliced(1);
     if (!PhoneNumbers::IsLocalNumber(strLocal))
         RaiseContactError(QStringLiteral("User mobile was passed a non-local mobile"));
+}
+
+void QSContact::SetUserMobile(const QString &strMobile)
+{
+    CheckUserMobile(strMobile);
     m_strUserMobile = strMobile;
+    NotifyChanged();
+}
+
+void QSContact::SetNameAndUserMobile(const QString &strName, const QString &strMobile)
+{
+    CheckUserMobile(strMobile);
+    const QString strStored = NameText::Cut(NameText::OneLine(strName), kNameMaxLength);
+    // One block holds the name, a NUL, the number and a NUL; each string is
+    // a counted view of its part, as Qt's own strings may be of theirs, so
+    // copying or changing either works as for any string.
+    const qsizetype lngName = strStored.size();
+    QString strBlock(lngName + 1 + strMobile.size(), Qt::Uninitialized);
+    char16_t *pBlock = reinterpret_cast<char16_t *>(strBlock.data());
+    std::copy(strStored.utf16(), strStored.utf16() + lngName, pBlock);
+    pBlock[lngName] = u'\0';
+    std::copy(strMobile.utf16(), strMobile.utf16() + strMobile.size(), pBlock + lngName + 1);
+    QString::DataPointer objName = strBlock.data_ptr(); // a copy counts a reference
+    objName.size = lngName;
+    QString::DataPointer objMobile = strBlock.data_ptr();
+    objMobile.ptr += lngName + 1;
+    objMobile.size = strMobile.size();
+    m_strName = QString(std::move(objName));
+    m_strUserMobile = QString(std::move(objMobile));
     NotifyChanged();
 }
 

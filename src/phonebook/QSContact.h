@@ -53,6 +53,10 @@ public:
 
     const QString &Name() const { return m_strName; }
     void SetName(const QString &strName);
+    // SetName and SetUserMobile at once (raising as the latter does), the two
+    // texts kept in one block of memory: a phone book file's contacts are
+    // made so, and each allocation counts once for each of them.
+    void SetNameAndUserMobile(const QString &strName, const QString &strMobile);
     static qint16 NameMaxLength() { return kNameMaxLength; }
 
     bool Match(const QString &strSearch, bool blnExact) const;
@@ -63,6 +67,7 @@ private:
 
     // LocalMobile without a copy whenever the stored number is clean already.
     QStringView LocalMobileView(QString &strScratch) const;
+    static void CheckUserMobile(QStringView strMobile);
     void NotifyChanged();
 
     // What a search reads comes first, so it shares a cache line.

@@ -188,16 +188,17 @@ QSPhoneBook::LineResult QSPhoneBook::FileReader::ReadLine(QByteArrayView bytLine
             return LineResult::Dropped;
     }
     const QSContactPtr objContact = QSContact::Create();
-    objContact->SetName(Encodings::CsvFieldText(bytLine, arrFields[0], enmEncoding));
+    const QString strName = Encodings::CsvFieldText(bytLine, arrFields[0], enmEncoding);
+    const QString strMobile = Encodings::CsvFieldText(bytLine, arrFields[2], enmEncoding);
     if (!gCountries.CountryExists(intCountryCode)) {
         // Kept as it is when the code is all that is wrong with it: a table
         // that lacks the code must not cost the user the contact.
-        objContact->SetUserMobile(Encodings::CsvFieldText(bytLine, arrFields[2], enmEncoding));
+        objContact->SetNameAndUserMobile(strName, strMobile);
         m_objBook.m_colUnknownCountryLines.append(Encodings::DecodeAs(bytLine, enmEncoding));
         return LineResult::Kept;
     }
     objContact->SetCountryCode(intCountryCode);
-    objContact->SetUserMobile(Encodings::CsvFieldText(bytLine, arrFields[2], enmEncoding));
+    objContact->SetNameAndUserMobile(strName, strMobile);
     if (lngFields == 4) {
         const Encodings::CsvField &objNames = arrFields[3];
         QByteArrayView bytNames = bytLine.sliced(objNames.lngStart, objNames.lngLength);

@@ -162,6 +162,52 @@ private slots:
         QCOMPARE(objContact->UserMobile(), QStringLiteral("07700900123"));
     }
 
+    // A file's contacts keep name and number in one block of memory: each
+    // still stores and checks as its own setter does, and each stays its own
+    // string when the other changes.
+    void nameAndUserMobileAtOnce_data()
+    {
+        QTest::addColumn<QString>("strName");
+        QTest::addColumn<QString>("strStored");
+        QTest::newRow("plain") << "Bob Smith"
+                               << "Bob Smith";
+        QTest::newRow("empty name") << ""
+                                    << "";
+        QTest::newRow("line break") << "Ann\r\nMarie"
+                                    << "Ann Marie";
+        QTest::newRow("cut") << QString(60, u'x') << QString(50, u'x');
+    }
+    void nameAndUserMobileAtOnce()
+    {
+        QFETCH(QString, strName);
+        QFETCH(QString, strStored);
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetNameAndUserMobile(strName, QStringLiteral("07700 900123"));
+        QCOMPARE(objContact->Name(), strStored);
+        QCOMPARE(objContact->UserMobile(), QStringLiteral("07700 900123"));
+        QCOMPARE(objContact->Name().utf16()[strStored.size()], u'\0');
+        QCOMPARE(objContact->UserMobile().utf16()[12], u'\0');
+
+        // A copy changed, and the other text replaced, leave the rest alone.
+        QString strCopy = objContact->Name();
+        strCopy += QStringLiteral(" and more");
+        QCOMPARE(objContact->Name(), strStored);
+        QCOMPARE(objContact->UserMobile(), QStringLiteral("07700 900123"));
+        objContact->SetUserMobile(QStringLiteral("07700900999"));
+        QCOMPARE(objContact->Name(), strStored);
+        QString strName2 = objContact->Name();
+        strName2.append(QStringLiteral("!"));
+        QCOMPARE(strName2, strStored + QStringLiteral("!"));
+        QCOMPARE(objContact->UserMobile(), QStringLiteral("07700900999"));
+
+        // A number the setter refuses changes nothing.
+        ExpectContactError(
+            [&] { objContact->SetNameAndUserMobile(QStringLiteral("Other"), QStringLiteral("+44 7700")); },
+            QStringLiteral("User mobile was passed a non-local mobile"));
+        QCOMPARE(objContact->Name(), strStored);
+        QCOMPARE(objContact->UserMobile(), QStringLiteral("07700900999"));
+    }
+
     void mobileAcceptsLocalAndInternational_data()
     {
         QTest::addColumn<QString>("strMobile");
