@@ -375,4 +375,41 @@ QString CsvFieldText(QByteArrayView bytLine, const CsvField &objField, LineEncod
     return DecodeAs(CollapseQuotePairs(bytField.toByteArray()), enmEncoding);
 }
 
+qsizetype CsvFieldTextInto(QByteArrayView bytLine, const CsvField &objField, LineEncoding enmEncoding, char16_t *pOut)
+{
+    const QByteArrayView bytField = bytLine.sliced(objField.lngStart, objField.lngLength);
+    if (enmEncoding != LineEncoding::Ascii && IsAscii(bytField))
+        enmEncoding = LineEncoding::Ascii;
+    qsizetype lngLength = 0;
+    switch (enmEncoding) {
+    case LineEncoding::Ascii:
+        for (const char chr : bytField)
+            pOut[lngLength++] = static_cast<unsigned char>(chr);
+        break;
+    case LineEncoding::Windows1252:
+        for (const char chr : bytField) {
+            const auto byt = static_cast<unsigned char>(chr);
+            pOut[lngLength++] = (byt >= 0x80 && byt < 0xA0) ? kHigh[byt - 0x80] : byt;
+        }
+        break;
+    case LineEncoding::Utf8: {
+        // Rare enough to go through a string: the rule's own decoder.
+        const QString strText = FromUtf8KeepingMarks(bytField);
+        std::copy(strText.utf16(), strText.utf16() + strText.size(), pOut);
+        lngLength = strText.size();
+        break;
+    }
+    }
+    if (!objField.blnDoubledQuotes)
+        return lngLength;
+    // Each pair of quotes as one, in place; quotes decode as themselves.
+    qsizetype lngOut = 0;
+    for (qsizetype i = 0; i < lngLength; ++i, ++lngOut) {
+        pOut[lngOut] = pOut[i];
+        if (pOut[i] == u'"')
+            ++i;
+    }
+    return lngOut;
+}
+
 } // namespace Encodings

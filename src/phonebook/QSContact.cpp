@@ -148,17 +148,25 @@ void QSContact::SetUserMobile(const QString &strMobile)
     NotifyChanged();
 }
 
-void QSContact::SetNameAndUserMobile(const QString &strName, const QString &strMobile)
+void QSContact::SetNameAndUserMobile(QStringView strName, QStringView strMobile)
 {
     CheckUserMobile(strMobile);
-    const QString strStored = NameText::Cut(NameText::OneLine(strName), kNameMaxLength);
+    // The name as SetName stores it; most names need no change at all.
+    QString strStored;
+    const bool blnAsGiven = strName.size() <= kNameMaxLength &&
+                            std::none_of(strName.cbegin(), strName.cend(),
+                                         [](QChar chrText) { return chrText == u'\r' || chrText == u'\n'; });
+    if (!blnAsGiven) {
+        strStored = NameText::Cut(NameText::OneLine(strName.toString()), kNameMaxLength);
+        strName = strStored;
+    }
     // One block holds the name, a NUL, the number and a NUL; each string is
     // a counted view of its part, as Qt's own strings may be of theirs, so
     // copying or changing either works as for any string.
-    const qsizetype lngName = strStored.size();
+    const qsizetype lngName = strName.size();
     QString strBlock(lngName + 1 + strMobile.size(), Qt::Uninitialized);
     char16_t *pBlock = reinterpret_cast<char16_t *>(strBlock.data());
-    std::copy(strStored.utf16(), strStored.utf16() + lngName, pBlock);
+    std::copy(strName.utf16(), strName.utf16() + lngName, pBlock);
     pBlock[lngName] = u'\0';
     std::copy(strMobile.utf16(), strMobile.utf16() + strMobile.size(), pBlock + lngName + 1);
     QString::DataPointer objName = strBlock.data_ptr(); // a copy counts a reference

@@ -56,7 +56,7 @@ public:
     // SetName and SetUserMobile at once (raising as the latter does), the two
     // texts kept in one block of memory: a phone book file's contacts are
     // made so, and each allocation counts once for each of them.
-    void SetNameAndUserMobile(const QString &strName, const QString &strMobile);
+    void SetNameAndUserMobile(QStringView strName, QStringView strMobile);
     static qint16 NameMaxLength() { return kNameMaxLength; }
 
     bool Match(const QString &strSearch, bool blnExact) const;

@@ -98,6 +98,7 @@ private:
     // decoding them, so that most names are looked up without being decoded.
     std::array<QHash<QByteArrayView, QSGroup *>, 3> m_arrGroups;
     std::vector<QByteArray> m_colGroupKeys;
+    QVarLengthArray<char16_t, 256> m_arrText;
     QByteArray m_bytNames;
 };
 
@@ -188,8 +189,12 @@ QSPhoneBook::LineResult QSPhoneBook::FileReader::ReadLine(QByteArrayView bytLine
             return LineResult::Dropped;
     }
     const QSContactPtr objContact = QSContact::Create();
-    const QString strName = Encodings::CsvFieldText(bytLine, arrFields[0], enmEncoding);
-    const QString strMobile = Encodings::CsvFieldText(bytLine, arrFields[2], enmEncoding);
+    // Decoded into one buffer the contact's block is copied from.
+    m_arrText.resize(arrFields[0].lngLength + arrFields[2].lngLength);
+    const QStringView strName(m_arrText.data(),
+                              Encodings::CsvFieldTextInto(bytLine, arrFields[0], enmEncoding, m_arrText.data()));
+    char16_t *const pMobile = m_arrText.data() + arrFields[0].lngLength;
+    const QStringView strMobile(pMobile, Encodings::CsvFieldTextInto(bytLine, arrFields[2], enmEncoding, pMobile));
     if (!gCountries.CountryExists(intCountryCode)) {
         // Kept as it is when the code is all that is wrong with it: a table
         // that lacks the code must not cost the user the contact.
