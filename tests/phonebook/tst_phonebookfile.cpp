@@ -110,6 +110,7 @@ private slots:
         QTest::newRow("only a pair") << "\"\"\"\",x" << QStringList{"\"", "x"};
         QTest::newRow("pair then end") << "\"ab\"\"" << QStringList{"ab\""};
         QTest::newRow("quoted then empty") << "\"a\"," << QStringList{"a", ""};
+        QTest::newRow("accented, with pairs") << "\"René \"\"€uro\"\"\",é" << QStringList{"René \"€uro\"", "é"};
         QTest::newRow("phone book line") << "\"Bob Smith\",44,\"07700 900123\",\"Friends;Work\""
                                          << QStringList{"Bob Smith", "44", "07700 900123", "Friends;Work"};
     }
@@ -126,13 +127,18 @@ private slots:
     {
         QFETCH(QString, strLine);
         QFETCH(QStringList, colFields);
-        for (const QByteArray &bytLine : {strLine.toUtf8(), strLine.toLatin1()}) {
+        for (const QByteArray &bytLine : {strLine.toUtf8(), *Encodings::ToWindows1252(strLine)}) {
             const Encodings::LineEncoding enmEncoding = Encodings::LineEncodingOf(bytLine);
             std::array<Encodings::CsvField, 3> arrFields;
             const qsizetype lngCount = Encodings::SplitCsvFields(bytLine, arrFields.data(), 3);
             QCOMPARE(lngCount, std::min<qsizetype>(colFields.size(), 4));
-            for (qsizetype i = 0; i < std::min<qsizetype>(lngCount, 3); ++i)
+            for (qsizetype i = 0; i < std::min<qsizetype>(lngCount, 3); ++i) {
                 QCOMPARE(Encodings::CsvFieldText(bytLine, arrFields[i], enmEncoding), colFields.at(i));
+                std::vector<char16_t> arrText(static_cast<std::size_t>(arrFields[i].lngLength));
+                const qsizetype lngText =
+                    Encodings::CsvFieldTextInto(bytLine, arrFields[i], enmEncoding, arrText.data());
+                QCOMPARE(QStringView(arrText.data(), lngText).toString(), colFields.at(i));
+            }
         }
     }
 
