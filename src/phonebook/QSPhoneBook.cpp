@@ -176,9 +176,9 @@ void QSPhoneBook::SavePhoneBook()
     // would fail as "in use" for the rest of the run.
     AcquireLock();
     try {
-        const QByteArray bytText = FileBytes();
+        const QByteArrayList colText = FileBytes();
         SaveDroppedCopy();
-        SafeFiles::WriteAll(m_strFileName, bytText, kSource, true);
+        SafeFiles::WriteAll(m_strFileName, colText, kSource, true);
     } catch (const std::bad_alloc &) {
         throw OutOfMemory(m_strFileName);
     }

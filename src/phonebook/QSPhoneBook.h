@@ -157,11 +157,16 @@ private:
     ReadCount ReadFile(const QString &strFileName);
     ReadCount ReadBytes(QByteArrayView bytText);
     QString WriteContacts() const;
-    // The file's bytes: WriteContacts encoded by the writing rule.
-    QByteArray FileBytes() const;
+    // The file's bytes, in pieces to be written one after the other:
+    // WriteContacts encoded by the writing rule.
+    QByteArrayList FileBytes() const;
     // The same bytes straight from the contacts when the rule writes them
     // as Windows-1252; nullopt when it would not (QSPhoneBookFileWriter.cpp).
-    std::optional<QByteArray> WriteWindows1252() const;
+    std::optional<QByteArrayList> WriteWindows1252() const;
+    // The lines of the contacts in slots [lngFrom, lngTo) of AllContacts, as
+    // WriteWindows1252 writes them; nullopt as it gives.
+    static std::optional<QByteArray> WriteContactLines(const std::vector<QSContactPtr> &colSlots, std::size_t lngFrom,
+                                                       std::size_t lngTo, const QSGroup *objAll);
     LineResult ParseContactRecord(const QString &strLine);
     void SaveDroppedCopy();
     void AddToNamedGroups(QSContact &objContact, QStringView strGroupNames);

@@ -2,7 +2,10 @@
 #include "numbers/PhoneNumbers.h"
 #include "phonebook/QSPhoneBook.h"
 
+#include <algorithm>
 #include <array>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -38,20 +41,9 @@ char *Put(char *pAt, QByteArrayView bytText)
 
 } // namespace
 
-std::optional<QByteArray> QSPhoneBook::WriteWindows1252() const
+std::optional<QByteArray> QSPhoneBook::WriteContactLines(const std::vector<QSContactPtr> &colSlots, std::size_t lngFrom,
+                                                         std::size_t lngTo, const QSGroup *objAll)
 {
-    // Each group's name once, as it goes into the file, kept in the group
-    // for this save so that each membership finds it without a look-up.
-    for (const QSGroup *objGroup : m_objGroups) {
-        QByteArray bytName(2 * objGroup->Name().size(), Qt::Uninitialized);
-        objGroup->m_blnFileNameHigh = false;
-        char *pEnd = PutQuoted(bytName.data(), objGroup->Name(), objGroup->m_blnFileNameHigh);
-        if (!pEnd)
-            return std::nullopt;
-        bytName.truncate(pEnd - bytName.constData());
-        objGroup->m_bytFileName = bytName;
-    }
-
     // Written into room made ahead of each line.
     QByteArray bytOut;
     qsizetype lngAt = 0;
@@ -60,17 +52,15 @@ std::optional<QByteArray> QSPhoneBook::WriteWindows1252() const
             bytOut.resize(std::max(bytOut.size() * 2, lngAt + lngMore));
         return bytOut.data() + lngAt;
     };
-    fnRoom(static_cast<qsizetype>(m_objAllContacts->Count()) * 64);
-    const QSGroup *objAll = m_objAllContacts.data();
+    fnRoom(static_cast<qsizetype>(lngTo - lngFrom) * 64);
     std::array<char16_t, 6> arrCode;
     // A save is bound by fetching each contact, its texts and its groups from
     // memory; asking for them a few contacts ahead hides most of that wait.
     constexpr std::size_t kAhead = 8;
-    const std::vector<QSContactPtr> &colSlots = m_objAllContacts->m_contacts;
-    for (std::size_t lngSlot = 0; lngSlot < colSlots.size(); ++lngSlot) {
-        if (lngSlot + 2 * kAhead < colSlots.size())
+    for (std::size_t lngSlot = lngFrom; lngSlot < lngTo; ++lngSlot) {
+        if (lngSlot + 2 * kAhead < lngTo)
             __builtin_prefetch(colSlots[lngSlot + 2 * kAhead].data());
-        if (lngSlot + kAhead < colSlots.size() && colSlots[lngSlot + kAhead]) {
+        if (lngSlot + kAhead < lngTo && colSlots[lngSlot + kAhead]) {
             const QSContact &objAhead = *colSlots[lngSlot + kAhead];
             __builtin_prefetch(objAhead.Name().constData());
             __builtin_prefetch(objAhead.UserMobile().constData());
@@ -125,7 +115,59 @@ std::optional<QByteArray> QSPhoneBook::WriteWindows1252() const
         *pAt++ = '\n';
         lngAt = pAt - bytOut.constData();
     }
+    bytOut.truncate(lngAt);
+    return bytOut;
+}
+
+std::optional<QByteArrayList> QSPhoneBook::WriteWindows1252() const
+{
+    // Each group's name once, as it goes into the file, kept in the group
+    // for this save so that each membership finds it without a look-up.
+    for (const QSGroup *objGroup : m_objGroups) {
+        QByteArray bytName(2 * objGroup->Name().size(), Qt::Uninitialized);
+        objGroup->m_blnFileNameHigh = false;
+        char *pEnd = PutQuoted(bytName.data(), objGroup->Name(), objGroup->m_blnFileNameHigh);
+        if (!pEnd)
+            return std::nullopt;
+        bytName.truncate(pEnd - bytName.constData());
+        objGroup->m_bytFileName = bytName;
+    }
+
+    // Large phone books are written in parts at once, one a processor: the
+    // lines only read the contacts, and each part's bytes are its own.
+    const std::vector<QSContactPtr> &colSlots = m_objAllContacts->m_contacts;
+    constexpr std::size_t kContactsAPart = 20000;
+    const std::size_t lngParts = std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8),
+                                                         1, std::max<std::size_t>(colSlots.size() / kContactsAPart, 1));
+    const QSGroup *objAll = m_objAllContacts.data();
+    const auto fnPart = [&](std::size_t lngPart) {
+        return WriteContactLines(colSlots, colSlots.size() * lngPart / lngParts,
+                                 colSlots.size() * (lngPart + 1) / lngParts, objAll);
+    };
+    std::vector<std::future<std::optional<QByteArray>>> colOthers;
+    for (std::size_t lngPart = 1; lngPart < lngParts; ++lngPart)
+        colOthers.push_back(std::async(std::launch::async, fnPart, lngPart));
+    std::optional<QByteArray> bytFirst = fnPart(0);
+    QByteArrayList colPieces;
+    bool blnFits = bytFirst.has_value();
+    if (bytFirst)
+        colPieces.append(*std::move(bytFirst));
+    for (std::future<std::optional<QByteArray>> &objOther : colOthers) {
+        std::optional<QByteArray> bytPart = objOther.get();
+        blnFits = blnFits && bytPart.has_value();
+        if (bytPart)
+            colPieces.append(*std::move(bytPart));
+    }
+    if (!blnFits)
+        return std::nullopt;
     // The lines of unknown countries, as they were read.
+    QByteArray bytOut;
+    qsizetype lngAt = 0;
+    const auto fnRoom = [&](qsizetype lngMore) {
+        if (lngAt + lngMore > bytOut.size())
+            bytOut.resize(std::max(bytOut.size() * 2, lngAt + lngMore));
+        return bytOut.data() + lngAt;
+    };
     for (const QString &strLine : m_colUnknownCountryLines) {
         const std::optional<QByteArray> bytLine = Encodings::ToWindows1252(strLine);
         if (!bytLine || Encodings::HasLineReadAsUtf8(*bytLine))
@@ -136,17 +178,24 @@ std::optional<QByteArray> QSPhoneBook::WriteWindows1252() const
         lngAt = pAt - bytOut.constData();
     }
     bytOut.truncate(lngAt);
-    // Bytes that look like a byte order mark would be skipped when read.
-    if (bytOut.startsWith("\xEF\xBB\xBF"))
-        return std::nullopt;
-    return bytOut;
+    colPieces.append(bytOut);
+    // Bytes that look like a byte order mark would be skipped when read (a
+    // contact's line starts with a quote, so only a file of kept lines can).
+    for (const QByteArray &bytPiece : colPieces) {
+        if (bytPiece.isEmpty())
+            continue;
+        if (bytPiece.startsWith("\xEF\xBB\xBF"))
+            return std::nullopt;
+        break;
+    }
+    return colPieces;
 }
 
-QByteArray QSPhoneBook::FileBytes() const
+QByteArrayList QSPhoneBook::FileBytes() const
 {
     // Most phone books fit Windows-1252 and are written straight to bytes;
     // the others take the general rule, which writes them as UTF-8.
-    if (std::optional<QByteArray> bytText = WriteWindows1252())
-        return *std::move(bytText);
-    return Encodings::EncodeText(WriteContacts());
+    if (std::optional<QByteArrayList> colPieces = WriteWindows1252())
+        return *std::move(colPieces);
+    return {Encodings::EncodeText(WriteContacts())};
 }

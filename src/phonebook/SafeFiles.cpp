@@ -76,6 +76,11 @@ void ReadInPieces(const QString &strFileName, const QString &strSource, qint64 l
 
 void WriteAll(const QString &strFileName, const QByteArray &bytText, const QString &strSource, bool blnPrivate)
 {
+    WriteAll(strFileName, QByteArrayList{bytText}, strSource, blnPrivate);
+}
+
+void WriteAll(const QString &strFileName, const QByteArrayList &colPieces, const QString &strSource, bool blnPrivate)
+{
     QSaveFile objFile(strFileName);
     if (!objFile.open(QIODevice::WriteOnly))
         throw QSError::FromFile(objFile, strSource);
@@ -86,14 +91,27 @@ void WriteAll(const QString &strFileName, const QByteArray &bytText, const QStri
     }
     // A full disk (or a file size limit) can show only as a short write that
     // QSaveFile reports as no error at all, and would then commit.
-    const qint64 lngWritten = objFile.write(bytText);
-    if (lngWritten != bytText.size() || !objFile.flush()) {
+    qint64 lngTotal = 0;
+    for (const QByteArray &bytPiece : colPieces)
+        lngTotal += bytPiece.size();
+    qint64 lngWritten = 0;
+    bool blnWhole = true;
+    for (const QByteArray &bytPiece : colPieces) {
+        const qint64 lngPiece = objFile.write(bytPiece);
+        if (lngPiece > 0)
+            lngWritten += lngPiece;
+        if (lngPiece != bytPiece.size()) {
+            blnWhole = false;
+            break;
+        }
+    }
+    if (!blnWhole || !objFile.flush()) {
         QSError objError = QSError::FromFile(objFile, strSource);
         if (objFile.error() == QFileDevice::NoError) {
             objError = QSError(QSError::DiskFull, strSource,
                                QStringLiteral("Disk full: only %1 of %2 bytes of %3 could be written")
                                    .arg(lngWritten)
-                                   .arg(bytText.size())
+                                   .arg(lngTotal)
                                    .arg(strFileName));
         }
         objFile.cancelWriting();

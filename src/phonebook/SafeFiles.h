@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 
 #include <functional>
@@ -21,5 +22,7 @@ void ReadInPieces(const QString &strFileName, const QString &strSource, qint64 l
 // bytText is on the disk, so a failed write leaves the old file whole. A
 // private file is readable and writable by its owner only.
 void WriteAll(const QString &strFileName, const QByteArray &bytText, const QString &strSource, bool blnPrivate);
+// The same with the text in pieces, written one after the other.
+void WriteAll(const QString &strFileName, const QByteArrayList &colPieces, const QString &strSource, bool blnPrivate);
 
 } // namespace SafeFiles

@@ -645,6 +645,44 @@ private slots:
         QCOMPARE(Describe(objBook).last(), QStringLiteral("%1|44|07700900123|%2").arg(strName, strGroup));
     }
 
+    // A large phone book is written in parts at once: the file is the same
+    // as written in one piece, gaps left by removed contacts included, and one
+    // name far down that needs UTF-8 makes all of it UTF-8.
+    void savesALargePhoneBookInPartsAsOne()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QSPhoneBook objBook;
+        std::vector<QSContactPtr> colContacts;
+        for (int i = 0; i < 60000; ++i) {
+            colContacts.push_back(
+                AddContact(objBook, (i % 3 ? QStringLiteral("Ren\u00e9 %1") : QStringLiteral("\"Jo\" %1")).arg(i), 44,
+                           QStringLiteral("07700 9%1").arg(i, 5, 10, QLatin1Char('0')),
+                           i % 2 ? QStringList{QStringLiteral("Caf\u00e9")} : QStringList{}));
+        }
+        // Gaps where a part ends and inside one.
+        for (int i : {0, 19999, 20000, 30001, 59999})
+            colContacts[static_cast<std::size_t>(i)]->Destroy();
+        const auto fnExpected = [&] {
+            QString strText;
+            for (const QSContactPtr &objContact : objBook.AllContacts()) {
+                strText += QLatin1Char('"') + QString(objContact->Name()).replace(u'"', QStringLiteral("\"\"")) +
+                           QStringLiteral("\",44,\"") + objContact->UserMobile() + QLatin1Char('"');
+                if (objContact->GroupMembership().Count() > 1)
+                    strText += QStringLiteral(",\"Caf\u00e9\"");
+                strText += QStringLiteral("\r\n");
+            }
+            return strText;
+        };
+        objBook.OpenPhoneBook(strPath);
+        QCOMPARE(ReadBytes(strPath), *Encodings::ToWindows1252(fnExpected()));
+        colContacts[45000]->SetName(QStringLiteral("Ελένη"));
+        objBook.SavePhoneBook();
+        QCOMPARE(ReadBytes(strPath), fnExpected().toUtf8());
+        objBook.RevertToSaved();
+        QCOMPARE(objBook.AllContacts().Count(), 59995);
+    }
+
     void openMissingFileCreatesFoldersAndFile()
     {
         TestFolders objFolders;
