@@ -20,4 +20,20 @@ struct BenchFigures
             std::printf(" (goal < %.0f)", dblGoal);
         std::printf(", %zu runs\n", colMs.size());
     }
+    double Median() const
+    {
+        std::vector<double> colSorted = colMs;
+        std::sort(colSorted.begin(), colSorted.end());
+        const std::size_t lngHalf = colSorted.size() / 2;
+        return colSorted.size() % 2 ? colSorted[lngHalf] : (colSorted[lngHalf - 1] + colSorted[lngHalf]) / 2;
+    }
+    // The same for values without a unit (ratios); dblGoal <= 0: no goal.
+    void PrintRatio(const char *strWhat, double dblGoal) const
+    {
+        const auto [itMin, itMax] = std::minmax_element(colMs.begin(), colMs.end());
+        std::printf("  %-58s median %8.2f  min %8.2f  max %8.2f   ", strWhat, Median(), *itMin, *itMax);
+        if (dblGoal > 0)
+            std::printf(" (goal <= %.2f)", dblGoal);
+        std::printf(", %zu runs\n", colMs.size());
+    }
 };

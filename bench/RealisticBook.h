@@ -40,7 +40,7 @@ inline const char *FirstName(quint32 lngPick)
 inline const char *LastName(quint32 lngPick)
 {
     static const char *const arrLast[] = {
-        "Smith",  "Johnson", "Williams", "Brown",  "Jones",    "Garc\xEDa", "Miller", "Davis", "M\xFCller", "Martinez",
+        "Smith",  "Johnson", "Williams", "Brown",  "Jones",    "Garc\xED" "a", "Miller", "Davis", "M\xFCller", "Martinez",
         "Dubois", "Lopez",   "Gonzalez", "Wilson", "Anderson", "Thomas",    "Taylor", "Moore", "Jackson",   "O'Brien"};
     return arrLast[lngPick % 20];
 }

@@ -1,4 +1,5 @@
 #include "app/ApplicationModule.h"
+#include "app/QSFirstShowMarker.h"
 
 #include "core/QSError.h"
 #include "core/QSInstanceLock.h"
@@ -62,6 +63,7 @@ bool Main()
 
     g_frmCompose = new Compose;
     g_frmCompose->setAttribute(Qt::WA_DeleteOnClose);
+    QSFirstShowMarker::WatchIfAsked(g_frmCompose);
     g_frmCompose->show();
     return true;
 }
