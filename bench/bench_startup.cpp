@@ -4,7 +4,10 @@
 // fresh empty profile. quillsend with an empty phone book is a third row, so
 // the difference shows what opening the phone book costs.
 //
-//   bench_startup [--runs N] [--platform offscreen|xcb]
+//   bench_startup [--runs N] [--platform offscreen|xcb] [--baseline PROGRAM]
+//
+// --baseline times another build of quillsend (an earlier commit's, say) in
+// the same turns, with the 100,000-contact phone book, as a fourth row.
 //
 // The platform is --platform, else QT_QPA_PLATFORM, else offscreen; for xcb
 // run it under a display, e.g. xvfb-run -a build/bin/bench_startup --platform xcb.
@@ -43,6 +46,7 @@ struct Options
 {
     int lngRuns = kDefaultRuns;
     QString strPlatform;
+    QString strBaseline;
 };
 
 Options ParseArguments(const QStringList &colArguments)
@@ -55,8 +59,10 @@ Options ParseArguments(const QStringList &colArguments)
             objSettings.lngRuns = colArguments[++i].toInt();
         } else if (strArgument == u"--platform" && i + 1 < colArguments.size()) {
             objSettings.strPlatform = colArguments[++i];
+        } else if (strArgument == u"--baseline" && i + 1 < colArguments.size()) {
+            objSettings.strBaseline = QFileInfo(colArguments[++i]).absoluteFilePath();
         } else {
-            std::fprintf(stderr, "Usage: bench_startup [--runs N] [--platform offscreen|xcb]\n");
+            std::fprintf(stderr, "Usage: bench_startup [--runs N] [--platform offscreen|xcb] [--baseline PROGRAM]\n");
             std::exit(2);
         }
     }
@@ -158,11 +164,16 @@ int main(int argc, char *argv[])
     TimeOneStart(strBare, strProfile, strCache, objSettings.strPlatform, Book::None);
     TimeOneStart(strQuillsend, strProfile, strCache, objSettings.strPlatform, Book::Large);
     TimeOneStart(strQuillsend, strProfile, strCache, objSettings.strPlatform, Book::Empty);
+    const bool blnBaseline = !objSettings.strBaseline.isEmpty();
+    if (blnBaseline)
+        TimeOneStart(objSettings.strBaseline, strProfile, strCache, objSettings.strPlatform, Book::Large);
 
     BenchFigures objBare;
     BenchFigures objLarge;
     BenchFigures objEmpty;
     BenchFigures objRatio;
+    BenchFigures objBaseline;
+    BenchFigures objBaselineRatio;
     for (int i = 0; i < objSettings.lngRuns; ++i) {
         const double dblBare = TimeOneStart(strBare, strProfile, strCache, objSettings.strPlatform, Book::None);
         const double dblLarge = TimeOneStart(strQuillsend, strProfile, strCache, objSettings.strPlatform, Book::Large);
@@ -170,6 +181,12 @@ int main(int argc, char *argv[])
         objBare.Add(dblBare);
         objLarge.Add(dblLarge);
         objRatio.Add(dblLarge / dblBare);
+        if (blnBaseline) {
+            const double dblBaseline =
+                TimeOneStart(objSettings.strBaseline, strProfile, strCache, objSettings.strPlatform, Book::Large);
+            objBaseline.Add(dblBaseline);
+            objBaselineRatio.Add(dblBaseline / dblBare);
+        }
     }
     const double dblLarge = objLarge.Median();
     const double dblEmpty = objEmpty.Median();
@@ -177,6 +194,11 @@ int main(int argc, char *argv[])
     objLarge.Print("quillsend, 100,000 contacts", 0);
     objEmpty.Print("quillsend, empty phone book", 0);
     objRatio.PrintRatio("ratio quillsend 100,000 / bare, run by run", kGoalRatio);
+    if (blnBaseline) {
+        std::printf("  baseline: %s\n", qPrintable(objSettings.strBaseline));
+        objBaseline.Print("baseline quillsend, 100,000 contacts", 0);
+        objBaselineRatio.PrintRatio("ratio baseline 100,000 / bare, run by run", kGoalRatio);
+    }
     std::printf("  opening 100,000 contacts: %.1f ms of the median %.1f ms (%.0f %%)\n", dblLarge - dblEmpty, dblLarge,
                 100.0 * (dblLarge - dblEmpty) / dblLarge);
     return 0;
