@@ -21,19 +21,21 @@ struct BenchFigures
         std::printf(", %zu runs\n", colMs.size());
     }
 
-    double Median()
+    double Median() const
     {
-        std::sort(colMs.begin(), colMs.end());
-        return colMs.empty()      ? 0
-               : colMs.size() % 2 ? colMs[colMs.size() / 2]
-                                  : (colMs[colMs.size() / 2 - 1] + colMs[colMs.size() / 2]) / 2;
+        std::vector<double> colSorted = colMs;
+        std::sort(colSorted.begin(), colSorted.end());
+        const std::size_t lngHalf = colSorted.size() / 2;
+        if (colSorted.empty())
+            return 0;
+        return colSorted.size() % 2 ? colSorted[lngHalf] : (colSorted[lngHalf - 1] + colSorted[lngHalf]) / 2;
     }
     // The same figures in another unit than ms (bytes a contact, say);
     // strGoal is printed as given, or nothing when null.
     void PrintIn(const char *strWhat, const char *strUnit, const char *strGoal)
     {
-        const double dblMedian = Median();
-        std::printf("  %-58s median %8.1f  min %8.1f  max %8.1f %s", strWhat, dblMedian, colMs.front(), colMs.back(),
+        std::sort(colMs.begin(), colMs.end());
+        std::printf("  %-58s median %8.1f  min %8.1f  max %8.1f %s", strWhat, Median(), colMs.front(), colMs.back(),
                     strUnit);
         if (strGoal)
             std::printf(" (goal %s)", strGoal);
@@ -47,6 +49,15 @@ struct BenchFigures
         if (strGoal)
             std::printf(" (goal %s)", strGoal);
         std::printf("\n");
+    }
+    // The same for values without a unit (ratios); dblGoal <= 0: no goal.
+    void PrintRatio(const char *strWhat, double dblGoal) const
+    {
+        const auto [itMin, itMax] = std::minmax_element(colMs.begin(), colMs.end());
+        std::printf("  %-58s median %8.2f  min %8.2f  max %8.2f   ", strWhat, Median(), *itMin, *itMax);
+        if (dblGoal > 0)
+            std::printf(" (goal <= %.2f)", dblGoal);
+        std::printf(", %zu runs\n", colMs.size());
     }
 };
 

@@ -1,4 +1,6 @@
 #include "app/ApplicationModule.h"
+#include "app/QSFirstShowMarker.h"
+#include "app/QSPhoneBookReader.h"
 
 #include "core/QSError.h"
 #include "core/QSInstanceLock.h"
@@ -44,10 +46,26 @@ bool Main()
     g_objInstanceLock = std::move(objLock);
 
     gCountries.LoadCountries();
-    VersionHistory::UpdateVersionHistory();
 
+    // The phone book is read while the windows are made, none of which shows
+    // anything or touches a contact before the reading is over; what the user
+    // sees, and in which order, is as if it were read here.
+    QSPhoneBookReader objReader(QSPhoneBook::DefaultFileName());
+    VersionHistory::UpdateVersionHistory();
+    g_frmCGIPost = std::make_unique<CGIPost>();
+    QSHttpPoster::Install(g_frmCGIPost.get());
+    g_frmSendResults = std::make_unique<SendResults>();
+    QSResultsPresenter::Install(g_frmSendResults.get());
+    g_frmCompose = new Compose;
+    g_frmCompose->setAttribute(Qt::WA_DeleteOnClose);
+
+    QSPhoneBookReader::Result objRead = objReader.Take();
+    if (!objRead.objPhoneBook)
+        objRead.objPhoneBook = std::make_unique<QSPhoneBook>();
+    PhoneBook::CreateInstance(std::move(objRead.objPhoneBook));
     try {
-        PhoneBook::Instance().LoadData();
+        if (objRead.objError)
+            std::rethrow_exception(objRead.objError);
     } catch (const QSError &objError) {
         Toolkit::MsgBox(QStringLiteral("Problem reading from the phone book: ") + objError.Description() +
                             QStringLiteral("\r\n\r\nThe phonebook file is: \r\n\r\n") +
@@ -55,13 +73,7 @@ bool Main()
                         Toolkit::Buttons::OK, Toolkit::Icon::Exclamation, QStringLiteral("Quillsend"));
     }
 
-    g_frmCGIPost = std::make_unique<CGIPost>();
-    QSHttpPoster::Install(g_frmCGIPost.get());
-    g_frmSendResults = std::make_unique<SendResults>();
-    QSResultsPresenter::Install(g_frmSendResults.get());
-
-    g_frmCompose = new Compose;
-    g_frmCompose->setAttribute(Qt::WA_DeleteOnClose);
+    QSFirstShowMarker::WatchIfAsked(g_frmCompose);
     g_frmCompose->show();
     return true;
 }

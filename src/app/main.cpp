@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -24,6 +27,12 @@ void PrintUsage()
 
 int main(int argc, char *argv[])
 {
+#ifdef __GLIBC__
+    // Start-up reads the phone book on a second thread. glibc would give that
+    // thread a heap of its own, grown a little at a time, which makes reading
+    // a large phone book an eighth slower; the program's few threads share one.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // Answered before any window system is touched, so they work anywhere.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {

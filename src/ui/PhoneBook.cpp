@@ -56,16 +56,26 @@ PhoneBook &PhoneBook::Instance()
     return *objInstance;
 }
 
+PhoneBook &PhoneBook::CreateInstance(std::unique_ptr<QSPhoneBook> objPhoneBook)
+{
+    std::unique_ptr<PhoneBook> &objInstance = TheInstance();
+    Q_ASSERT(!objInstance);
+    objInstance = std::make_unique<PhoneBook>(std::move(objPhoneBook));
+    return *objInstance;
+}
+
 void PhoneBook::DestroyInstance()
 {
     TheInstance().reset();
 }
 
-PhoneBook::PhoneBook(QWidget *objParent) : QMainWindow(objParent)
+PhoneBook::PhoneBook(QWidget *objParent) : PhoneBook(std::make_unique<QSPhoneBook>(), objParent) {}
+
+PhoneBook::PhoneBook(std::unique_ptr<QSPhoneBook> objPhoneBook, QWidget *objParent)
+    : QMainWindow(objParent), m_objOwnedPhoneBook(std::move(objPhoneBook)), m_objPhoneBook(*m_objOwnedPhoneBook)
 {
     setObjectName(QStringLiteral("PhoneBook"));
     setWindowTitle(QStringLiteral("Phone Book"));
-    setWindowIcon(Icons::Named(QStringLiteral("phonebook")));
     m_objContactsModel = new QSContactsModel(m_objPhoneBook, this);
     m_objGroupsModel = new QSGroupsModel(m_objPhoneBook, this);
     // A destroyed group's row takes the selection with it: "Everyone" is then
@@ -236,8 +246,8 @@ void PhoneBook::BuildLayout()
         {"Import", "import", "Import contacts from a CSV file", "spreadsheet"},
     };
     for (const Button &objButton : colButtons) {
-        QAction *btnButton =
-            tbToolBar->addAction(Icons::Named(QLatin1String(objButton.strImage)), QLatin1String(objButton.strCaption));
+        QAction *btnButton = tbToolBar->addAction(QLatin1String(objButton.strCaption));
+        m_colButtonImages.push_back({btnButton, objButton.strImage});
         btnButton->setObjectName(QLatin1String(objButton.strKey));
         btnButton->setData(QLatin1String(objButton.strKey));
         btnButton->setToolTip(QLatin1String(objButton.strTooltip));
@@ -374,6 +384,8 @@ bool PhoneBook::eventFilter(QObject *objWatched, QEvent *objEvent)
 
 void PhoneBook::setVisible(bool blnVisible)
 {
+    if (blnVisible && !m_colButtonImages.empty())
+        SetIcons();
     if (blnVisible && !m_blnLoaded)
         FormLoad();
     QMainWindow::setVisible(blnVisible);
@@ -393,6 +405,14 @@ void PhoneBook::changeEvent(QEvent *objEvent)
         txtFind->setFocus(Qt::ActiveWindowFocusReason);
     }
     QMainWindow::changeEvent(objEvent);
+}
+
+void PhoneBook::SetIcons()
+{
+    setWindowIcon(Icons::Named(QStringLiteral("phonebook")));
+    for (const auto &[btnButton, strImage] : m_colButtonImages)
+        btnButton->setIcon(Icons::Named(QLatin1String(strImage)));
+    m_colButtonImages.clear();
 }
 
 void PhoneBook::FormLoad()

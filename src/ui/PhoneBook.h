@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 class ChooseGroup;
@@ -32,10 +34,15 @@ class PhoneBook : public QMainWindow
 public:
     // The program's one window object, made on first use.
     static PhoneBook &Instance();
+    // Makes the program's window object around a phone book opened before
+    // (at start-up, on another thread); there must be none yet.
+    static PhoneBook &CreateInstance(std::unique_ptr<QSPhoneBook> objPhoneBook);
     // Ends it at the end of the program, which closes its phone book file.
     static void DestroyInstance();
 
     explicit PhoneBook(QWidget *objParent = nullptr);
+    // objPhoneBook must belong to this thread and have no connections yet.
+    explicit PhoneBook(std::unique_ptr<QSPhoneBook> objPhoneBook, QWidget *objParent = nullptr);
     ~PhoneBook() override;
 
     // Opens the default phone book file; errors pass to the caller.
@@ -107,6 +114,9 @@ private:
                      const QKeySequence &objShortcut = QKeySequence());
     QMenu *AddMenu(QMenu *mnuParent, const QString &strName, const QString &strCaption);
 
+    // Looking icons up reads image files: done when the window first shows,
+    // not when the object is made at start-up.
+    void SetIcons();
     void FormLoad();
     void FormUnload();
     void ContactHeaderClicked(int lngSection);
@@ -164,7 +174,8 @@ private:
     bool HaveRows() const;
     bool IsEveryone() const;
 
-    QSPhoneBook m_objPhoneBook;
+    std::unique_ptr<QSPhoneBook> m_objOwnedPhoneBook;
+    QSPhoneBook &m_objPhoneBook; // *m_objOwnedPhoneBook, for the whole life of the window object
     qint16 m_intSortBy = 0;
     bool m_blnReverseSort = false;
     bool m_blnActivatedOnce = false;
@@ -195,4 +206,5 @@ private:
     Import *m_dlgImport = nullptr;           // made on first use, kept for the run
     DeleteMany *m_dlgDeleteMany = nullptr;   // made on first use, kept for the run
     QList<QMetaObject::Connection> m_colStateConnections;
+    std::vector<std::pair<QAction *, const char *>> m_colButtonImages; // until SetIcons
 };

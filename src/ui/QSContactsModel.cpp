@@ -1,7 +1,7 @@
 #include "ui/QSContactsModel.h"
 
 #include "phonebook/Identities.h"
-#include "ui/Icons.h"
+#include "ui/QSLazyIcon.h"
 
 #include <QMetaObject>
 
@@ -26,7 +26,7 @@ void QSContactsModel::Prefetch(const QSContact &objAhead)
 }
 
 QSContactsModel::QSContactsModel(QSPhoneBook &objPhoneBook, QObject *objParent)
-    : QAbstractTableModel(objParent), m_objPhoneBook(objPhoneBook), m_objIcon(Icons::Named(QStringLiteral("contact")))
+    : QAbstractTableModel(objParent), m_objPhoneBook(objPhoneBook), m_objIcon(QStringLiteral("contact"))
 {
     connect(&m_objPhoneBook, &QSPhoneBook::contactAdded, this, &QSContactsModel::OnContactAdded);
     connect(&m_objPhoneBook, &QSPhoneBook::contactChanged, this,
@@ -60,7 +60,7 @@ QVariant QSContactsModel::data(const QModelIndex &objIndex, int lngRole) const
     switch (lngRole) {
     case Qt::DisplayRole:
     case Qt::EditRole: return ColumnText(objContact, objIndex.column());
-    case Qt::DecorationRole: return objIndex.column() == ColName ? QVariant(m_objIcon) : QVariant();
+    case Qt::DecorationRole: return objIndex.column() == ColName ? QVariant(m_objIcon.Icon()) : QVariant();
     case KeyRole: return ContactKey(objContact);
     default: return QVariant();
     }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "phonebook/QSPhoneBook.h"
+#include "ui/QSLazyIcon.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
-#include <QIcon>
 
 #include <vector>
 
@@ -157,5 +157,5 @@ private:
 
     int m_lngSortColumn = ColName;
     bool m_blnReverse = false;
-    QIcon m_objIcon;
+    QSLazyIcon m_objIcon;
 };

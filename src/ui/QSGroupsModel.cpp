@@ -1,12 +1,11 @@
 #include "ui/QSGroupsModel.h"
 
 #include "phonebook/Identities.h"
-#include "ui/Icons.h"
+#include "ui/QSLazyIcon.h"
 
 QSGroupsModel::QSGroupsModel(QSPhoneBook &objPhoneBook, QObject *objParent)
-    : QAbstractListModel(objParent), m_objPhoneBook(objPhoneBook),
-      m_objEveryoneIcon(Icons::Named(QStringLiteral("phonebook"))),
-      m_objGroupIcon(Icons::Named(QStringLiteral("group")))
+    : QAbstractListModel(objParent), m_objPhoneBook(objPhoneBook), m_objEveryoneIcon(QStringLiteral("phonebook")),
+      m_objGroupIcon(QStringLiteral("group"))
 {
     connect(&m_objPhoneBook, &QSPhoneBook::groupAdded, this,
             [this](qint32 lngGroupID, qint32) { OnGroupAdded(lngGroupID); });
@@ -36,7 +35,7 @@ QVariant QSGroupsModel::data(const QModelIndex &objIndex, int lngRole) const
     switch (lngRole) {
     case Qt::DisplayRole:
     case Qt::EditRole: return objGroup.Name();
-    case Qt::DecorationRole: return objIndex.row() == 0 ? m_objEveryoneIcon : m_objGroupIcon;
+    case Qt::DecorationRole: return objIndex.row() == 0 ? m_objEveryoneIcon.Icon() : m_objGroupIcon.Icon();
     case KeyRole: return GroupKey(objGroup);
     default: return QVariant();
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "phonebook/QSPhoneBook.h"
+#include "ui/QSLazyIcon.h"
 
 #include <QAbstractListModel>
-#include <QIcon>
 
 #include <vector>
 
@@ -52,6 +52,6 @@ private:
     QSPhoneBook &m_objPhoneBook;
     std::vector<QSGroupPtr> m_rows;
     bool m_blnShown = false; // rows follow the phone book only while shown
-    QIcon m_objEveryoneIcon;
-    QIcon m_objGroupIcon;
+    QSLazyIcon m_objEveryoneIcon;
+    QSLazyIcon m_objGroupIcon;
 };

@@ -10,7 +10,9 @@ class QSPhoneBook;
 // The recipient box's list: every contact and every group of the phone book
 // in one list sorted by text, case ignored. It is rebuilt in one go (one
 // reset) rather than item by item, and it answers the box's prefix look-ups
-// by binary search, so a large phone book costs little per keystroke.
+// by binary search, so a large phone book costs little per keystroke. A large
+// list is folded and sorted in up to four parts on threads of their own (the
+// phone book is only read meanwhile), then merged.
 //
 // Each row carries a number (Qt::UserRole): a contact's ContactID, or minus
 // a group's GroupID. Rows with texts that are equal ignoring case keep the

@@ -2,9 +2,9 @@
 #include "core/QSInstanceLock.h"
 #include "core/Settings.h"
 #include "core/Utils.h"
-#include "ui/CGIPost.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/QSPhoneBook.h"
+#include "ui/CGIPost.h"
 #include "ui/PhoneBook.h"
 #include "ui/SendResults.h"
 
@@ -12,6 +12,7 @@
 #include "TestFolders.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
@@ -22,6 +23,43 @@
 #include <QWidget>
 
 #include <csignal>
+#include <functional>
+
+namespace {
+
+// Runs a check when the main window is first shown, inside Main.
+class FirstShowProbe : public QObject
+{
+public:
+    explicit FirstShowProbe(std::function<void()> fnCheck) : m_fnCheck(std::move(fnCheck))
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject *objWatched, QEvent *objEvent) override
+    {
+        if (!m_blnSeen && objEvent->type() == QEvent::Show && objWatched->objectName() == QStringLiteral("Compose")) {
+            m_blnSeen = true;
+            m_fnCheck();
+        }
+        return false;
+    }
+    bool Seen() const { return m_blnSeen; }
+
+private:
+    std::function<void()> m_fnCheck;
+    bool m_blnSeen = false;
+};
+
+QWidget *MainWindow()
+{
+    for (QWidget *frm : QApplication::topLevelWidgets()) {
+        if (frm->objectName() == QStringLiteral("Compose"))
+            return frm;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 // Start-up against a real first copy of the program running in a second process.
 class TestStartup : public QObject
@@ -36,6 +74,9 @@ private slots:
     void firstCopyRecordsTheVersion();
     void lockWithoutARuntimeFolderIsTheUsersOwn();
     void closingTheMainWindowClosesThePhoneBookWindow();
+    void recipientListIsCompleteWhenTheWindowFirstShows();
+    void readErrorIsReportedBeforeTheWindowShows();
+    void firstShowMarkerEndsTheProgram();
 
 private:
     void StartFirstCopy();
@@ -222,6 +263,94 @@ void TestStartup::lockWithoutARuntimeFolderIsTheUsersOwn()
     QCOMPARE(QFileInfo(strPath).absolutePath(), strTemp);
     QVERIFY(strPath != strShared);
     QVERIFY(blnAcquired);
+}
+
+void TestStartup::recipientListIsCompleteWhenTheWindowFirstShows()
+{
+    // Large enough that reading it takes longer than making the windows.
+    constexpr int lngContacts = 20000;
+    constexpr int lngGroups = 7;
+    QByteArray bytFile;
+    for (int i = 1; i < lngContacts; ++i)
+        bytFile += QStringLiteral("\"Contact %1\",44,\"07700%2\",\"Group %3\"\r\n")
+                       .arg(i)
+                       .arg(i, 6, 10, QLatin1Char('0'))
+                       .arg(i % lngGroups)
+                       .toLatin1();
+    // The last line read is the only one the typing below can complete to.
+    bytFile += "\"Zoe Last\",44,\"07700999999\",\"Group 1\"\r\n";
+    const QString strPhoneBook = QSPhoneBook::DefaultFileName();
+    QVERIFY(QDir().mkpath(QFileInfo(strPhoneBook).absolutePath()));
+    QFile objFile(strPhoneBook);
+    QVERIFY(objFile.open(QIODevice::WriteOnly));
+    QCOMPARE(objFile.write(bytFile), bytFile.size());
+    objFile.close();
+
+    qsizetype lngContactsAtShow = -1;
+    qsizetype lngGroupsAtShow = -1;
+    FirstShowProbe objProbe([&] {
+        const QSPhoneBook &objBook = PhoneBook::Instance().ReadOnlyPhoneBook();
+        lngContactsAtShow = objBook.AllContacts().Count();
+        lngGroupsAtShow = objBook.Groups().Count();
+    });
+    ScriptedToolkit tk;
+    QVERIFY(ApplicationModule::Main());
+    QVERIFY(objProbe.Seen());
+    QCOMPARE(lngContactsAtShow, lngContacts);
+    QCOMPARE(lngGroupsAtShow, lngGroups + 1);
+
+    // The first thing typed is completed from the whole list.
+    QWidget *frmMain = MainWindow();
+    QVERIFY(frmMain);
+    frmMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frmMain));
+    auto *cboTo = frmMain->findChild<QComboBox *>(QStringLiteral("cboTo"));
+    QCOMPARE(cboTo->count(), lngContacts + lngGroups);
+    QTest::keyClicks(cboTo, QStringLiteral("Zo"));
+    QCOMPARE(cboTo->currentText(), QStringLiteral("Zoe Last"));
+    QVERIFY(tk.Boxes().isEmpty());
+}
+
+void TestStartup::readErrorIsReportedBeforeTheWindowShows()
+{
+    const QString strPhoneBook = QSPhoneBook::DefaultFileName();
+    QVERIFY(QDir().mkpath(QFileInfo(strPhoneBook).absolutePath()));
+    QVERIFY(QFile::copy(QStringLiteral(QS_TEST_DATA_DIR "/phonebook/not_a_phonebook.txt"), strPhoneBook));
+
+    ScriptedToolkit tk;
+    tk.Answer(Toolkit::Answer::OK);
+    qsizetype lngBoxesAtShow = -1;
+    FirstShowProbe objProbe([&] { lngBoxesAtShow = tk.Boxes().size(); });
+    QVERIFY(ApplicationModule::Main());
+
+    QCOMPARE(tk.Boxes().size(), 1);
+    const Toolkit::MessageBox &objBox = tk.Boxes().constFirst();
+    QCOMPARE(objBox.Text, QStringLiteral("Problem reading from the phone book: ") + strPhoneBook +
+                              QStringLiteral(" is not a phone book file\r\n\r\nThe phonebook file is: \r\n\r\n") +
+                              strPhoneBook);
+    QCOMPARE(objBox.Caption, QStringLiteral("Quillsend"));
+    QCOMPARE(objBox.MsgIcon, Toolkit::Icon::Exclamation);
+    QCOMPARE(objBox.MsgButtons, Toolkit::Buttons::OK);
+    // The box came first; the window follows all the same.
+    QVERIFY(objProbe.Seen());
+    QCOMPARE(lngBoxesAtShow, 1);
+    QVERIFY(MainWindow()->isVisible());
+    // The file was not read, so it is not overwritten.
+    QCOMPARE(ReadAll(strPhoneBook), ReadAll(QStringLiteral(QS_TEST_DATA_DIR "/phonebook/not_a_phonebook.txt")));
+}
+
+void TestStartup::firstShowMarkerEndsTheProgram()
+{
+    // What bench_startup times start-up by.
+    QProcess objProgram;
+    QProcessEnvironment objEnvironment = QProcessEnvironment::systemEnvironment();
+    objEnvironment.insert(QStringLiteral("QS_EXIT_AFTER_FIRST_SHOW"), QStringLiteral("1"));
+    objProgram.setProcessEnvironment(objEnvironment);
+    objProgram.start(QStringLiteral(QS_APP_PATH), QStringList());
+    QVERIFY(objProgram.waitForFinished(30000));
+    QCOMPARE(objProgram.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(objProgram.exitCode(), 0);
+    QCOMPARE(objProgram.readAllStandardOutput(), QByteArray("first-shown\n"));
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,11 +1,14 @@
 #include "app/ApplicationModule.h"
 #include "core/Settings.h"
 #include "numbers/QSCountryList.h"
+#include "phonebook/QSPhoneBook.h"
 
 #include "ScriptedToolkit.h"
 #include "TestFolders.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QWidget>
@@ -18,6 +21,7 @@ class TestStartupWithoutTable : public QObject
 
 private slots:
     void missingTableIsReportedAndStartGoesOn();
+    void phoneBookErrorFollowsTheTableMessage();
 };
 
 void TestStartupWithoutTable::missingTableIsReportedAndStartGoesOn()
@@ -55,6 +59,31 @@ void TestStartupWithoutTable::missingTableIsReportedAndStartGoesOn()
     QCOMPARE(strMinor, QStringLiteral("3"));
     QCOMPARE(strRevision, QStringLiteral("138"));
     QVERIFY(frmMain);
+}
+
+void TestStartupWithoutTable::phoneBookErrorFollowsTheTableMessage()
+{
+    TestFolders objFolders;
+    const QString strPhoneBook = QSPhoneBook::DefaultFileName();
+    QVERIFY(QDir().mkpath(QFileInfo(strPhoneBook).absolutePath()));
+    QVERIFY(QFile::copy(QStringLiteral(QS_TEST_DATA_DIR "/phonebook/not_a_phonebook.txt"), strPhoneBook));
+
+    ScriptedToolkit tk;
+    tk.Answer(Toolkit::Answer::OK).Answer(Toolkit::Answer::OK);
+    const bool blnStarted = ApplicationModule::Main();
+    const QList<Toolkit::MessageBox> boxes = tk.Boxes();
+    QApplication::closeAllWindows();
+    ApplicationModule::Shutdown();
+    gCountries.Clear();
+
+    QVERIFY(blnStarted);
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0].Text,
+             QStringLiteral("Cannot open countries.csv for reading.\r\n\r\nPlease re-install Quillsend."));
+    QCOMPARE(boxes[1].Text, QStringLiteral("Problem reading from the phone book: ") + strPhoneBook +
+                                QStringLiteral(" is not a phone book file\r\n\r\nThe phonebook file is: \r\n\r\n") +
+                                strPhoneBook);
+    QCOMPARE(boxes[1].MsgIcon, Toolkit::Icon::Exclamation);
 }
 
 QTEST_MAIN(TestStartupWithoutTable)

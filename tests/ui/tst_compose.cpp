@@ -11,8 +11,8 @@
 
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
-#include "WhenModalShows.h"
 #include "TestFolders.h"
+#include "WhenModalShows.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -56,6 +57,7 @@ private slots:
 
     void recipientListIsSortedAndMarksGroups();
     void recipientOrderReadsWholeNames();
+    void largeRecipientListIsOrderedAsASmallOne();
     void completesTheTypedBeginning();
     void backspaceAndDeleteDoNotComplete();
     void completesKeysTypedAtTheBox();
@@ -234,6 +236,65 @@ void TestCompose::recipientOrderReadsWholeNames()
     QCOMPARE(objModel.FindPrefix(QStringLiteral("ZOË")), 7);
     QCOMPARE(objModel.FindPrefix(QStringLiteral("Alexandra")), -1);
     QCOMPARE(objModel.FindPrefix(QStringLiteral("zz")), -1);
+}
+
+void TestCompose::largeRecipientListIsOrderedAsASmallOne()
+{
+    // Enough items that the list is built in several parts at once. Few
+    // distinct names, many longer than the twelve characters compared first,
+    // each in several cases and spread over the whole phone book, so equal
+    // keys meet from different parts and must keep the phone book's order.
+    static const char *const arrNames[] = {
+        "Alexander Smithson",         "alexander smith",      "Zoé Martin", "zoe martin", "Bob",
+        "Christopher Robinson-Wells", "Christopher Robinson", "ÉMILE ZOLA", "émile zola", "Al"};
+    constexpr int lngContacts = 80000;
+    QSPhoneBook objBook;
+    for (int i = 0; i < lngContacts; ++i) {
+        QString strName = QString::fromUtf8(arrNames[(i * 7) % 10]);
+        if (i % 3 == 0)
+            strName = strName.toUpper();
+        if (i % 11 == 0)
+            strName += QString::number(i % 97);
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetName(strName);
+        objContact->SetUserMobile(QStringLiteral("07700900001"));
+        objBook.AllContacts().Add(*objContact);
+    }
+    objBook.Groups().CreateGroup(QStringLiteral("alexander smith"));
+    objBook.Groups().CreateGroup(QStringLiteral("Bob"));
+
+    // The order the list promises: by the case-folded text, equal texts in
+    // the phone book's order, contacts before groups.
+    QList<QPair<QString, qint32>> colExpected;
+    for (const QSContactPtr &objContact : objBook.AllContacts())
+        colExpected.append({objContact->Name(), objContact->ContactID()});
+    for (const QSGroup *objGroup : objBook.Groups()) {
+        if (objGroup != &objBook.AllContacts())
+            colExpected.append({objGroup->Name(), -objGroup->GroupID()});
+    }
+    std::stable_sort(colExpected.begin(), colExpected.end(), [](const auto &objA, const auto &objB) {
+        return objA.first.toCaseFolded() < objB.first.toCaseFolded();
+    });
+
+    QSRecipientsModel objModel;
+    objModel.Rebuild(objBook);
+    QCOMPARE(objModel.rowCount(), colExpected.size());
+    for (int lngRow = 0; lngRow < objModel.rowCount(); ++lngRow) {
+        if (objModel.Text(lngRow) != colExpected[lngRow].first || objModel.Number(lngRow) != colExpected[lngRow].second)
+            QFAIL(qPrintable(QStringLiteral("row %1 is %2 (%3), expected %4 (%5)")
+                                 .arg(lngRow)
+                                 .arg(objModel.Text(lngRow))
+                                 .arg(objModel.Number(lngRow))
+                                 .arg(colExpected[lngRow].first)
+                                 .arg(colExpected[lngRow].second)));
+    }
+    QCOMPARE(objModel.FindPrefix(QStringLiteral("CHRISTOPHER ROBINSON-")),
+             int(std::find_if(colExpected.cbegin(), colExpected.cend(),
+                              [](const auto &objItem) {
+                                  return objItem.first.startsWith(QStringLiteral("Christopher Robinson-"),
+                                                                  Qt::CaseInsensitive);
+                              }) -
+                 colExpected.cbegin()));
 }
 
 void TestCompose::completesTheTypedBeginning()

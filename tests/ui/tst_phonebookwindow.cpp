@@ -101,7 +101,6 @@ private:
     void OpenWindow();
     void ChooseGroupRow(const QString &strName);
     QStringList ContactNames() const { return Column(*Contacts()->model(), 0); }
-
 };
 
 void TestPhoneBookWindow::init()
@@ -185,7 +184,6 @@ void TestPhoneBookWindow::toolbarAndSearchBand()
         QCOMPARE(colButtons[i]->text(), colCaptions[i]);
         QCOMPARE(colButtons[i]->data().toString(), colCaptions[i].toLower());
         QCOMPARE(colButtons[i]->toolTip(), colTips[i]);
-        QVERIFY(!colButtons[i]->icon().isNull());
     }
     auto *lblFind = m_frm->findChild<QLabel *>(QStringLiteral("lblFind"));
     QCOMPARE(lblFind->text(), QStringLiteral("&Search:"));
@@ -202,8 +200,13 @@ void TestPhoneBookWindow::toolbarAndSearchBand()
     QVERIFY(Splitter1->widget(0)->isAncestorOf(Groups()));
     QVERIFY(Splitter1->widget(1)->isAncestorOf(Contacts()));
 
-    // When the search box gets the focus, all its text is selected.
+    // The images are looked up on the way to the screen.
     OpenWindow();
+    for (QAction *btnButton : colButtons)
+        QVERIFY(!btnButton->icon().isNull());
+    QVERIFY(!m_frm->windowIcon().isNull());
+
+    // When the search box gets the focus, all its text is selected.
     m_frm->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_frm.get()));
     QTest::keyClicks(Find(), "ann");

@@ -1,0 +1,205 @@
+// Times start-up, from starting the process to the first window painted, of
+// quillsend with a 100,000-contact phone book against a bare Qt window
+// program (bare_window), run in turns in the same session, each run in a
+// fresh empty profile. quillsend with an empty phone book is a third row, so
+// the difference shows what opening the phone book costs.
+//
+//   bench_startup [--runs N] [--platform offscreen|xcb] [--baseline PROGRAM]
+//
+// --baseline times another build of quillsend (an earlier commit's, say) in
+// the same turns, with the 100,000-contact phone book, as a fourth row.
+//
+// The platform is --platform, else QT_QPA_PLATFORM, else offscreen; for xcb
+// run it under a display, e.g. xvfb-run -a build/bin/bench_startup --platform xcb.
+// Run by hand, in a Release or RelWithDebInfo build; it prints its figures.
+
+#include "BenchFigures.h"
+#include "RealisticBook.h"
+
+#include "phonebook/QSPhoneBook.h"
+
+#include "app/QSFirstShowMarker.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kContacts = 100000;
+constexpr int kDefaultRuns = 7;
+constexpr int kMinimumRuns = 5;
+constexpr double kGoalRatio = 1.5;
+constexpr int kTimeoutMs = 60000;
+
+enum class Book { None, Empty, Large };
+
+struct Options
+{
+    int lngRuns = kDefaultRuns;
+    QString strPlatform;
+    QString strBaseline;
+};
+
+Options ParseArguments(const QStringList &colArguments)
+{
+    Options objSettings;
+    objSettings.strPlatform = qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+    for (qsizetype i = 1; i < colArguments.size(); ++i) {
+        const QString &strArgument = colArguments[i];
+        if (strArgument == u"--runs" && i + 1 < colArguments.size()) {
+            objSettings.lngRuns = colArguments[++i].toInt();
+        } else if (strArgument == u"--platform" && i + 1 < colArguments.size()) {
+            objSettings.strPlatform = colArguments[++i];
+        } else if (strArgument == u"--baseline" && i + 1 < colArguments.size()) {
+            objSettings.strBaseline = QFileInfo(colArguments[++i]).absoluteFilePath();
+        } else {
+            std::fprintf(stderr, "Usage: bench_startup [--runs N] [--platform offscreen|xcb] [--baseline PROGRAM]\n");
+            std::exit(2);
+        }
+    }
+    if (objSettings.lngRuns < kMinimumRuns) {
+        std::fprintf(stderr, "bench_startup: at least %d runs\n", kMinimumRuns);
+        std::exit(2);
+    }
+    return objSettings;
+}
+
+// A fresh profile below strRoot: its own home, settings, data and runtime
+// folders, so the user's own are never read or written. The font and shader
+// caches are shared by every run (strCache), as a user's are.
+QProcessEnvironment MakeProfile(const QString &strRoot, const QString &strCache, const QString &strPlatform,
+                                Book enmBook)
+{
+    QDir objRoot(strRoot);
+    for (const char *strFolder : {"home", "config", "data", "runtime"})
+        objRoot.mkpath(QLatin1String(strFolder));
+    QFile::setPermissions(objRoot.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcessEnvironment objEnvironment = QProcessEnvironment::systemEnvironment();
+    const auto fnSet = [&objEnvironment](const char *strName, const QString &strValue) {
+        objEnvironment.insert(QLatin1String(strName), strValue);
+        // DefaultFileName below reads the same folders.
+        qputenv(strName, QFile::encodeName(strValue));
+    };
+    fnSet("HOME", objRoot.filePath(QStringLiteral("home")));
+    fnSet("XDG_CONFIG_HOME", objRoot.filePath(QStringLiteral("config")));
+    fnSet("XDG_DATA_HOME", objRoot.filePath(QStringLiteral("data")));
+    fnSet("XDG_RUNTIME_DIR", objRoot.filePath(QStringLiteral("runtime")));
+    fnSet("XDG_CACHE_HOME", strCache);
+    // A bus that leads nowhere: no run reaches the user's keyring.
+    fnSet("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=") + objRoot.filePath(QStringLiteral("no-bus")));
+    objEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), strPlatform);
+    objEnvironment.insert(QLatin1String(QSFirstShowMarker::kVariable), QStringLiteral("1"));
+
+    if (enmBook != Book::None) {
+        const QString strBook = QSPhoneBook::DefaultFileName();
+        QDir().mkpath(QFileInfo(strBook).absolutePath());
+        const bool blnWritten = enmBook == Book::Large ? RealisticBook::WriteFile(strBook, kContacts)
+                                                       : RealisticBook::WriteFile(strBook, 0);
+        if (!blnWritten) {
+            std::fprintf(stderr, "bench_startup: cannot write %s\n", qPrintable(strBook));
+            std::exit(1);
+        }
+    }
+    return objEnvironment;
+}
+
+// Milliseconds from starting strProgram to its marker line.
+double TimeOneStart(const QString &strProgram, const QString &strRoot, const QString &strCache,
+                    const QString &strPlatform, Book enmBook)
+{
+    QDir(strRoot).removeRecursively();
+    QProcess objProcess;
+    objProcess.setProcessEnvironment(MakeProfile(strRoot, strCache, strPlatform, enmBook));
+    objProcess.setProgram(strProgram);
+    objProcess.setProcessChannelMode(QProcess::SeparateChannels);
+    objProcess.setStandardErrorFile(QProcess::nullDevice());
+
+    QElapsedTimer objTimer;
+    objTimer.start();
+    objProcess.start();
+    QByteArray bytOutput;
+    double dblMs = -1;
+    while (dblMs < 0 && objProcess.waitForReadyRead(kTimeoutMs)) {
+        bytOutput += objProcess.readAllStandardOutput();
+        if (bytOutput.contains(QByteArray(QSFirstShowMarker::kMarker) + '\n'))
+            dblMs = double(objTimer.nsecsElapsed()) / 1e6;
+    }
+    const bool blnEnded = objProcess.waitForFinished(kTimeoutMs);
+    if (dblMs < 0 || !blnEnded || objProcess.exitStatus() != QProcess::NormalExit || objProcess.exitCode() != 0) {
+        std::fprintf(stderr, "bench_startup: %s did not show its window and end (exit %d, output \"%s\")\n",
+                     qPrintable(strProgram), objProcess.exitCode(), bytOutput.constData());
+        std::exit(1);
+    }
+    QDir(strRoot).removeRecursively();
+    return dblMs;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const Options objSettings = ParseArguments(QCoreApplication::arguments());
+    const QString strFolder = QCoreApplication::applicationDirPath();
+    const QString strQuillsend = strFolder + QStringLiteral("/quillsend");
+    const QString strBare = strFolder + QStringLiteral("/bare_window");
+    QTemporaryDir objTemp;
+    const QString strCache = objTemp.filePath(QStringLiteral("cache"));
+    const QString strProfile = objTemp.filePath(QStringLiteral("profile"));
+
+    std::printf("Start-up to the first painted window, platform %s, %d runs of each in turns\n",
+                qPrintable(objSettings.strPlatform), objSettings.lngRuns);
+    // One unmeasured round fills the caches every later run finds warm.
+    TimeOneStart(strBare, strProfile, strCache, objSettings.strPlatform, Book::None);
+    TimeOneStart(strQuillsend, strProfile, strCache, objSettings.strPlatform, Book::Large);
+    TimeOneStart(strQuillsend, strProfile, strCache, objSettings.strPlatform, Book::Empty);
+    const bool blnBaseline = !objSettings.strBaseline.isEmpty();
+    if (blnBaseline)
+        TimeOneStart(objSettings.strBaseline, strProfile, strCache, objSettings.strPlatform, Book::Large);
+
+    BenchFigures objBare;
+    BenchFigures objLarge;
+    BenchFigures objEmpty;
+    BenchFigures objRatio;
+    BenchFigures objBaseline;
+    BenchFigures objBaselineRatio;
+    for (int i = 0; i < objSettings.lngRuns; ++i) {
+        const double dblBare = TimeOneStart(strBare, strProfile, strCache, objSettings.strPlatform, Book::None);
+        const double dblLarge = TimeOneStart(strQuillsend, strProfile, strCache, objSettings.strPlatform, Book::Large);
+        objEmpty.Add(TimeOneStart(strQuillsend, strProfile, strCache, objSettings.strPlatform, Book::Empty));
+        objBare.Add(dblBare);
+        objLarge.Add(dblLarge);
+        objRatio.Add(dblLarge / dblBare);
+        if (blnBaseline) {
+            const double dblBaseline =
+                TimeOneStart(objSettings.strBaseline, strProfile, strCache, objSettings.strPlatform, Book::Large);
+            objBaseline.Add(dblBaseline);
+            objBaselineRatio.Add(dblBaseline / dblBare);
+        }
+    }
+    const double dblLarge = objLarge.Median();
+    const double dblEmpty = objEmpty.Median();
+    objBare.Print("bare window (QWidget shown)", 0);
+    objLarge.Print("quillsend, 100,000 contacts", 0);
+    objEmpty.Print("quillsend, empty phone book", 0);
+    objRatio.PrintRatio("ratio quillsend 100,000 / bare, run by run", kGoalRatio);
+    if (blnBaseline) {
+        std::printf("  baseline: %s\n", qPrintable(objSettings.strBaseline));
+        objBaseline.Print("baseline quillsend, 100,000 contacts", 0);
+        objBaselineRatio.PrintRatio("ratio baseline 100,000 / bare, run by run", kGoalRatio);
+    }
+    std::printf("  opening 100,000 contacts: %.1f ms of the median %.1f ms (%.0f %%)\n", dblLarge - dblEmpty, dblLarge,
+                100.0 * (dblLarge - dblEmpty) / dblLarge);
+    return 0;
+}
