@@ -223,6 +223,9 @@ struct Growth
     long long lngPeak = 0;
     long long lngResident = 0;
     long long lngTrimmed = 0; // the same once the freed heap is handed back
+    // The open's time on memory the process never used, as at start-up:
+    // every page is new to the kernel, which the runs above do not pay.
+    double dblMs = 0;
     bool blnRight = false;
     bool blnPeakReset = false;
 };
@@ -247,7 +250,7 @@ Growth MeasureOpenInChild(const QString &strPath, const Expected &objExpected)
         {
             QSPhoneBook objBook;
             try {
-                objBook.OpenPhoneBook(strPath);
+                objChild.dblMs = TimeMs([&] { objBook.OpenPhoneBook(strPath); });
                 objChild.blnRight = Check(objBook, objExpected, "opening in the memory measure");
             } catch (const QSError &objError) {
                 std::printf("WRONG: %s\n", objError.what());
@@ -372,7 +375,7 @@ int main(int argc, char *argv[])
 
         std::printf("\nMemory of an opened phone book (a child process for each run)\n");
         {
-            BenchFigures objPeak, objResident, objTrimmed;
+            BenchFigures objPeak, objResident, objTrimmed, objFresh;
             bool blnPeakReset = true;
             for (int i = 0; i < lngRuns; ++i) {
                 const Growth objGrowth = MeasureOpenInChild(strFile, objExpected);
@@ -384,12 +387,14 @@ int main(int argc, char *argv[])
                 objPeak.Add(double(objGrowth.lngPeak) / lngContacts);
                 objResident.Add(double(objGrowth.lngResident) / lngContacts);
                 objTrimmed.Add(double(objGrowth.lngTrimmed) / lngContacts);
+                objFresh.Add(objGrowth.dblMs);
             }
             if (!blnPeakReset)
                 std::printf("  (the peak could not be reset: the growth below may be too small)\n");
             objPeak.PrintIn("peak resident growth (VmHWM) of the open", "bytes/contact", "<= 300");
             objResident.PrintIn("resident growth after the open (VmRSS)", "bytes/contact", nullptr);
             objTrimmed.PrintIn("the same after malloc_trim (what the book keeps)", "bytes/contact", nullptr);
+            objFresh.Print("OpenPhoneBook on fresh memory (as at start-up)", 0);
         }
 
         std::printf("\nSave, synced (SavePhoneBook writes a temporary file, syncs it and renames it)\n");
