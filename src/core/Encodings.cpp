@@ -110,6 +110,16 @@ bool IsValidUtf8(QByteArrayView bytText)
     const auto *p = reinterpret_cast<const unsigned char *>(bytText.data());
     const auto *pEnd = p + bytText.size();
     while (p < pEnd) {
+        // ASCII eight bytes a step: most text is.
+        while (pEnd - p >= 8) {
+            quint64 lngWord;
+            std::memcpy(&lngWord, p, sizeof lngWord);
+            if (lngWord & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p == pEnd)
+            break;
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;

@@ -98,6 +98,15 @@ private:
     // decoding them, so that most names are looked up without being decoded.
     std::array<QHash<QByteArrayView, QSGroup *>, 3> m_arrGroups;
     std::vector<QByteArray> m_colGroupKeys;
+    // Names lately found, each pointing at its bytes kept above.
+    struct RecentGroup
+    {
+        const char *pName = nullptr;
+        qsizetype lngLength = -1;
+        Encodings::LineEncoding enmEncoding = Encodings::LineEncoding::Ascii;
+        QSGroup *objGroup = nullptr;
+    };
+    std::array<RecentGroup, 64> m_arrRecent;
     QVarLengthArray<char16_t, 256> m_arrText;
     QByteArray m_bytNames;
 };
@@ -224,15 +233,14 @@ void QSPhoneBook::FileReader::AddToGroups(QSContact &objContact, QByteArrayView 
     // Each part between semicolons names a group, an empty one too (see
     // AddToNamedGroups).
     QVarLengthArray<QSGroup *, 8> colGroups;
-    qsizetype lngStart = 0;
-    for (;;) {
-        qsizetype lngEnd = bytNames.indexOf(';', lngStart);
-        if (lngEnd < 0)
-            lngEnd = bytNames.size();
-        colGroups.append(GroupNamed(bytNames.sliced(lngStart, lngEnd - lngStart), enmEncoding));
-        if (lngEnd == bytNames.size())
+    const char *const pNames = bytNames.data();
+    const char *const pEnd = pNames + bytNames.size();
+    for (const char *pStart = pNames;;) {
+        const char *pPart = std::find(pStart, pEnd, ';');
+        colGroups.append(GroupNamed(QByteArrayView(pStart, pPart - pStart), enmEncoding));
+        if (pPart == pEnd)
             break;
-        lngStart = lngEnd + 1;
+        pStart = pPart + 1;
     }
     // Room for AllContacts and each group at once, not by growing.
     objContact.m_objGroupMembership.m_items.reserve(static_cast<std::size_t>(colGroups.size()) + 1);
@@ -243,18 +251,33 @@ void QSPhoneBook::FileReader::AddToGroups(QSContact &objContact, QByteArrayView 
 
 QSGroup *QSPhoneBook::FileReader::GroupNamed(QByteArrayView bytName, Encodings::LineEncoding enmEncoding)
 {
+    // Most lines name the same few groups: a slot chosen by a cheap mix of
+    // the name's bytes answers before a hash of them is computed. Any name
+    // that misses it, by chance or by design, takes the table below.
+    quint32 lngMix = 2166136261u;
+    unsigned char chrAll = 0;
+    for (const char chr : bytName) {
+        lngMix = (lngMix ^ static_cast<unsigned char>(chr)) * 16777619u;
+        chrAll |= static_cast<unsigned char>(chr);
+    }
     // An ASCII name reads the same in any line.
-    if (enmEncoding != Encodings::LineEncoding::Ascii &&
-        Encodings::LineEncodingOf(bytName) == Encodings::LineEncoding::Ascii)
+    if (chrAll < 0x80)
         enmEncoding = Encodings::LineEncoding::Ascii;
+    const qsizetype lngLength = bytName.size();
+    RecentGroup &objRecent = m_arrRecent[(lngMix ^ (lngMix >> 16)) % m_arrRecent.size()];
+    if (objRecent.lngLength == lngLength && objRecent.enmEncoding == enmEncoding &&
+        std::equal(bytName.begin(), bytName.end(), objRecent.pName))
+        return objRecent.objGroup;
     QHash<QByteArrayView, QSGroup *> &colGroups = m_arrGroups[static_cast<std::size_t>(enmEncoding)];
-    if (QSGroup *objGroup = colGroups.value(bytName, nullptr))
-        return objGroup;
-    QSGroup *objGroup = m_objBook.NamedGroup(Encodings::DecodeAs(bytName, enmEncoding));
-    // The key is a view: its bytes are kept here, the view's into the file go.
-    m_colGroupKeys.emplace_back(bytName.data(), bytName.size());
-    colGroups.insert(QByteArrayView(m_colGroupKeys.back()), objGroup);
-    return objGroup;
+    auto itFound = colGroups.constFind(bytName);
+    if (itFound == colGroups.cend()) {
+        QSGroup *objGroup = m_objBook.NamedGroup(Encodings::DecodeAs(bytName, enmEncoding));
+        // The key is a view: its bytes are kept here, the view's into the file go.
+        m_colGroupKeys.emplace_back(bytName.data(), bytName.size());
+        itFound = colGroups.insert(QByteArrayView(m_colGroupKeys.back()), objGroup);
+    }
+    objRecent = RecentGroup{itFound.key().data(), lngLength, enmEncoding, itFound.value()};
+    return itFound.value();
 }
 
 QSPhoneBook::ReadCount QSPhoneBook::ReadBytes(QByteArrayView bytText)
