@@ -403,10 +403,12 @@ qsizetype CsvFieldTextInto(QByteArrayView bytLine, const CsvField &objField, Lin
         }
         break;
     case LineEncoding::Utf8: {
-        // Rare enough to go through a string: the rule's own decoder.
-        const QString strText = FromUtf8KeepingMarks(bytField);
-        std::copy(strText.utf16(), strText.utf16() + strText.size(), pOut);
-        lngLength = strText.size();
+        // Straight into the buffer; every byte order mark is text here, as
+        // FromUtf8KeepingMarks keeps it.
+        QStringDecoder objDecoder(QStringConverter::Utf8,
+                                  QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        QChar *const pStart = reinterpret_cast<QChar *>(pOut);
+        lngLength = objDecoder.appendToBuffer(pStart, bytField) - pStart;
         break;
     }
     }

@@ -199,10 +199,10 @@ QSPhoneBook::LineResult QSPhoneBook::FileReader::ReadLine(QByteArrayView bytLine
     }
     const QSContactPtr objContact = QSContact::Create();
     // Decoded into one buffer the contact's block is copied from.
-    m_arrText.resize(arrFields[0].lngLength + arrFields[2].lngLength);
+    m_arrText.resize(arrFields[0].lngLength + arrFields[2].lngLength + 2);
     const QStringView strName(m_arrText.data(),
                               Encodings::CsvFieldTextInto(bytLine, arrFields[0], enmEncoding, m_arrText.data()));
-    char16_t *const pMobile = m_arrText.data() + arrFields[0].lngLength;
+    char16_t *const pMobile = m_arrText.data() + arrFields[0].lngLength + 1;
     const QStringView strMobile(pMobile, Encodings::CsvFieldTextInto(bytLine, arrFields[2], enmEncoding, pMobile));
     if (!gCountries.CountryExists(intCountryCode)) {
         // Kept as it is when the code is all that is wrong with it: a table

@@ -134,7 +134,7 @@ private slots:
             QCOMPARE(lngCount, std::min<qsizetype>(colFields.size(), 4));
             for (qsizetype i = 0; i < std::min<qsizetype>(lngCount, 3); ++i) {
                 QCOMPARE(Encodings::CsvFieldText(bytLine, arrFields[i], enmEncoding), colFields.at(i));
-                std::vector<char16_t> arrText(static_cast<std::size_t>(arrFields[i].lngLength));
+                std::vector<char16_t> arrText(static_cast<std::size_t>(arrFields[i].lngLength) + 1);
                 const qsizetype lngText =
                     Encodings::CsvFieldTextInto(bytLine, arrFields[i], enmEncoding, arrText.data());
                 QCOMPARE(QStringView(arrText.data(), lngText).toString(), colFields.at(i));
