@@ -7,6 +7,8 @@
 // some French, German and Irish ones. The same count always gives the same
 // bytes, so runs and programs compare.
 
+#include "numbers/QSCountryList.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -39,9 +41,27 @@ inline const char *FirstName(quint32 lngPick)
 
 inline const char *LastName(quint32 lngPick)
 {
-    static const char *const arrLast[] = {
-        "Smith",  "Johnson", "Williams", "Brown",  "Jones",    "Garc\xED" "a", "Miller", "Davis", "M\xFCller", "Martinez",
-        "Dubois", "Lopez",   "Gonzalez", "Wilson", "Anderson", "Thomas",    "Taylor", "Moore", "Jackson",   "O'Brien"};
+    static const char *const arrLast[] = {"Smith",
+                                          "Johnson",
+                                          "Williams",
+                                          "Brown",
+                                          "Jones",
+                                          "Garc\xED"
+                                          "a",
+                                          "Miller",
+                                          "Davis",
+                                          "M\xFCller",
+                                          "Martinez",
+                                          "Dubois",
+                                          "Lopez",
+                                          "Gonzalez",
+                                          "Wilson",
+                                          "Anderson",
+                                          "Thomas",
+                                          "Taylor",
+                                          "Moore",
+                                          "Jackson",
+                                          "O'Brien"};
     return arrLast[lngPick % 20];
 }
 
@@ -98,6 +118,20 @@ inline QByteArray FileBytes(int lngContacts)
         bytOut.append(arrLine, lngLength);
     }
     return bytOut;
+}
+
+// Loads the country table at strPath (the project's own has every code the
+// book uses); false, saying which, when one is missing.
+inline bool LoadCountries(const QString &strPath)
+{
+    gCountries.LoadCountries(strPath);
+    for (const qint16 intCode : {44, 33, 49, 353}) {
+        if (!gCountries.CountryExists(intCode)) {
+            std::printf("WRONG: the country table has no code %d\n", intCode);
+            return false;
+        }
+    }
+    return true;
 }
 
 // Writes the file; false when it could not be written whole.

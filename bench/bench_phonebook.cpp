@@ -312,13 +312,8 @@ int main(int argc, char *argv[])
     // A median of fewer runs says little on a shared machine.
     lngRuns = std::max(lngRuns, 5);
 
-    gCountries.LoadCountries(QStringLiteral(QS_SOURCE_DIR "/data/countries.csv"));
-    for (const qint16 intCode : {44, 33, 49, 353}) {
-        if (!gCountries.CountryExists(intCode)) {
-            std::printf("WRONG: the country table has no code %d\n", intCode);
-            return 1;
-        }
-    }
+    if (!RealisticBook::LoadCountries(QStringLiteral(QS_SOURCE_DIR "/data/countries.csv")))
+        return 1;
 
     bool blnRight = true;
     try {

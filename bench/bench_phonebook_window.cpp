@@ -138,13 +138,8 @@ int main(int argc, char *argv[])
     // the commands below would.
     YesBackend objYes;
     Toolkit::Backend *objBefore = Toolkit::SetBackend(&objYes);
-    gCountries.LoadCountries(QStringLiteral(QS_SOURCE_DIR "/data/countries.csv"));
-    for (const qint16 intCode : {44, 33, 49, 353}) {
-        if (!gCountries.CountryExists(intCode)) {
-            std::printf("WRONG: the country table has no code %d\n", intCode);
-            return 1;
-        }
-    }
+    if (!RealisticBook::LoadCountries(QStringLiteral(QS_SOURCE_DIR "/data/countries.csv")))
+        return 1;
     bool blnRight = true;
 
     const QByteArray bytFile = RealisticBook::FileBytes(kContacts);

@@ -160,25 +160,16 @@ std::optional<QByteArrayList> QSPhoneBook::WriteWindows1252() const
     }
     if (!blnFits)
         return std::nullopt;
-    // The lines of unknown countries, as they were read.
-    QByteArray bytOut;
-    qsizetype lngAt = 0;
-    const auto fnRoom = [&](qsizetype lngMore) {
-        if (lngAt + lngMore > bytOut.size())
-            bytOut.resize(std::max(bytOut.size() * 2, lngAt + lngMore));
-        return bytOut.data() + lngAt;
-    };
+    // The lines of unknown countries, as they were read: few, if any.
+    QByteArray bytKept;
     for (const QString &strLine : m_colUnknownCountryLines) {
         const std::optional<QByteArray> bytLine = Encodings::ToWindows1252(strLine);
         if (!bytLine || Encodings::HasLineReadAsUtf8(*bytLine))
             return std::nullopt;
-        char *pAt = Put(fnRoom(bytLine->size() + 2), *bytLine);
-        *pAt++ = '\r';
-        *pAt++ = '\n';
-        lngAt = pAt - bytOut.constData();
+        bytKept += *bytLine;
+        bytKept += "\r\n";
     }
-    bytOut.truncate(lngAt);
-    colPieces.append(bytOut);
+    colPieces.append(bytKept);
     // Bytes that look like a byte order mark would be skipped when read (a
     // contact's line starts with a quote, so only a file of kept lines can).
     for (const QByteArray &bytPiece : colPieces) {
