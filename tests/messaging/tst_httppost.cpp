@@ -646,8 +646,9 @@ void TestHttpPost::silenceOrTheOverallLimitTimesOut()
     const qint64 lngElapsed = tmrElapsed.elapsed();
     QVERIFY(objResult.Failed);
     QCOMPARE(objResult.WhyFailed, QStringLiteral("Connection timed out"));
-    // Coarse timers may fire up to 5% early.
-    QVERIFY2(lngElapsed >= minElapsed * 95 / 100, qPrintable(QString::number(lngElapsed)));
+    // Coarse timers may fire up to 5% early, and elapsed() drops the part of
+    // a millisecond, so 379.6 ms of a 380 ms bound reads as 379.
+    QVERIFY2(lngElapsed + 1 >= minElapsed * 95 / 100, qPrintable(QString::number(lngElapsed)));
     QVERIFY2(lngElapsed < maxElapsed, qPrintable(QString::number(lngElapsed)));
     QCOMPARE(objGateway.Bodies().size(), handshake ? 0 : 1);
 }
