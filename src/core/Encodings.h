@@ -63,8 +63,8 @@ qsizetype SplitCsvFields(QByteArrayView bytLine, CsvField *arrFields, qsizetype 
 // A field's text, decoded, each doubled quote as one.
 QString CsvFieldText(QByteArrayView bytLine, const CsvField &objField, LineEncoding enmEncoding);
 // The same text written into pOut, which has room for the field's length
-// and one more character; returns its length. No string is made: a phone book file's fields are
-// read so.
+// and one more character; returns its length. No string is made: a phone
+// book file's fields are read so.
 qsizetype CsvFieldTextInto(QByteArrayView bytLine, const CsvField &objField, LineEncoding enmEncoding, char16_t *pOut);
 
 // The gateway's encodings: the form field is percent-encoded, the request
