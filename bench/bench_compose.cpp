@@ -3,6 +3,7 @@
 // list) and each keystroke of recipient completion. Run by hand; it prints
 // its figures.
 
+#include "BenchSupport.h"
 #include "core/Toolkit.h"
 #include "numbers/QSCountryList.h"
 #include "ui/Compose.h"
@@ -25,11 +26,6 @@ namespace {
 constexpr int kContacts = 100000;
 constexpr int kGroups = 500;
 constexpr int kRuns = 21;
-
-double Ms(const QElapsedTimer &objTimer)
-{
-    return double(objTimer.nsecsElapsed()) / 1e6;
-}
 
 void Fill(QSPhoneBook &objBook)
 {

@@ -9,6 +9,7 @@
 #include "core/Toolkit.h"
 
 #include "BenchFigures.h"
+#include "BenchSupport.h"
 #include "core/Utils.h"
 #include "numbers/QSCountryList.h"
 #include "ui/PhoneBook.h"
@@ -32,11 +33,6 @@
 namespace {
 
 constexpr int kLines = 100000;
-
-double Ms(const QElapsedTimer &objTimer)
-{
-    return double(objTimer.nsecsElapsed()) / 1e6;
-}
 
 // Answers every box and file dialog, so commands run unattended.
 class ScriptBackend final : public Toolkit::Backend
@@ -112,9 +108,7 @@ int main(int argc, char *argv[])
             lngRuns = std::max(1, QByteArray(argv[i + 1]).toInt());
     }
     QTemporaryDir objHome;
-    for (const char *strVar : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(strVar, objHome.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", objHome.path().toLocal8Bit());
+    UseThrowAwayProfile(objHome);
     QApplication app(argc, argv);
     QApplication::setApplicationName(Toolkit::AppTitle());
     ScriptBackend objBackend;

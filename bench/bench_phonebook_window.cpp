@@ -11,6 +11,7 @@
 #include "core/Toolkit.h"
 
 #include "BenchFigures.h"
+#include "BenchSupport.h"
 #include "RealisticBook.h"
 #include "YesBackend.h"
 #include "numbers/QSCountryList.h"
@@ -45,17 +46,6 @@ namespace {
 
 constexpr int kContacts = 100000;
 constexpr int kDeleted = 1000;
-
-double Ms(const QElapsedTimer &objTimer)
-{
-    return double(objTimer.nsecsElapsed()) / 1e6;
-}
-
-void Settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 // Puts the realistic file in place of the program's phone book file and has
 // the window open it as at start-up; the time it took.
@@ -128,9 +118,7 @@ int main(int argc, char *argv[])
             lngGroupedRows = std::clamp(QByteArray(argv[i + 1]).toInt(), 1, kContacts);
     }
     QTemporaryDir objHome;
-    for (const char *strVar : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(strVar, objHome.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", objHome.path().toLocal8Bit());
+    UseThrowAwayProfile(objHome);
     QApplication app(argc, argv);
     QApplication::setApplicationName(Toolkit::AppTitle());
 

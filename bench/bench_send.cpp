@@ -9,6 +9,7 @@
 // for each of its 3,000 messages; anything else fails the benchmark. Run by
 // hand in a Release or RelWithDebInfo build.
 #include "BenchFigures.h"
+#include "BenchSupport.h"
 #include "YesBackend.h"
 
 #include "core/Settings.h"
@@ -153,9 +154,7 @@ int main(int argc, char *argv[])
 {
     // The gateway's address goes into settings of a home of our own.
     QTemporaryDir objHome;
-    for (const char *szVar : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(szVar, objHome.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", objHome.path().toLocal8Bit());
+    UseThrowAwayProfile(objHome);
     for (const char *szVar : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY"})
         qunsetenv(szVar);
     QCoreApplication app(argc, argv);

@@ -9,6 +9,7 @@
 #include "core/Toolkit.h"
 
 #include "BenchFigures.h"
+#include "BenchSupport.h"
 #include "YesBackend.h"
 #include "numbers/QSCountryList.h"
 #include "ui/PhoneBook.h"
@@ -35,17 +36,6 @@ namespace {
 constexpr int kUnique = 90000;
 constexpr int kDuplicates = 10000;
 constexpr int kLines = 1000;
-
-double Ms(const QElapsedTimer &objTimer)
-{
-    return double(objTimer.nsecsElapsed()) / 1e6;
-}
-
-void Settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 QString UniqueName(int i)
 {
@@ -139,9 +129,7 @@ int main(int argc, char *argv[])
             strOnly = argv[i + 1];
     }
     QTemporaryDir objHome;
-    for (const char *strVar : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(strVar, objHome.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", objHome.path().toLocal8Bit());
+    UseThrowAwayProfile(objHome);
     QApplication app(argc, argv);
     QApplication::setApplicationName(Toolkit::AppTitle());
     YesBackend objBackend;

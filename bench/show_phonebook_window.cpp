@@ -3,9 +3,9 @@
 // closes it). For looking at the window and taking screenshots of it.
 
 #include "core/Toolkit.h"
-#include "ui/WidgetToolkit.h"
 #include "numbers/QSCountryList.h"
 #include "ui/PhoneBook.h"
+#include "ui/WidgetToolkit.h"
 
 #include <QApplication>
 #include <QTimer>
