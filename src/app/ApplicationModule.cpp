@@ -22,7 +22,23 @@ namespace {
 std::unique_ptr<QSInstanceLock> g_objInstanceLock;
 // The windows that sending opens from model code, one each for the whole run.
 std::unique_ptr<CGIPost> g_frmCGIPost;
-std::unique_ptr<SendResults> g_frmSendResults;
+
+// The results window is made at the first send's end, not at start-up, where
+// its warning picture would cost every start the loading of the icon theme.
+class ResultsWindowOnDemand final : public QSResultsPresenter
+{
+public:
+    void ShowResults(const QSMessageRequests &aRequests) override
+    {
+        if (!m_frmResults)
+            m_frmResults = std::make_unique<SendResults>();
+        m_frmResults->ShowResults(aRequests);
+    }
+
+private:
+    std::unique_ptr<SendResults> m_frmResults;
+};
+std::unique_ptr<ResultsWindowOnDemand> g_objSendResults;
 // The main window deletes itself when it closes; what is left at the end goes here.
 QPointer<Compose> g_frmCompose;
 
@@ -54,8 +70,8 @@ bool Main()
     VersionHistory::UpdateVersionHistory();
     g_frmCGIPost = std::make_unique<CGIPost>();
     QSHttpPoster::Install(g_frmCGIPost.get());
-    g_frmSendResults = std::make_unique<SendResults>();
-    QSResultsPresenter::Install(g_frmSendResults.get());
+    g_objSendResults = std::make_unique<ResultsWindowOnDemand>();
+    QSResultsPresenter::Install(g_objSendResults.get());
     g_frmCompose = new Compose;
     g_frmCompose->setAttribute(Qt::WA_DeleteOnClose);
 
@@ -84,7 +100,7 @@ void Shutdown()
     QSHttpPoster::Install(nullptr);
     QSResultsPresenter::Install(nullptr);
     g_frmCGIPost.reset();
-    g_frmSendResults.reset();
+    g_objSendResults.reset();
     // Closes the phone book file.
     PhoneBook::DestroyInstance();
     g_objInstanceLock.reset();

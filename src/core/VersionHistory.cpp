@@ -19,7 +19,9 @@ bool ReadVersionNumber(const char *strKey, const char *strDefault)
 {
     bool blnOk = false;
     const int lngValue =
-        Settings::GetSetting(QStringLiteral("Version"), QLatin1String(strKey), QLatin1String(strDefault)).trimmed().toInt(&blnOk);
+        Settings::GetSetting(QStringLiteral("Version"), QLatin1String(strKey), QLatin1String(strDefault))
+            .trimmed()
+            .toInt(&blnOk);
     return blnOk && lngValue >= std::numeric_limits<qint16>::min() && lngValue <= std::numeric_limits<qint16>::max();
 }
 
@@ -30,6 +32,15 @@ void DeleteIgnoringErrors(const char *strSection)
     } catch (const QSError &) {
         // An absent section is the usual case and nothing to report.
     }
+}
+
+// Most starts find the version already recorded; writing it again would cost
+// each of them a synced rewrite of the settings file.
+void RecordVersionNumber(const char *strKey, int lngValue)
+{
+    const QString strValue = QString::number(lngValue);
+    if (Settings::GetSetting(QStringLiteral("Version"), QLatin1String(strKey)) != strValue)
+        Settings::SaveSetting(QStringLiteral("Version"), QLatin1String(strKey), strValue);
 }
 
 } // namespace
@@ -53,10 +64,9 @@ void UpdateVersionHistory()
     }
 
     try {
-        Settings::SaveSetting(QStringLiteral("Version"), QStringLiteral("Major"), QString::number(Toolkit::AppMajor()));
-        Settings::SaveSetting(QStringLiteral("Version"), QStringLiteral("Minor"), QString::number(Toolkit::AppMinor()));
-        Settings::SaveSetting(QStringLiteral("Version"), QStringLiteral("Revision"),
-                              QString::number(Toolkit::AppRevision()));
+        RecordVersionNumber("Major", Toolkit::AppMajor());
+        RecordVersionNumber("Minor", Toolkit::AppMinor());
+        RecordVersionNumber("Revision", Toolkit::AppRevision());
     } catch (const QSError &) {
         // A settings store that cannot be written must not stop the start.
     }

@@ -215,7 +215,10 @@ void TestStartup::firstCopyRecordsTheVersion()
 
     // Sending posts through the HTTP post window and shows its results in the results window.
     QVERIFY(dynamic_cast<CGIPost *>(&QSHttpPoster::Current()));
-    QVERIFY(dynamic_cast<SendResults *>(QSResultsPresenter::Current()));
+    QVERIFY(QSResultsPresenter::Current());
+    // The results window is made when a send has results to show.
+    for (QWidget *frm : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<SendResults *>(frm));
     ApplicationModule::Shutdown();
     QVERIFY(!dynamic_cast<CGIPost *>(&QSHttpPoster::Current()));
     QVERIFY(!QSResultsPresenter::Current());

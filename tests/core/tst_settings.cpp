@@ -62,6 +62,16 @@ int Mode(const QString &strPath)
     return int(objStat.st_mode & 07777);
 }
 
+ino_t Inode(const QString &strPath)
+{
+    struct stat objStat
+    {
+    };
+    if (::stat(QFile::encodeName(strPath).constData(), &objStat) != 0)
+        return 0;
+    return objStat.st_ino;
+}
+
 // Runs fnCall and checks that it raises the error given.
 template <typename Fn> void ExpectError(Fn fnCall, qint32 lngNumber, const QString &strSource, const char *strWhat)
 {
@@ -514,8 +524,11 @@ void TestSettings::updateVersionHistory()
     // everything else.
     Settings::SaveSetting(QStringLiteral("PhoneBook"), QStringLiteral("Left"), QStringLiteral("250"));
     const QByteArray bytBefore = ReadBytes(Settings::FilePath());
+    const ino_t lngFileBefore = Inode(Settings::FilePath());
     VersionHistory::UpdateVersionHistory();
     QCOMPARE(ReadBytes(Settings::FilePath()), bytBefore);
+    // Not even rewritten: a write puts a new file in place.
+    QCOMPARE(Inode(Settings::FilePath()), lngFileBefore);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
