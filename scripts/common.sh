@@ -8,6 +8,10 @@ QS_PACKAGES=(
   xvfb xauth
   libsodium-dev qtkeychain-qt6-dev
   dbus-daemon gnome-keyring libsecret-1-0
+  librsvg2-bin
+  desktop-file-utils
+  appstream
+  dpkg-dev
 )
 
 qs_install_packages() {
