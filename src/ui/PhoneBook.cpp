@@ -241,9 +241,9 @@ void PhoneBook::BuildLayout()
         const char *strImage;
     };
     static const Button colButtons[] = {
-        {"New Contact", "new contact", "Create a new contact", "contact"},
-        {"New Group", "new group", "Create a new group", "group"},
-        {"Import", "import", "Import contacts from a CSV file", "spreadsheet"},
+        {"New Contact", "new contact", "Create a new contact", "new-contact"},
+        {"New Group", "new group", "Create a new group", "new-group"},
+        {"Import", "import", "Import contacts from a CSV file", "import"},
     };
     for (const Button &objButton : colButtons) {
         QAction *btnButton = tbToolBar->addAction(QLatin1String(objButton.strCaption));
