@@ -268,6 +268,8 @@ void ContactProperties::UpdateInternationalFormat()
 void ContactProperties::CountryChanged()
 {
     UpdateInternationalFormat();
+    // The box shows the start of a long entry; the tip shows all of it.
+    cboCountryCode->setToolTip(cboCountryCode->currentText());
     const bool blnGuaranteed = SelectedCountryGuaranteed();
     fraGuarantee[0]->setVisible(blnGuaranteed);
     fraGuarantee[1]->setVisible(!blnGuaranteed);

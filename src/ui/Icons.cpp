@@ -28,7 +28,10 @@ QIcon Named(const QString &strName)
     const auto it = colThemeNames.constFind(strName);
     if (it == colThemeNames.cend())
         return QIcon();
-    const QIcon objOurs(QStringLiteral(":/icons/") + strName + QStringLiteral(".svg"));
+    const QString strFile = QStringLiteral(":/icons/") + strName + QStringLiteral(".svg");
+    QIcon objOurs(strFile);
+    // Drawn to stand on a selected row as well; the style's tinted copy would blur it.
+    objOurs.addFile(strFile, QSize(), QIcon::Selected);
     return it->isEmpty() ? objOurs : QIcon::fromTheme(*it, objOurs);
 }
 
