@@ -5,6 +5,7 @@ QS_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QS_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  libqt6svg6
   xvfb xauth
   libsodium-dev qtkeychain-qt6-dev
   dbus-daemon gnome-keyring libsecret-1-0

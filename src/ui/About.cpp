@@ -2,13 +2,13 @@
 
 #include "core/Toolkit.h"
 #include "messaging/ServerAddress.h"
+#include "ui/Icons.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 
 namespace {
 
@@ -42,7 +42,7 @@ About::About(QWidget *objParent) : QDialog(objParent)
     imgMainIcon->setObjectName(QStringLiteral("imgMainIcon"));
     QIcon objIcon = QApplication::windowIcon();
     if (objIcon.isNull())
-        objIcon = style()->standardIcon(QStyle::SP_MessageBoxInformation);
+        objIcon = Icons::Named(QStringLiteral("program"));
     imgMainIcon->setPixmap(objIcon.pixmap(48, 48));
 
     QLabel *lblVersion = MakeLabel(QStringLiteral("lblVersion"), VersionLine(), this);

@@ -10,6 +10,7 @@
 #include "ui/About.h"
 #include "ui/AccountDetails.h"
 #include "ui/Controls.h"
+#include "ui/Icons.h"
 #include "ui/PhoneBook.h"
 #include "ui/QSRecipientsModel.h"
 
@@ -69,6 +70,7 @@ Compose::Compose(QWidget *objParent) : QMainWindow(objParent)
 {
     setObjectName(QStringLiteral("Compose"));
     setWindowTitle(Toolkit::AppTitle());
+    setWindowIcon(Icons::Named(QStringLiteral("program")));
     m_objRecipients = new QSRecipientsModel(this);
     m_dlgAccount = new AccountDetails(this);
     BuildControls();

@@ -1,12 +1,12 @@
 #include "ui/ContactProperties.h"
 
-#include "ui/Controls.h"
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
 #include "messaging/ServerAddress.h"
-#include "ui/CountryCombo.h"
 #include "numbers/PhoneNumbers.h"
+#include "ui/Controls.h"
+#include "ui/CountryCombo.h"
 #include "ui/Icons.h"
 
 #include <QComboBox>
@@ -39,9 +39,10 @@ QWidget *MakeGuaranteePanel(QWidget *objParent, int lngIndex, const QString &str
     objLayout->setContentsMargins(0, 0, 0, 0);
     auto *imgGuarantee = new QLabel(fraPanel);
     imgGuarantee->setObjectName(QStringLiteral("imgGuarantee"));
-    const QStyle::StandardPixmap enmImage =
-        lngIndex == 0 ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxInformation;
-    imgGuarantee->setPixmap(fraPanel->style()->standardIcon(enmImage).pixmap(32, 32));
+    // Delivery not guaranteed is a notice, told in the desktop's own way.
+    const QIcon objImage = lngIndex == 0 ? Icons::Named(QStringLiteral("tick"))
+                                         : fraPanel->style()->standardIcon(QStyle::SP_MessageBoxInformation);
+    imgGuarantee->setPixmap(objImage.pixmap(32, 32));
     auto *objTexts = new QVBoxLayout;
     auto *lblGuaranteeTitle = new QLabel(strTitle, fraPanel);
     lblGuaranteeTitle->setObjectName(QStringLiteral("lblGuaranteeTitle"));
@@ -106,7 +107,7 @@ ContactProperties::ContactProperties(QWidget *objParent) : QDialog(objParent)
     txtInternationalMobile->setReadOnly(true);
     auto *imgMobile = new QLabel(tabMobile);
     imgMobile->setObjectName(QStringLiteral("imgMobile"));
-    imgMobile->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
+    imgMobile->setPixmap(Icons::Named(QStringLiteral("mobile")).pixmap(48, 48));
     fraGuarantee[0] = MakeGuaranteePanel(
         tabMobile, 0, QStringLiteral("Guaranteed delivery"),
         QStringLiteral("All text messages you send to this country are guaranteed to be delivered."));
@@ -147,11 +148,14 @@ ContactProperties::ContactProperties(QWidget *objParent) : QDialog(objParent)
     objLayout->addWidget(tabPropertyPages, 1);
 
     auto *objButtons = new QDialogButtonBox(this);
-    QPushButton *cmdOK = objButtons->addButton(QDialogButtonBox::Ok);
+    // Buttons of text rather than standard ones, which would carry the style's stand-in pictures.
+    QPushButton *cmdOK = objButtons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
+    Icons::SetDialogButtonIcon(cmdOK, QStringLiteral("dialog-ok"));
     QPushButton *cmdCancel = objButtons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    Icons::SetDialogButtonIcon(cmdCancel, QStringLiteral("dialog-cancel"));
     objLayout->addWidget(objButtons);
 
     connect(cmdOK, &QPushButton::clicked, this, &ContactProperties::accept);
@@ -264,6 +268,8 @@ void ContactProperties::UpdateInternationalFormat()
 void ContactProperties::CountryChanged()
 {
     UpdateInternationalFormat();
+    // The box shows the start of a long entry; the tip shows all of it.
+    cboCountryCode->setToolTip(cboCountryCode->currentText());
     const bool blnGuaranteed = SelectedCountryGuaranteed();
     fraGuarantee[0]->setVisible(blnGuaranteed);
     fraGuarantee[1]->setVisible(!blnGuaranteed);

@@ -6,10 +6,13 @@ namespace CountryCombo {
 
 void FillCountryCombo(QComboBox *cboCountryCode, const QSCountryList &objCountries)
 {
-    for (const QSCountry &objCountry : objCountries.Countries())
-        cboCountryCode->addItem(objCountry.CountryName + QStringLiteral(" (+") +
-                                    QString::number(objCountry.CountryCode) + QLatin1Char(')'),
-                                int(objCountry.CountryCode));
+    for (const QSCountry &objCountry : objCountries.Countries()) {
+        const QString strText =
+            objCountry.CountryName + QStringLiteral(" (+") + QString::number(objCountry.CountryCode) + QLatin1Char(')');
+        cboCountryCode->addItem(strText, int(objCountry.CountryCode));
+        // The list may be narrower than its longest entries.
+        cboCountryCode->setItemData(cboCountryCode->count() - 1, strText, Qt::ToolTipRole);
+    }
 }
 
 } // namespace CountryCombo

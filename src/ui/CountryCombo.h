@@ -8,7 +8,8 @@ class QComboBox;
 namespace CountryCombo {
 
 // Appends one item per country in list order, text "Name (+code)" and the
-// code as the item's data (Qt::UserRole); the box is not cleared first.
+// code as the item's data (Qt::UserRole) and the text as its tool tip; the
+// box is not cleared first.
 void FillCountryCombo(QComboBox *cboCountryCode, const QSCountryList &objCountries = gCountries);
 
 } // namespace CountryCombo

@@ -1,6 +1,6 @@
 #include "ui/Icons.h"
 
-#include <QApplication>
+#include <QAbstractButton>
 #include <QHash>
 #include <QStyle>
 
@@ -8,24 +8,40 @@ namespace Icons {
 
 QIcon Named(const QString &strName)
 {
-    struct Source
-    {
-        const char *strTheme;
-        QStyle::StandardPixmap enmFallback;
+    // Theme names from the desktops' naming rules; an empty one where no
+    // theme has a picture meaning the same.
+    static const QHash<QString, QString> colThemeNames = {
+        {QStringLiteral("program"), QStringLiteral("quillsend")},
+        {QStringLiteral("contact"), QStringLiteral("avatar-default")},
+        {QStringLiteral("group"), QStringLiteral("system-users")},
+        {QStringLiteral("everyone"), QString()},
+        {QStringLiteral("phonebook"), QStringLiteral("x-office-address-book")},
+        {QStringLiteral("spreadsheet"), QStringLiteral("x-office-spreadsheet")},
+        {QStringLiteral("tick"), QString()},
+        {QStringLiteral("cross"), QString()},
+        {QStringLiteral("question"), QString()},
+        {QStringLiteral("mobile"), QStringLiteral("phone")},
+        {QStringLiteral("new-contact"), QStringLiteral("contact-new")},
+        {QStringLiteral("new-group"), QString()},
+        {QStringLiteral("import"), QStringLiteral("document-import")},
     };
-    static const QHash<QString, Source> colSources = {
-        {QStringLiteral("contact"), {"avatar-default", QStyle::SP_FileIcon}},
-        {QStringLiteral("group"), {"system-users", QStyle::SP_DirIcon}},
-        {QStringLiteral("phonebook"), {"x-office-address-book", QStyle::SP_ComputerIcon}},
-        {QStringLiteral("spreadsheet"), {"x-office-spreadsheet", QStyle::SP_FileDialogDetailedView}},
-    };
-    const auto it = colSources.constFind(strName);
-    if (it == colSources.cend())
+    const auto it = colThemeNames.constFind(strName);
+    if (it == colThemeNames.cend())
         return QIcon();
-    const QIcon objThemed = QIcon::fromTheme(QLatin1String(it->strTheme));
-    if (!objThemed.isNull())
-        return objThemed;
-    return QApplication::style()->standardIcon(it->enmFallback);
+    const QString strFile = QStringLiteral(":/icons/") + strName + QStringLiteral(".svg");
+    QIcon objOurs(strFile);
+    // Drawn to stand on a selected row as well; the style's tinted copy would blur it.
+    objOurs.addFile(strFile, QSize(), QIcon::Selected);
+    return it->isEmpty() ? objOurs : QIcon::fromTheme(*it, objOurs);
+}
+
+void SetDialogButtonIcon(QAbstractButton *cmdButton, const QString &strThemeName)
+{
+    // The style's own stand-ins are old bitmaps of another look; without the
+    // theme's picture the button is clearer with its text alone.
+    const bool blnWanted =
+        cmdButton->style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons, nullptr, cmdButton) != 0;
+    cmdButton->setIcon(blnWanted && QIcon::hasThemeIcon(strThemeName) ? QIcon::fromTheme(strThemeName) : QIcon());
 }
 
 } // namespace Icons

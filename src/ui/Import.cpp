@@ -6,13 +6,13 @@
 #include "core/Utils.h"
 #include "messaging/ServerAddress.h"
 #include "ui/Controls.h"
+#include "ui/Icons.h"
 #include "ui/PhoneBook.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,7 +37,7 @@ Import::Import(QWidget *objParent)
 
     auto *imgIcon = new QLabel(this);
     imgIcon->setObjectName(QStringLiteral("imgIcon"));
-    imgIcon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
+    imgIcon->setPixmap(Icons::Named(QStringLiteral("spreadsheet")).pixmap(32, 32));
     auto *lblHelp = new QLabel(QStringLiteral("You can import contacts from text files and Excel CSV files. Each line "
                                               "should contain a mobile and optionally a name."),
                                this);

@@ -5,6 +5,7 @@
 #include "core/Toolkit.h"
 #include "ui/Controls.h"
 #include "ui/Icons.h"
+#include "ui/QSCellEditDelegate.h"
 #include "ui/QSContactsModel.h"
 #include "ui/QSGroupsModel.h"
 
@@ -22,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -241,9 +243,9 @@ void PhoneBook::BuildLayout()
         const char *strImage;
     };
     static const Button colButtons[] = {
-        {"New Contact", "new contact", "Create a new contact", "contact"},
-        {"New Group", "new group", "Create a new group", "group"},
-        {"Import", "import", "Import contacts from a CSV file", "spreadsheet"},
+        {"New Contact", "new contact", "Create a new contact", "new-contact"},
+        {"New Group", "new group", "Create a new group", "new-group"},
+        {"Import", "import", "Import contacts from a CSV file", "import"},
     };
     for (const Button &objButton : colButtons) {
         QAction *btnButton = tbToolBar->addAction(QLatin1String(objButton.strCaption));
@@ -285,6 +287,10 @@ void PhoneBook::BuildLayout()
     lvwGroups->setSelectionMode(QAbstractItemView::SingleSelection);
     lvwGroups->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     lvwGroups->setUniformItemSizes(true);
+    lvwGroups->setItemDelegate(new QSCellEditDelegate(lvwGroups));
+    // The small icons of the contacts list, whatever size the style gives a list's pictures.
+    const int lngIconSize = lvwGroups->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, lvwGroups);
+    lvwGroups->setIconSize(QSize(lngIconSize, lngIconSize));
     lvwGroups->setMinimumHeight(Twips(400));
     objGroupsPane->addWidget(lvwGroups);
 
@@ -304,8 +310,11 @@ void PhoneBook::BuildLayout()
     lvwContacts->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvwContacts->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     lvwContacts->setMinimumHeight(Twips(400));
+    lvwContacts->setItemDelegate(new QSCellEditDelegate(lvwContacts));
+    lvwContacts->setIconSize(QSize(lngIconSize, lngIconSize));
     QHeaderView *objHeader = lvwContacts->header();
-    objHeader->setStretchLastSection(false);
+    // The stored widths hold for the other columns; the last one takes the rest.
+    objHeader->setStretchLastSection(true);
     objHeader->setSectionsClickable(true);
     objHeader->setSortIndicatorShown(true);
     objHeader->setSectionsMovable(false);

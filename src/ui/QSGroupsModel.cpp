@@ -4,7 +4,7 @@
 #include "ui/QSLazyIcon.h"
 
 QSGroupsModel::QSGroupsModel(QSPhoneBook &objPhoneBook, QObject *objParent)
-    : QAbstractListModel(objParent), m_objPhoneBook(objPhoneBook), m_objEveryoneIcon(QStringLiteral("phonebook")),
+    : QAbstractListModel(objParent), m_objPhoneBook(objPhoneBook), m_objEveryoneIcon(QStringLiteral("everyone")),
       m_objGroupIcon(QStringLiteral("group"))
 {
     connect(&m_objPhoneBook, &QSPhoneBook::groupAdded, this,

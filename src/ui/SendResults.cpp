@@ -1,17 +1,16 @@
 #include "ui/SendResults.h"
 
-#include "ui/Controls.h"
 #include "core/Encodings.h"
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
 #include "core/Utils.h"
+#include "ui/Controls.h"
+#include "ui/Icons.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTreeWidget>
@@ -42,34 +41,12 @@ Status RequestStatus(const QSMessageRequest &objRequest)
 
 QIcon StatusIcon(Status enmStatus)
 {
-    QPixmap pixIcon(16, 16);
-    pixIcon.fill(Qt::transparent);
-    QPainter objPainter(&pixIcon);
-    objPainter.setRenderHint(QPainter::Antialiasing);
     switch (enmStatus) {
-    case Status::Sent:
-        objPainter.setPen(QPen(QColor(0x1B, 0x8A, 0x2E), 2.5));
-        objPainter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
-        break;
-    case Status::NotSent:
-        objPainter.setPen(QPen(QColor(0xC6, 0x28, 0x28), 2.5));
-        objPainter.drawLine(QPointF(4, 4), QPointF(12, 12));
-        objPainter.drawLine(QPointF(12, 4), QPointF(4, 12));
-        break;
-    case Status::NotConfirmed: {
-        objPainter.setPen(QPen(QColor(0xB2, 0x6A, 0x00), 2.2));
-        QPainterPath objPath;
-        objPath.moveTo(5, 5.5);
-        objPath.cubicTo(5, 1.5, 11.5, 1.5, 11.5, 5.5);
-        objPath.cubicTo(11.5, 8, 8, 8, 8, 10.5);
-        objPainter.drawPath(objPath);
-        objPainter.setPen(Qt::NoPen);
-        objPainter.setBrush(QColor(0xB2, 0x6A, 0x00));
-        objPainter.drawEllipse(QPointF(8, 13.5), 1.3, 1.3);
-        break;
+    case Status::Sent: return Icons::Named(QStringLiteral("tick"));
+    case Status::NotSent: return Icons::Named(QStringLiteral("cross"));
+    case Status::NotConfirmed: return Icons::Named(QStringLiteral("question"));
     }
-    }
-    return QIcon(pixIcon);
+    return QIcon();
 }
 
 QString StatusText(Status enmStatus)
@@ -304,11 +281,10 @@ void SendResults::LayoutControls()
     const int lngMin = Px(400);
     const int lngWidth = width();
     const int lngHeight = height();
-    lblWhatHappened->resize(std::max(lngWidth - lblWhatHappened->x() - lngGap, lngMin),
-                              lblWhatHappened->height());
+    lblWhatHappened->resize(std::max(lngWidth - lblWhatHappened->x() - lngGap, lngMin), lblWhatHappened->height());
     lvwSendResults->resize(std::max(lngWidth - lvwSendResults->x() - lngGap, lngMin),
-                             std::max(lngHeight - lvwSendResults->y() - Px(240) - cmdSave->height(), lngMin));
+                           std::max(lngHeight - lvwSendResults->y() - Px(240) - cmdSave->height(), lngMin));
     cmdSave->move(cmdSave->x(), lvwSendResults->y() + lvwSendResults->height() + lngGap);
     cmdClose->move(std::max(lngWidth - lngGap - cmdClose->width(), cmdSave->x() + cmdSave->width() + lngGap),
-                     cmdSave->y());
+                   cmdSave->y());
 }

@@ -1,5 +1,8 @@
 #include "ui/WidgetToolkit.h"
 
+#include "ui/Icons.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -21,6 +24,10 @@ Toolkit::Answer WidgetToolkit::ShowMessage(const Toolkit::MessageBox &objBox)
     QMessageBox dlg(enmIcon, objBox.Caption, QString(objBox.Text).replace(QLatin1String("\r\n"), QLatin1String("\n")),
                     blnYesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, QApplication::activeWindow());
     dlg.setTextFormat(Qt::PlainText);
+    for (QAbstractButton *cmdButton : dlg.buttons())
+        Icons::SetDialogButtonIcon(cmdButton, dlg.standardButton(cmdButton) == QMessageBox::No
+                                                  ? QStringLiteral("dialog-cancel")
+                                                  : QStringLiteral("dialog-ok"));
     // A busy pointer must not hide that the program now waits for the user.
     if (m_blnBusy)
         QApplication::setOverrideCursor(Qt::ArrowCursor);

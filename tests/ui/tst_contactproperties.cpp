@@ -41,6 +41,7 @@ private slots:
     void tabComesBack();
     void guaranteeInfoOpensThePage();
     void noCountries();
+    void countryBoxShowsTheWholeEntryAsToolTip();
 
 private:
     template <typename T> T *Child(const char *strName) const
@@ -439,6 +440,20 @@ void TestContactProperties::noCountries()
     QVERIFY(m_dlg->result() != QDialog::Accepted);
     QCOMPARE(objContact->Name(), QString());
     QCOMPARE(objContact->UserMobile(), QString());
+}
+
+void TestContactProperties::countryBoxShowsTheWholeEntryAsToolTip()
+{
+    gCountries.Add(QStringLiteral("United Kingdom, Guernsey, Isle of Man, Jersey and the far islands"), 4499, true);
+    m_dlg = std::make_unique<ContactProperties>();
+    const QSContactPtr objContact = ExistingContact();
+    QVERIFY(m_dlg->Setup(*objContact, *m_book, false, "", ""));
+    auto *cbo = Child<QComboBox>("cboCountryCode");
+    QCOMPARE(cbo->toolTip(), QStringLiteral("United Kingdom (+44)"));
+    cbo->setCurrentIndex(cbo->findData(4499));
+    QCOMPARE(cbo->toolTip(),
+             QStringLiteral("United Kingdom, Guernsey, Isle of Man, Jersey and the far islands (+4499)"));
+    QCOMPARE(cbo->itemData(cbo->currentIndex(), Qt::ToolTipRole).toString(), cbo->toolTip());
 }
 
 QTEST_MAIN(TestContactProperties)

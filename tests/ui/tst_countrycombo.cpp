@@ -29,6 +29,9 @@ void TestCountryCombo::appendsCountriesInOrder()
         QCOMPARE(cboCountryCode.itemText(i), lstTexts.at(i));
         QCOMPARE(cboCountryCode.itemData(i, Qt::UserRole).toInt(), lstCodes.at(i));
     }
+    // The list may be narrower than an entry; the tip shows all of it.
+    for (int i = 1; i < cboCountryCode.count(); ++i)
+        QCOMPARE(cboCountryCode.itemData(i, Qt::ToolTipRole).toString(), lstTexts.at(i));
 }
 
 QTEST_MAIN(TestCountryCombo)

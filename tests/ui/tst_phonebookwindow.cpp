@@ -94,6 +94,9 @@ private slots:
     void failedAutosaveIsReportedOnce();
     void listsFollowAReplacedPhoneBook();
     void layoutComesBack();
+    void lastContactColumnReachesTheEdge();
+    void inPlaceEditorStaysInsideItsCell_data();
+    void inPlaceEditorStaysInsideItsCell();
     void firstActivationFocusesSearch();
     void startupReportsAnUnreadablePhoneBook();
 
@@ -1118,6 +1121,55 @@ void TestPhoneBookWindow::startupReportsAnUnreadablePhoneBook()
     QCOMPARE(objBox.MsgIcon, Toolkit::Icon::Exclamation);
     QCOMPARE(objBox.MsgButtons, Toolkit::Buttons::OK);
     QCOMPARE(objBox.Caption, QStringLiteral("Quillsend"));
+}
+
+void TestPhoneBookWindow::lastContactColumnReachesTheEdge()
+{
+    OpenWindow();
+    m_frm->resize(900, 500);
+    QTreeView *lvw = Contacts();
+    lvw->setColumnWidth(0, 150);
+    lvw->setColumnWidth(1, 120);
+    m_frm->close();
+    // Reopened: the stored widths of the first columns hold, the last takes the rest.
+    OpenWindow();
+    QCoreApplication::processEvents();
+    const QHeaderView *objHeader = lvw->header();
+    QCOMPARE(lvw->columnWidth(0), 150);
+    QCOMPARE(lvw->columnWidth(1), 120);
+    QCOMPARE(objHeader->sectionViewportPosition(2) + objHeader->sectionSize(2), lvw->viewport()->width());
+    m_frm->resize(1100, 500);
+    QCoreApplication::processEvents();
+    QCOMPARE(lvw->columnWidth(0), 150);
+    QCOMPARE(objHeader->sectionViewportPosition(2) + objHeader->sectionSize(2), lvw->viewport()->width());
+}
+
+void TestPhoneBookWindow::inPlaceEditorStaysInsideItsCell_data()
+{
+    QTest::addColumn<bool>("contacts");
+    QTest::newRow("contact name") << true;
+    QTest::newRow("group name") << false;
+}
+
+void TestPhoneBookWindow::inPlaceEditorStaysInsideItsCell()
+{
+    QFETCH(bool, contacts);
+    OpenWindow();
+    QAbstractItemView *lvw = contacts ? static_cast<QAbstractItemView *>(Contacts()) : Groups();
+    const QModelIndex objIndex = lvw->model()->index(1, 0);
+    lvw->setCurrentIndex(objIndex);
+    lvw->edit(objIndex);
+    auto *txtEditor = lvw->viewport()->findChild<QLineEdit *>();
+    QVERIFY(txtEditor);
+    // Longer than the list is wide: the stock editor grows with it over the next columns.
+    txtEditor->setText(QString(120, QLatin1Char('W')));
+    QCoreApplication::processEvents();
+    const QRect objCell = lvw->visualRect(objIndex);
+    QVERIFY2(objCell.contains(txtEditor->geometry()), "editor leaves its cell");
+    QVERIFY2(lvw->viewport()->rect().contains(txtEditor->geometry()), "editor leaves the list");
+    QVERIFY(txtEditor->width() > 0);
+    // Leave the name as it was.
+    QTest::keyClick(txtEditor, Qt::Key_Escape);
 }
 
 QTEST_MAIN(TestPhoneBookWindow)
