@@ -6,6 +6,7 @@ QS_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   xvfb xauth
+  xdotool openbox imagemagick
   libsodium-dev qtkeychain-qt6-dev
   dbus-daemon gnome-keyring libsecret-1-0
 )
