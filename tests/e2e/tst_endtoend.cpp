@@ -104,13 +104,13 @@ private:
     QString m_strServer;
     QString m_strShots;
     int m_lngShot = 0;
+    QString m_strLastShot;
     bool m_blnStepFailed = false;
     std::unique_ptr<QProcess> m_objXvfb;
     std::unique_ptr<QProcess> m_objWindowManager;
     std::unique_ptr<QProcess> m_objGateway;
     std::unique_ptr<QProcess> m_objProgram;
     QByteArray m_bytProgramOutput;
-    QByteArray m_bytPhoneBookBeforeRestart;
 };
 
 void TestEndToEnd::initTestCase()
@@ -361,7 +361,8 @@ void TestEndToEnd::Report(const QString &strWhat)
              qPrintable(VisibleWindows().join(QStringLiteral(", "))));
     if (m_objProgram)
         qWarning("The program's output so far:\n%s", (m_bytProgramOutput + m_objProgram->readAll()).constData());
-    Shot(QStringLiteral("failure"));
+    if (Shot(QStringLiteral("failure")))
+        qWarning("The screen then: %s", qPrintable(m_strLastShot));
 }
 
 QString TestEndToEnd::Xdotool(const QStringList &colArguments, int *lngExitCode) const
@@ -424,6 +425,7 @@ bool TestEndToEnd::Shot(const QString &strStep)
         qWarning("No screenshot %s: %s", qPrintable(strFile), objImport.readAllStandardError().constData());
         return false;
     }
+    m_strLastShot = strFile;
     return true;
 }
 
@@ -605,10 +607,10 @@ void TestEndToEnd::sendsToTheGroupThroughTheGateway()
 
 void TestEndToEnd::findsEverythingAsItWasAfterARestart()
 {
-    m_bytPhoneBookBeforeRestart = ReadAll(PhoneBookFile());
-    QVERIFY(m_bytPhoneBookBeforeRestart.count("\r\n") == 5);
+    const QByteArray bytPhoneBook = ReadAll(PhoneBookFile());
+    QCOMPARE(bytPhoneBook.count("\r\n"), 5);
     QVERIFY(StopProgram());
-    QCOMPARE(ReadAll(PhoneBookFile()), m_bytPhoneBookBeforeRestart);
+    QCOMPARE(ReadAll(PhoneBookFile()), bytPhoneBook);
 
     // The stored account asks for the balance as the window first shows.
     QVERIFY(StartProgram());
@@ -650,7 +652,7 @@ void TestEndToEnd::findsEverythingAsItWasAfterARestart()
     QCOMPARE(GatewaySends().constLast(), QStringList{QStringLiteral("447700900222 Amy Pond: ") + kMessage});
 
     QVERIFY(StopProgram());
-    QCOMPARE(ReadAll(PhoneBookFile()), m_bytPhoneBookBeforeRestart);
+    QCOMPARE(ReadAll(PhoneBookFile()), bytPhoneBook);
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
