@@ -7,6 +7,7 @@ QS_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libqt6svg6
   xvfb xauth
+  xdotool openbox imagemagick fonts-dejavu-core
   libsodium-dev qtkeychain-qt6-dev
   dbus-daemon gnome-keyring libsecret-1-0
   librsvg2-bin
