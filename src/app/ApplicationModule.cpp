@@ -3,6 +3,7 @@
 #include "app/QSPhoneBookReader.h"
 
 #include "core/QSError.h"
+#include "core/QSInstanceChannel.h"
 #include "core/QSInstanceLock.h"
 #include "core/Toolkit.h"
 #include "core/VersionHistory.h"
@@ -12,6 +13,7 @@
 #include "ui/PhoneBook.h"
 #include "ui/SendResults.h"
 
+#include <QApplication>
 #include <QPointer>
 
 #include <memory>
@@ -20,6 +22,8 @@ namespace ApplicationModule {
 namespace {
 
 std::unique_ptr<QSInstanceLock> g_objInstanceLock;
+// Where a second copy asks this one to come to the front.
+std::unique_ptr<QSInstanceChannel> g_objInstanceChannel;
 // The windows that sending opens from model code, one each for the whole run.
 std::unique_ptr<CGIPost> g_frmCGIPost;
 
@@ -52,14 +56,40 @@ void ShowAlreadyRunning()
 
 } // namespace
 
+void RaiseMainWindow()
+{
+    if (g_frmCompose) {
+        if (g_frmCompose->isMinimized())
+            g_frmCompose->setWindowState(g_frmCompose->windowState() & ~Qt::WindowMinimized);
+        g_frmCompose->show();
+        g_frmCompose->raise();
+        g_frmCompose->activateWindow();
+    }
+    // A dialog that waits for the user must not end up behind the main window.
+    if (QWidget *dlgModal = QApplication::activeModalWidget()) {
+        if (dlgModal->isMinimized())
+            dlgModal->setWindowState(dlgModal->windowState() & ~Qt::WindowMinimized);
+        dlgModal->show();
+        dlgModal->raise();
+        dlgModal->activateWindow();
+    }
+}
+
 bool Main()
 {
     auto objLock = std::make_unique<QSInstanceLock>();
     if (!objLock->TryAcquire()) {
+        // The running copy comes to the front if it answers; the message is
+        // shown either way.
+        QSInstanceChannel::RequestRaise(QSInstanceChannel::DefaultPath());
         ShowAlreadyRunning();
         return false;
     }
     g_objInstanceLock = std::move(objLock);
+    g_objInstanceChannel = std::make_unique<QSInstanceChannel>();
+    QObject::connect(g_objInstanceChannel.get(), &QSInstanceChannel::raiseRequested, &RaiseMainWindow);
+    // Without the channel a second copy still shows its message.
+    g_objInstanceChannel->Listen(*g_objInstanceLock, QSInstanceChannel::DefaultPath());
 
     gCountries.LoadCountries();
 
@@ -103,6 +133,8 @@ void Shutdown()
     g_objSendResults.reset();
     // Closes the phone book file.
     PhoneBook::DestroyInstance();
+    // The socket goes before the lock, so no later copy finds it live.
+    g_objInstanceChannel.reset();
     g_objInstanceLock.reset();
 }
 

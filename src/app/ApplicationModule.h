@@ -7,6 +7,10 @@ namespace ApplicationModule {
 // and shows the main window. false when the program must end at once.
 bool Main();
 
+// Brings the main window to the front, or the dialog that keeps it waiting;
+// what a second copy asks of the running one.
+void RaiseMainWindow();
+
 // Releases what Main holds; called once the event loop has ended.
 void Shutdown();
 

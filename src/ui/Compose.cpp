@@ -1,5 +1,6 @@
 #include "ui/Compose.h"
 
+#include "core/HelpPages.h"
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
@@ -505,7 +506,8 @@ void Compose::ShowAbout()
 
 void Compose::OnlineHelp()
 {
-    Toolkit::OpenDocument(ServerAddress::BaseURL() + QStringLiteral("/quillsend/help.html"));
+    // The page that came with the program matches this version and needs no network.
+    Toolkit::OpenDocument(HelpPages::HelpAddress(ServerAddress::BaseURL() + QStringLiteral("/quillsend/help.html")));
 }
 
 void Compose::SaveMessageText()

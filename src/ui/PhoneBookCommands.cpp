@@ -3,6 +3,7 @@
 
 #include "ui/PhoneBook.h"
 
+#include "core/HelpPages.h"
 #include "core/QSError.h"
 #include "core/Toolkit.h"
 #include "messaging/ServerAddress.h"
@@ -338,5 +339,6 @@ void PhoneBook::RemoveSelectedContactsFromGroup(QSGroup &objGroup)
 
 void PhoneBook::OnlineHelp()
 {
-    Toolkit::OpenDocument(ServerAddress::BaseURL() + QStringLiteral("/quillsend/help.html"));
+    // The page that came with the program matches this version and needs no network.
+    Toolkit::OpenDocument(HelpPages::HelpAddress(ServerAddress::BaseURL() + QStringLiteral("/quillsend/help.html")));
 }

@@ -1,4 +1,5 @@
 #include "app/ApplicationModule.h"
+#include "core/QSInstanceChannel.h"
 #include "core/QSInstanceLock.h"
 #include "core/Settings.h"
 #include "core/Utils.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -22,8 +24,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -59,6 +63,21 @@ QWidget *MainWindow()
     return nullptr;
 }
 
+// Asks for a raise from another thread, as a second copy would, while this
+// one serves the request.
+bool RequestRaiseFromThread()
+{
+    std::atomic<bool> blnDone = false;
+    bool blnResult = false;
+    std::thread objClient([&] {
+        blnResult = QSInstanceChannel::RequestRaise(QSInstanceChannel::DefaultPath());
+        blnDone = true;
+    });
+    const bool blnFinished = QTest::qWaitFor([&] { return blnDone.load(); }, 5000);
+    objClient.join();
+    return blnFinished && blnResult;
+}
+
 } // namespace
 
 // Start-up against a real first copy of the program running in a second process.
@@ -70,6 +89,10 @@ private slots:
     void init();
     void cleanup();
     void secondCopyShowsMessageAndTouchesNothing();
+    void secondCopyShowsMessageWhenTheFirstIsFrozen();
+    void firstCopyAnswersARaiseRequest();
+    void raiseRequestBringsBackTheMainWindow();
+    void raiseRequestBringsTheOpenDialogToTheFront();
     void copyThatCrashedDoesNotBlockTheNext();
     void firstCopyRecordsTheVersion();
     void lockWithoutARuntimeFolderIsTheUsersOwn();
@@ -181,6 +204,65 @@ void TestStartup::secondCopyShowsMessageAndTouchesNothing()
     QCOMPARE(m_first->state(), QProcess::Running);
 }
 
+void TestStartup::secondCopyShowsMessageWhenTheFirstIsFrozen()
+{
+    StartFirstCopy();
+    // The socket takes the request, but nobody reads it.
+    ::kill(pid_t(m_first->processId()), SIGSTOP);
+    ScriptedToolkit tk;
+    tk.Answer(Toolkit::Answer::OK);
+    const bool blnStarted = ApplicationModule::Main();
+    ::kill(pid_t(m_first->processId()), SIGCONT);
+
+    QVERIFY(!blnStarted);
+    QCOMPARE(tk.Boxes().size(), 1);
+    QCOMPARE(tk.Boxes().constFirst().Text, QStringLiteral("Quillsend is already running.\r\n\r\n"
+                                                          "Please select Quillsend from the task bar to continue."));
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestStartup::firstCopyAnswersARaiseRequest()
+{
+    StartFirstCopy();
+    QVERIFY(QSInstanceChannel::RequestRaise(QSInstanceChannel::DefaultPath()));
+    QCOMPARE(m_first->state(), QProcess::Running);
+}
+
+void TestStartup::raiseRequestBringsBackTheMainWindow()
+{
+    ScriptedToolkit tk;
+    QVERIFY(ApplicationModule::Main());
+    QWidget *frmMain = MainWindow();
+    QVERIFY(frmMain);
+    frmMain->showMinimized();
+    QTRY_VERIFY(frmMain->isMinimized());
+
+    QVERIFY(RequestRaiseFromThread());
+    QTRY_VERIFY(!frmMain->isMinimized());
+    QVERIFY(frmMain->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), frmMain);
+}
+
+void TestStartup::raiseRequestBringsTheOpenDialogToTheFront()
+{
+    ScriptedToolkit tk;
+    QVERIFY(ApplicationModule::Main());
+    QWidget *frmMain = MainWindow();
+    QVERIFY(frmMain);
+    QDialog dlg(frmMain);
+    dlg.setModal(true);
+    dlg.show();
+    QTRY_COMPARE(QApplication::activeModalWidget(), &dlg);
+    dlg.showMinimized();
+    frmMain->showMinimized();
+    QTRY_VERIFY(frmMain->isMinimized() && dlg.isMinimized());
+
+    QVERIFY(RequestRaiseFromThread());
+    QTRY_VERIFY(!dlg.isMinimized());
+    QVERIFY(!frmMain->isMinimized());
+    QTRY_COMPARE(QApplication::activeWindow(), &dlg);
+}
+
 void TestStartup::copyThatCrashedDoesNotBlockTheNext()
 {
     StartFirstCopy();
@@ -191,9 +273,11 @@ void TestStartup::copyThatCrashedDoesNotBlockTheNext()
     ScriptedToolkit tk;
     QVERIFY(ApplicationModule::Main());
     QVERIFY(tk.Boxes().isEmpty());
-    // The new copy now holds the lock itself.
+    // The new copy now holds the lock itself, and answers at the socket the
+    // crashed copy left.
     QSInstanceLock objOther;
     QVERIFY(!objOther.TryAcquire());
+    QVERIFY(RequestRaiseFromThread());
 }
 
 void TestStartup::firstCopyRecordsTheVersion()

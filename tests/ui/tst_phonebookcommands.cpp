@@ -27,6 +27,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -117,7 +118,6 @@ private:
     QLineEdit *Editor(QAbstractItemView *lvw) const { return lvw->viewport()->findChild<QLineEdit *>(); }
     void TypeInEditor(QAbstractItemView *lvw, const QString &strText);
     void CloseEditor(QAbstractItemView *lvw);
-
 };
 
 void TestPhoneBookCommands::init()
@@ -958,7 +958,10 @@ void TestPhoneBookCommands::onlineHelpAndExit()
 {
     OpenWindow();
     QTest::keyClick(Contacts(), Qt::Key_F1);
-    QCOMPARE(m_toolkit->OpenedDocuments(), QStringList{"http://www.orvanto.example/quillsend/help.html"});
+    // The build puts the help page beside the program.
+    QCOMPARE(m_toolkit->OpenedDocuments(), QStringList{QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
+                                                                           QStringLiteral("/help/index.html"))
+                                                           .toString()});
     Trigger("mnuExit");
     QVERIFY(!m_frm->isVisible());
     // Only the window went: the phone book is still there.
