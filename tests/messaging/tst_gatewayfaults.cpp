@@ -29,7 +29,7 @@ namespace {
 const QString kUser = QStringLiteral("test");
 const QString kPassword = QStringLiteral("secret");
 // The silence allowed here instead of 20 s; the other limits are the program's own.
-constexpr int kSilenceMs = 2000;
+constexpr int kSilenceMs = 3000;
 // Enough for a slow machine and a sanitizer build to finish what ends at once.
 constexpr qint64 kSlackMs = 1500;
 // How much the process may grow while a 100 MB or endless answer comes in.
