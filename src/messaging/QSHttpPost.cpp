@@ -38,6 +38,10 @@ bool QSHttpPost::ParseURL(const QString &strURL, QString &strScheme, QString &st
         strHost = strRest;
         strPath = QStringLiteral("/");
     }
+    // Credentials before the host would otherwise be taken for a host or a
+    // port, and sent there, or shown in the status text.
+    if (strHost.contains(QLatin1Char('@')))
+        return false;
     const qsizetype lngColon = strHost.indexOf(QLatin1Char(':'));
     if (lngColon >= 0) {
         qint64 lngValue = 0;

@@ -18,7 +18,8 @@ public:
 
     // Splits a URL into scheme ("http" or "https", any case in the URL),
     // host, port (80, or 443 for https, unless given) and path (from the first
-    // "/" after the host, query included; "/" when none). false when invalid.
+    // "/" after the host, query included; "/" when none). false when invalid,
+    // also when user info ("user:password@") comes before the host.
     static bool ParseURL(const QString &strURL, QString &strScheme, QString &strHost, qint32 &lngPort,
                          QString &strPath);
 

@@ -177,6 +177,15 @@ void TestHttpPost::parseURL_data()
                                 << "" << 0 << "";
     QTest::newRow("empty") << QString() << false << ""
                            << "" << 0 << "";
+    // A server address with credentials before its host: nothing may go out to it.
+    QTest::newRow("user and password before the host") << QStringLiteral("http://user:pw@h:81/") << false << ""
+                                                       << "" << 0 << "";
+    QTest::newRow("user info without a colon") << QStringLiteral("http://secret@h:81/") << false << ""
+                                               << "" << 0 << "";
+    QTest::newRow("password of digits") << QStringLiteral("http://user:8080@h/") << false << ""
+                                        << "" << 0 << "";
+    QTest::newRow("@ in the path") << QStringLiteral("http://h/p@x") << true << "http"
+                                   << "h" << 80 << "/p@x";
 }
 
 void TestHttpPost::parseURL()

@@ -6,9 +6,9 @@
 #include "ui/CGIPost.h"
 #include "ui/SendResults.h"
 
+#include "../ui/WhenModalShows.h"
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
-#include "../ui/WhenModalShows.h"
 #include "TestFolders.h"
 
 #include <QApplication>

@@ -163,13 +163,26 @@ void QSTestGateway::AddAccount(const QString &strUsername, const QString &strPas
 
 bool QSTestGateway::ParseMode(const QString &strName, Mode &enmMode)
 {
-    static const QHash<QString, Mode> kModes = {
-        {QStringLiteral("normal"), Mode::Normal},     {QStringLiteral("instant"), Mode::Instant},
-        {QStringLiteral("empty"), Mode::Empty},       {QStringLiteral("garbage"), Mode::Garbage},
-        {QStringLiteral("trickle"), Mode::Trickle},   {QStringLiteral("noanswer"), Mode::NoAnswer},
-        {QStringLiteral("close"), Mode::Close},       {QStringLiteral("reset"), Mode::Reset},
-        {QStringLiteral("huge"), Mode::Huge},         {QStringLiteral("http500"), Mode::Http500},
-        {QStringLiteral("cutclose"), Mode::CutClose}, {QStringLiteral("cutreset"), Mode::CutReset}};
+    static const QHash<QString, Mode> kModes = {{QStringLiteral("normal"), Mode::Normal},
+                                                {QStringLiteral("instant"), Mode::Instant},
+                                                {QStringLiteral("empty"), Mode::Empty},
+                                                {QStringLiteral("garbage"), Mode::Garbage},
+                                                {QStringLiteral("trickle"), Mode::Trickle},
+                                                {QStringLiteral("noanswer"), Mode::NoAnswer},
+                                                {QStringLiteral("close"), Mode::Close},
+                                                {QStringLiteral("reset"), Mode::Reset},
+                                                {QStringLiteral("huge"), Mode::Huge},
+                                                {QStringLiteral("http500"), Mode::Http500},
+                                                {QStringLiteral("cutclose"), Mode::CutClose},
+                                                {QStringLiteral("cutreset"), Mode::CutReset},
+                                                {QStringLiteral("resetearly"), Mode::ResetEarly},
+                                                {QStringLiteral("drip"), Mode::Drip},
+                                                {QStringLiteral("flood"), Mode::Flood},
+                                                {QStringLiteral("chunked"), Mode::Chunked},
+                                                {QStringLiteral("nul"), Mode::Nul},
+                                                {QStringLiteral("badutf8"), Mode::BadUtf8},
+                                                {QStringLiteral("tags"), Mode::Tags},
+                                                {QStringLiteral("redirect"), Mode::Redirect}};
     const auto it = kModes.constFind(strName.toLower());
     if (it == kModes.constEnd())
         return false;
@@ -330,6 +343,12 @@ void QSTestGateway::Consume(QTcpSocket *objSocket, const QByteArray &bytData)
             else if (bytTrimmed.startsWith("expect:") && bytTrimmed.contains("100-continue"))
                 blnExpectContinue = true;
         }
+        ++m_lngRequests;
+        // Before a byte of the body is taken in: the client is still sending, or thinks so.
+        if (m_enmMode == Mode::ResetEarly) {
+            ResetNow(objSocket);
+            return;
+        }
         // Clients that ask first (curl with large bodies) wait for this.
         if (blnExpectContinue && bytBuffer.size() < lngHeaderEnd + 4 + objConnection.Length)
             objSocket->write("HTTP/1.1 100 Continue\r\n\r\n");
@@ -377,25 +396,120 @@ void QSTestGateway::Respond(QTcpSocket *objSocket, const QByteArray &bytBody)
     case Mode::Garbage:
         Reply(objSocket, bytOK, QByteArrayLiteral("\x01\x02 <<<not a gateway answer>>> #%&"), true);
         break;
-    case Mode::Trickle: Trickle(objSocket, Encodings::EncodeText(Answer(strDocument))); break;
+    case Mode::Trickle: Trickle(objSocket, Encodings::EncodeText(Answer(strDocument)), 4); break;
     case Mode::NoAnswer: break;
     case Mode::Close: objSocket->disconnectFromHost(); break;
-    case Mode::Reset: {
-        // Linger 0 makes the close a reset rather than an orderly end.
-        const linger objLinger{1, 0};
-        ::setsockopt(int(objSocket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &objLinger, sizeof(objLinger));
-        m_buffers.remove(objSocket);
-        objSocket->abort();
-        objSocket->deleteLater();
-        break;
-    }
+    case Mode::Reset:
+    case Mode::ResetEarly: ResetNow(objSocket); break;
     case Mode::Huge: Reply(objSocket, bytOK, QByteArray(m_lngHugeBytes, 'X'), false); break;
     case Mode::Http500:
         Reply(objSocket, QByteArrayLiteral("500 Internal Server Error"), QByteArrayLiteral("Server trouble"), true);
         break;
     case Mode::CutClose: CutShort(objSocket, Encodings::EncodeText(Answer(strDocument)), false); break;
     case Mode::CutReset: CutShort(objSocket, Encodings::EncodeText(Answer(strDocument)), true); break;
+    case Mode::Drip: Trickle(objSocket, Encodings::EncodeText(Answer(strDocument)), 1); break;
+    case Mode::Flood:
+        Stream(objSocket,
+               "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+                   QByteArray::number(m_lngFloodBytes) + "\r\n\r\n",
+               QByteArray(), m_lngFloodBytes, false);
+        break;
+    case Mode::Chunked:
+        Stream(objSocket,
+               "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nTransfer-Encoding: "
+               "chunked\r\n\r\n",
+               Encodings::EncodeText(Answer(strDocument)), -1, true);
+        break;
+    case Mode::Nul:
+    case Mode::BadUtf8:
+    case Mode::Tags: Reply(objSocket, bytOK, Spoil(Encodings::EncodeText(Answer(strDocument))), true); break;
+    case Mode::Redirect: {
+        const QString strTarget = m_strRedirect.isEmpty()
+                                      ? QStringLiteral("http://127.0.0.2:%1/quillsend/gateway/gateway.php").arg(Port())
+                                      : m_strRedirect;
+        const QByteArray bytAnswer = "HTTP/1.1 302 Found\r\nLocation: " + strTarget.toUtf8() +
+                                     "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+        objSocket->write(bytAnswer);
+        objSocket->disconnectFromHost();
+        break;
     }
+    }
+}
+
+void QSTestGateway::ResetNow(QTcpSocket *objSocket)
+{
+    // Linger 0 makes the close a reset rather than an orderly end.
+    const linger objLinger{1, 0};
+    ::setsockopt(int(objSocket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &objLinger, sizeof(objLinger));
+    m_buffers.remove(objSocket);
+    objSocket->abort();
+    objSocket->deleteLater();
+}
+
+QByteArray QSTestGateway::Spoil(const QByteArray &bytAnswer) const
+{
+    // Tags: stray closes and unknown tags between the logon and the results,
+    // none of which a reader by the rules takes for a result.
+    if (m_enmMode == Mode::Tags) {
+        static const QByteArray kUnit = QByteArrayLiteral("</MSG><Q><MSG/></Q><");
+        const qsizetype lngLogon = bytAnswer.indexOf("</LOGON>");
+        const qsizetype lngAt = lngLogon < 0 ? 0 : lngLogon + 8;
+        const QByteArray bytJunk = kUnit.repeated(qMax<qint64>(1, m_lngTagsBytes / kUnit.size()));
+        return bytAnswer.left(lngAt) + bytJunk + bytAnswer.mid(lngAt);
+    }
+    // Nul and BadUtf8: the bytes before the answer and after every closing
+    // tag, where they touch the next tag but split none.
+    const QByteArray bytBad = m_enmMode == Mode::Nul ? QByteArray(2, '\0') : QByteArrayLiteral("\xFF\x80\xC3\xE2\x82");
+    QByteArray bytOut = bytBad;
+    bytOut.reserve(bytAnswer.size() * 2);
+    bool blnInClose = false;
+    for (qsizetype i = 0; i < bytAnswer.size(); ++i) {
+        bytOut.append(bytAnswer[i]);
+        if (bytAnswer[i] == '<' && i + 1 < bytAnswer.size() && bytAnswer[i + 1] == '/')
+            blnInClose = true;
+        else if (bytAnswer[i] == '>' && blnInClose) {
+            blnInClose = false;
+            bytOut.append(bytBad);
+        }
+    }
+    return bytOut;
+}
+
+void QSTestGateway::Stream(QTcpSocket *objSocket, const QByteArray &bytHead, const QByteArray &bytFirst,
+                           qint64 lngTotal, bool blnChunked)
+{
+    // Written as the connection takes it, never more than a few pieces ahead:
+    // the gateway holds no more of a 100 MB or endless answer than that.
+    static constexpr qint64 kPiece = 64 * 1024;
+    static constexpr qint64 kAhead = 4 * kPiece;
+    static const QByteArray kFiller(kPiece, 'X');
+    objSocket->write(bytHead);
+    if (blnChunked && !bytFirst.isEmpty()) {
+        objSocket->write(QByteArray::number(bytFirst.size(), 16) + "\r\n" + bytFirst + "\r\n");
+        m_lngAnswered += bytFirst.size();
+    }
+    QPointer<QTcpSocket> objGuard(objSocket);
+    auto lngSent = std::make_shared<qint64>(0);
+    auto fnFill = [this, objGuard, lngSent, lngTotal, blnChunked] {
+        if (objGuard.isNull() || objGuard->state() != QAbstractSocket::ConnectedState)
+            return;
+        while (objGuard->bytesToWrite() < kAhead) {
+            if (lngTotal >= 0 && *lngSent >= lngTotal) {
+                objGuard->disconnectFromHost();
+                return;
+            }
+            const qint64 lngCount = lngTotal < 0 ? kPiece : qMin(kPiece, lngTotal - *lngSent);
+            if (blnChunked)
+                objGuard->write(QByteArray::number(lngCount, 16) + "\r\n");
+            objGuard->write(kFiller.constData(), lngCount);
+            if (blnChunked)
+                objGuard->write("\r\n");
+            *lngSent += lngCount;
+            m_lngAnswered += lngCount;
+        }
+    };
+    connect(objSocket, &QTcpSocket::bytesWritten, this, fnFill);
+    fnFill();
 }
 
 void QSTestGateway::Reply(QTcpSocket *objSocket, const QByteArray &bytStatus, const QByteArray &bytBody, bool blnLength)
@@ -404,16 +518,17 @@ void QSTestGateway::Reply(QTcpSocket *objSocket, const QByteArray &bytStatus, co
     if (blnLength)
         bytHead += "Content-Length: " + QByteArray::number(bytBody.size()) + "\r\n";
     objSocket->write(bytHead + "\r\n" + bytBody);
+    m_lngAnswered += bytBody.size();
     objSocket->disconnectFromHost();
 }
 
-void QSTestGateway::Trickle(QTcpSocket *objSocket, const QByteArray &bytBody)
+void QSTestGateway::Trickle(QTcpSocket *objSocket, const QByteArray &bytBody, qsizetype lngPiece)
 {
     objSocket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
     auto *tmrTrickle = new QTimer(this);
     QPointer<QTcpSocket> objGuard(objSocket);
     auto lngSent = std::make_shared<qsizetype>(0);
-    connect(tmrTrickle, &QTimer::timeout, this, [tmrTrickle, objGuard, bytBody, lngSent] {
+    connect(tmrTrickle, &QTimer::timeout, this, [tmrTrickle, objGuard, bytBody, lngSent, lngPiece] {
         if (objGuard.isNull() || *lngSent >= bytBody.size()) {
             if (!objGuard.isNull())
                 objGuard->disconnectFromHost();
@@ -421,8 +536,8 @@ void QSTestGateway::Trickle(QTcpSocket *objSocket, const QByteArray &bytBody)
             tmrTrickle->stop();
             return;
         }
-        objGuard->write(bytBody.mid(*lngSent, 4));
-        *lngSent += 4;
+        objGuard->write(bytBody.mid(*lngSent, lngPiece));
+        *lngSent += lngPiece;
     });
     tmrTrickle->start(m_lngTrickleMs);
 }

@@ -36,7 +36,15 @@ public:
         Huge,
         Http500,
         CutClose,
-        CutReset
+        CutReset,
+        ResetEarly,
+        Drip,
+        Flood,
+        Chunked,
+        Nul,
+        BadUtf8,
+        Tags,
+        Redirect
     };
 
     struct Account
@@ -62,6 +70,12 @@ public:
     void SetMode(Mode enmMode) { m_enmMode = enmMode; }
     void SetTrickleDelayMs(int lngMs) { m_lngTrickleMs = lngMs; }
     void SetHugeBytes(qint64 lngBytes) { m_lngHugeBytes = lngBytes; }
+    // The length Flood announces and streams.
+    void SetFloodBytes(qint64 lngBytes) { m_lngFloodBytes = lngBytes; }
+    // About how many bytes of stray tags Tags puts before the results.
+    void SetTagsBytes(qint64 lngBytes) { m_lngTagsBytes = lngBytes; }
+    // Where Redirect sends the client.
+    void SetRedirectTarget(const QString &strURL) { m_strRedirect = strURL; }
     // Answers with at most this many message results (-1: one per message),
     // as a gateway that drops some would; the messages are still taken.
     void SetResultLimit(int lngLimit) { m_lngResultLimit = lngLimit; }
@@ -78,6 +92,11 @@ public:
     const QStringList &Targets() const { return m_targets; }
     const QList<QByteArray> &Bodies() const { return m_bodies; }
     const QStringList &Documents() const { return m_documents; }
+    // Requests whose head arrived, whether or not their body followed: a
+    // client that posts again after a broken connection shows here.
+    int RequestCount() const { return m_lngRequests; }
+    // Bytes of the answers written to the connections so far.
+    qint64 BytesAnswered() const { return m_lngAnswered; }
 
     // The answer the gateway gives to one decoded document.
     QString Answer(const QString &strDocument);
@@ -106,8 +125,12 @@ private:
     void Consume(QTcpSocket *objSocket, const QByteArray &bytData);
     void Respond(QTcpSocket *objSocket, const QByteArray &bytBody);
     void Reply(QTcpSocket *objSocket, const QByteArray &bytStatus, const QByteArray &bytBody, bool blnLength);
-    void Trickle(QTcpSocket *objSocket, const QByteArray &bytBody);
+    void Trickle(QTcpSocket *objSocket, const QByteArray &bytBody, qsizetype lngPiece);
     void CutShort(QTcpSocket *objSocket, const QByteArray &bytBody, bool blnReset);
+    void ResetNow(QTcpSocket *objSocket);
+    void Stream(QTcpSocket *objSocket, const QByteArray &bytHead, const QByteArray &bytFirst, qint64 lngTotal,
+                bool blnChunked);
+    QByteArray Spoil(const QByteArray &bytAnswer) const;
     void Log(const QString &strDocument);
 
     std::unique_ptr<QTcpServer> m_objServer;
@@ -119,6 +142,11 @@ private:
     Mode m_enmMode = Mode::Normal;
     int m_lngTrickleMs = 50;
     qint64 m_lngHugeBytes = 2 * 1024 * 1024;
+    qint64 m_lngFloodBytes = 100 * 1000 * 1000;
+    qint64 m_lngTagsBytes = 1000 * 1000;
+    QString m_strRedirect;
+    int m_lngRequests = 0;
+    qint64 m_lngAnswered = 0;
     int m_lngResultLimit = -1;
     qint64 m_lngSlowReadBytes = 0;
     int m_lngSlowReadMs = 100;

@@ -24,12 +24,17 @@ int main(int argc, char *argv[])
     const QCommandLineOption optMode(
         QStringLiteral("mode"),
         QStringLiteral(
-            "normal, instant, empty, garbage, trickle, noanswer, close, reset, huge, http500, cutclose or cutreset "
-            "(default normal)."),
+            "normal, instant, empty, garbage, trickle, noanswer, close, reset, huge, http500, cutclose, cutreset, "
+            "resetearly, drip, flood, chunked, nul, badutf8, tags or redirect (default normal)."),
         QStringLiteral("mode"), QStringLiteral("normal"));
-    const QCommandLineOption optTrickle(QStringLiteral("trickle-ms"),
-                                        QStringLiteral("Delay between pieces in trickle mode (default 50)."),
-                                        QStringLiteral("ms"), QStringLiteral("50"));
+    const QCommandLineOption optTrickle(
+        QStringLiteral("trickle-ms"),
+        QStringLiteral("Delay between pieces in trickle mode (default 50) and bytes in drip mode (default 1000)."),
+        QStringLiteral("ms"));
+    const QCommandLineOption optRedirect(
+        QStringLiteral("redirect-to"),
+        QStringLiteral("Where redirect mode sends the client (default the gateway URL on 127.0.0.2)."),
+        QStringLiteral("url"));
     const QCommandLineOption optResults(QStringLiteral("results"),
                                         QStringLiteral("Answer with at most N message results (default: all)."),
                                         QStringLiteral("n"), QStringLiteral("-1"));
@@ -45,8 +50,8 @@ int main(int argc, char *argv[])
                                      QStringLiteral("file"));
     const QCommandLineOption optKey(QStringLiteral("key"), QStringLiteral("The PEM private key of --cert."),
                                     QStringLiteral("file"));
-    objParser.addOptions({optPort, optAccount, optFail, optMode, optTrickle, optResults, optSlowRead, optSlowReadMs,
-                          optLog, optCert, optKey});
+    objParser.addOptions({optPort, optAccount, optFail, optMode, optTrickle, optRedirect, optResults, optSlowRead,
+                          optSlowReadMs, optLog, optCert, optKey});
     objParser.process(app);
 
     QSTestGateway objGateway;
@@ -69,7 +74,9 @@ int main(int argc, char *argv[])
         return 2;
     }
     objGateway.SetMode(enmMode);
-    objGateway.SetTrickleDelayMs(objParser.value(optTrickle).toInt());
+    const int lngTrickleMs = enmMode == QSTestGateway::Mode::Drip ? 1000 : 50;
+    objGateway.SetTrickleDelayMs(objParser.isSet(optTrickle) ? objParser.value(optTrickle).toInt() : lngTrickleMs);
+    objGateway.SetRedirectTarget(objParser.value(optRedirect));
     objGateway.SetResultLimit(objParser.value(optResults).toInt());
     objGateway.SetLogFile(objParser.value(optLog));
     objGateway.SetSlowRead(objParser.value(optSlowRead).toLongLong(), objParser.value(optSlowReadMs).toInt());
@@ -93,5 +100,11 @@ int main(int argc, char *argv[])
     std::printf("Listening on port %u\n", unsigned(objGateway.Port()));
     std::printf("Gateway: %s/quillsend/gateway/gateway.php\n", qPrintable(objGateway.BaseURL()));
     std::fflush(stdout);
+    // One line a request, so a client's silent second attempt shows.
+    QObject::connect(&objGateway, &QSTestGateway::RequestReceived, &objGateway, [&objGateway] {
+        std::printf("Request %d: %s, %lld bytes\n", objGateway.RequestCount(), qPrintable(objGateway.Targets().last()),
+                    static_cast<long long>(objGateway.Bodies().last().size()));
+        std::fflush(stdout);
+    });
     return QCoreApplication::exec();
 }
