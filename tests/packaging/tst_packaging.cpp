@@ -99,7 +99,8 @@ QStringList FilesUnder(const QString &strRoot)
 
 QString Listed(const QStringList &strNames)
 {
-    return strNames.isEmpty() ? QString() : QStringLiteral("  ") + strNames.join(QStringLiteral("\n  "));
+    return strNames.isEmpty() ? QStringLiteral("  (none)")
+                              : QStringLiteral("  ") + strNames.join(QStringLiteral("\n  "));
 }
 
 enum class Layout { Installed, Package };
@@ -229,7 +230,7 @@ void TestPackaging::laysOutEveryFileAndNoOther()
     const QString strRoot = Root(enmLayout, strFailure);
     QVERIFY2(strFailure.isEmpty(), qPrintable(strFailure));
 
-    const QString strExpectedFile = QStringLiteral(QS_TEST_DATA_DIR "/packaging/installed-files.txt");
+    const QString strExpectedFile = QDir::cleanPath(QStringLiteral(QS_TEST_DATA_DIR "/packaging/installed-files.txt"));
     QFile objExpected(strExpectedFile);
     QVERIFY2(objExpected.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(strExpectedFile));
     QStringList strExpected;
