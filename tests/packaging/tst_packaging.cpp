@@ -1,0 +1,402 @@
+#include "TestFolders.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+// What a tool run gave; strFailure is set when the tool could not be run at all.
+struct ToolResult
+{
+    QString strFailure;
+    int lngExitCode = -1;
+    QByteArray strOutput;
+    QByteArray strError;
+
+    bool Succeeded() const { return strFailure.isEmpty() && lngExitCode == 0; }
+    QString Describe(const QString &strCommand) const
+    {
+        if (!strFailure.isEmpty())
+            return strCommand + QStringLiteral(": ") + strFailure;
+        return QStringLiteral("%1 exited with %2:\n%3%4")
+            .arg(strCommand)
+            .arg(lngExitCode)
+            .arg(QString::fromLocal8Bit(strOutput), QString::fromLocal8Bit(strError));
+    }
+};
+
+// A tool that is not installed is a failure: the checks it makes would otherwise go unmade.
+ToolResult RunTool(const QString &strProgram, const QStringList &strArguments, int lngTimeoutMs = 120000,
+                   const QProcessEnvironment &objEnvironment = QProcessEnvironment::systemEnvironment(),
+                   const QString &strWorkingFolder = QString())
+{
+    ToolResult objResult;
+    const QString strPath =
+        QFileInfo(strProgram).isAbsolute() ? strProgram : QStandardPaths::findExecutable(strProgram);
+    if (strPath.isEmpty() || !QFileInfo(strPath).isExecutable()) {
+        objResult.strFailure = QStringLiteral("%1 is not installed or not executable").arg(strProgram);
+        return objResult;
+    }
+    QProcess objProcess;
+    objProcess.setProcessEnvironment(objEnvironment);
+    if (!strWorkingFolder.isEmpty())
+        objProcess.setWorkingDirectory(strWorkingFolder);
+    objProcess.start(strPath, strArguments);
+    if (!objProcess.waitForStarted()) {
+        objResult.strFailure = QStringLiteral("could not start: ") + objProcess.errorString();
+        return objResult;
+    }
+    if (!objProcess.waitForFinished(lngTimeoutMs)) {
+        objProcess.kill();
+        objProcess.waitForFinished();
+        objResult.strFailure = QStringLiteral("timed out after %1 ms:\n%2%3")
+                                   .arg(lngTimeoutMs)
+                                   .arg(QString::fromLocal8Bit(objProcess.readAllStandardOutput()),
+                                        QString::fromLocal8Bit(objProcess.readAllStandardError()));
+        return objResult;
+    }
+    objResult.strOutput = objProcess.readAllStandardOutput();
+    objResult.strError = objProcess.readAllStandardError();
+    if (objProcess.exitStatus() != QProcess::NormalExit)
+        objResult.strFailure =
+            QStringLiteral("crashed:\n%1%2")
+                .arg(QString::fromLocal8Bit(objResult.strOutput), QString::fromLocal8Bit(objResult.strError));
+    else
+        objResult.lngExitCode = objProcess.exitCode();
+    return objResult;
+}
+
+// As the tools print a field: trailing line ends and blanks dropped, leading ones kept.
+QString WithoutTrailingWhitespace(const QByteArray &strText)
+{
+    QString strValue = QString::fromUtf8(strText);
+    while (!strValue.isEmpty() && strValue.back().isSpace())
+        strValue.chop(1);
+    return strValue;
+}
+
+// Every file and link under a folder, relative to it; links to folders are listed, not followed.
+QStringList FilesUnder(const QString &strRoot)
+{
+    QStringList strFound;
+    QDirIterator objIterator(strRoot, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                             QDirIterator::Subdirectories);
+    const QDir objRoot(strRoot);
+    while (objIterator.hasNext()) {
+        const QFileInfo objEntry = objIterator.nextFileInfo();
+        if (!objEntry.isDir() || objEntry.isSymLink())
+            strFound.append(objRoot.relativeFilePath(objEntry.filePath()));
+    }
+    strFound.sort();
+    return strFound;
+}
+
+QString Listed(const QStringList &strNames)
+{
+    return strNames.isEmpty() ? QStringLiteral("  (none)")
+                              : QStringLiteral("  ") + strNames.join(QStringLiteral("\n  "));
+}
+
+enum class Layout { Installed, Package };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Layout)
+
+// The installed layout and the Debian package, each made once a run from the
+// finished build (neither rebuilds the program), and the desktop files checked
+// by the validators the desktop itself uses.
+class TestPackaging : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void laysOutEveryFileAndNoOther_data();
+    void laysOutEveryFileAndNoOther();
+    void programFindsItsTable_data();
+    void programFindsItsTable();
+    void packageControlField_data();
+    void packageControlField();
+    void packageIsForThisArchitecture();
+    void packageDependsOnTheWindowSystemPlugin();
+    void packageHasNoMaintainerScriptsOrConffiles();
+    void desktopFileValidates_data();
+    void desktopFileValidates();
+
+private:
+    // Each lays the files out on its first call and returns their root, or an empty text with the failure kept.
+    QString InstalledRoot();
+    QString PackageRoot();
+    QString Root(Layout enmLayout, QString &strFailure);
+    QString PackageFile() const { return m_strScratch + QStringLiteral("/deb/quillsend.deb"); }
+    QString Field(const QString &strName, QString &strFailure);
+
+    QString m_strScratch;
+    bool m_blnInstallTried = false;
+    QString m_strInstallFailure;
+    bool m_blnPackageTried = false;
+    QString m_strPackageFailure;
+};
+
+void TestPackaging::initTestCase()
+{
+    m_strScratch = QStringLiteral(QS_SCRATCH_DIR);
+    QVERIFY2(QDir(m_strScratch).removeRecursively(), qPrintable(m_strScratch));
+    QVERIFY(QDir().mkpath(m_strScratch));
+}
+
+QString TestPackaging::InstalledRoot()
+{
+    const QString strPrefix = m_strScratch + QStringLiteral("/install/prefix");
+    if (!m_blnInstallTried) {
+        m_blnInstallTried = true;
+        const ToolResult objInstall =
+            RunTool(QStringLiteral(QS_CMAKE_COMMAND),
+                    {QStringLiteral("--install"), QStringLiteral(QS_BUILD_DIR), QStringLiteral("--prefix"), strPrefix});
+        if (!objInstall.Succeeded())
+            m_strInstallFailure = objInstall.Describe(QStringLiteral("cmake --install"));
+    }
+    return m_strInstallFailure.isEmpty() ? strPrefix : QString();
+}
+
+QString TestPackaging::PackageRoot()
+{
+    const QString strFolder = m_strScratch + QStringLiteral("/deb");
+    if (!m_blnPackageTried) {
+        m_blnPackageTried = true;
+        m_strPackageFailure = [&]() -> QString {
+            const ToolResult objPack = RunTool(QStringLiteral(QS_CPACK_COMMAND),
+                                               {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                                                QStringLiteral(QS_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"),
+                                                strFolder + QStringLiteral("/out")});
+            if (!objPack.Succeeded())
+                return objPack.Describe(QStringLiteral("cpack"));
+            const QFileInfoList objPackages = QDir(strFolder + QStringLiteral("/out"))
+                                                  .entryInfoList({QStringLiteral("quillsend_*.deb")}, QDir::Files);
+            if (objPackages.size() != 1) {
+                QStringList strNames;
+                for (const QFileInfo &objPackage : objPackages)
+                    strNames.append(objPackage.filePath());
+                return QStringLiteral("Expected one quillsend_*.deb, found: %1\n%2")
+                    .arg(strNames.join(QLatin1Char(';')), QString::fromLocal8Bit(objPack.strOutput));
+            }
+            if (!QFile::copy(objPackages.first().filePath(), PackageFile()))
+                return QStringLiteral("Could not copy %1 to %2").arg(objPackages.first().filePath(), PackageFile());
+            const ToolResult objUnpack = RunTool(
+                QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), PackageFile(), strFolder + QStringLiteral("/root")});
+            if (!objUnpack.Succeeded())
+                return objUnpack.Describe(QStringLiteral("dpkg-deb -x"));
+            return QString();
+        }();
+    }
+    return m_strPackageFailure.isEmpty() ? strFolder + QStringLiteral("/root") : QString();
+}
+
+QString TestPackaging::Root(Layout enmLayout, QString &strFailure)
+{
+    const QString strRoot = enmLayout == Layout::Installed ? InstalledRoot() : PackageRoot();
+    strFailure = enmLayout == Layout::Installed ? m_strInstallFailure : m_strPackageFailure;
+    return strRoot;
+}
+
+QString TestPackaging::Field(const QString &strName, QString &strFailure)
+{
+    const ToolResult objField = RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), PackageFile(), strName});
+    if (!objField.Succeeded())
+        strFailure = objField.Describe(QStringLiteral("dpkg-deb -f ") + strName);
+    return WithoutTrailingWhitespace(objField.strOutput);
+}
+
+void TestPackaging::laysOutEveryFileAndNoOther_data()
+{
+    QTest::addColumn<Layout>("enmLayout");
+    QTest::addColumn<QString>("strPrefix");
+    QTest::newRow("installed prefix") << Layout::Installed << QString();
+    QTest::newRow("unpacked package") << Layout::Package << QStringLiteral("usr/");
+}
+
+void TestPackaging::laysOutEveryFileAndNoOther()
+{
+    QFETCH(Layout, enmLayout);
+    QFETCH(QString, strPrefix);
+    QString strFailure;
+    const QString strRoot = Root(enmLayout, strFailure);
+    QVERIFY2(strFailure.isEmpty(), qPrintable(strFailure));
+
+    const QString strExpectedFile = QDir::cleanPath(QStringLiteral(QS_TEST_DATA_DIR "/packaging/installed-files.txt"));
+    QFile objExpected(strExpectedFile);
+    QVERIFY2(objExpected.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(strExpectedFile));
+    QStringList strExpected;
+    for (const QString &strLine : QString::fromUtf8(objExpected.readAll()).split(QLatin1Char('\n'))) {
+        if (!strLine.isEmpty())
+            strExpected.append(strPrefix + strLine);
+    }
+    strExpected.sort();
+
+    const QStringList strFound = FilesUnder(strRoot);
+    QStringList strMissing;
+    for (const QString &strName : strExpected) {
+        if (!strFound.contains(strName))
+            strMissing.append(strName);
+    }
+    QStringList strExtra;
+    for (const QString &strName : strFound) {
+        if (!strExpected.contains(strName))
+            strExtra.append(strName);
+    }
+    QVERIFY2(strFound == strExpected,
+             qPrintable(QStringLiteral("Installed files under %1 differ from %2.\n"
+                                       "Missing:\n%3\nNot expected:\n%4")
+                            .arg(strRoot, strExpectedFile, Listed(strMissing), Listed(strExtra))));
+}
+
+void TestPackaging::programFindsItsTable_data()
+{
+    QTest::addColumn<Layout>("enmLayout");
+    QTest::addColumn<QString>("strProgram");
+    QTest::newRow("installed prefix") << Layout::Installed << QStringLiteral(QS_INSTALL_BINDIR "/quillsend");
+    QTest::newRow("unpacked package") << Layout::Package << QStringLiteral("usr/bin/quillsend");
+}
+
+// The program answers --version and, headless in a fresh profile, reaches its
+// window. A country table it cannot find stops the start at a message box
+// before the window is shown, so the run then times out instead.
+void TestPackaging::programFindsItsTable()
+{
+    QFETCH(Layout, enmLayout);
+    QFETCH(QString, strProgram);
+    QString strFailure;
+    const QString strRoot = Root(enmLayout, strFailure);
+    QVERIFY2(strFailure.isEmpty(), qPrintable(strFailure));
+    const QString strPath = strRoot + QLatin1Char('/') + strProgram;
+
+    // Nothing of the real user's is read or written, and no keyring is reached.
+    const TestFolders objFolders;
+    QVERIFY(QDir().mkpath(objFolders.Path(QStringLiteral("state"))));
+    QProcessEnvironment objEnvironment = QProcessEnvironment::systemEnvironment();
+    objEnvironment.insert(QStringLiteral("XDG_STATE_HOME"), objFolders.Path(QStringLiteral("state")));
+    objEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    const ToolResult objVersion = RunTool(strPath, {QStringLiteral("--version")}, 30000, objEnvironment);
+    QVERIFY2(objVersion.Succeeded() && objVersion.strOutput == "Quillsend 2.3.138\n",
+             qPrintable(QStringLiteral("Expected 'Quillsend 2.3.138'. ") +
+                        objVersion.Describe(strPath + QStringLiteral(" --version"))));
+
+    objEnvironment.insert(QStringLiteral("QS_EXIT_AFTER_FIRST_SHOW"), QStringLiteral("1"));
+    const ToolResult objStart = RunTool(strPath, {}, 30000, objEnvironment, objFolders.Root());
+    QVERIFY2(objStart.Succeeded() && objStart.strOutput == "first-shown\n",
+             qPrintable(QStringLiteral("The program did not reach its window, so it found no country table or met "
+                                       "another error at start. ") +
+                        objStart.Describe(strPath)));
+}
+
+void TestPackaging::packageControlField_data()
+{
+    QTest::addColumn<QString>("strField");
+    QTest::addColumn<QString>("strPattern");
+    QTest::newRow("Package") << QStringLiteral("Package") << QStringLiteral("^quillsend$");
+    QTest::newRow("Version") << QStringLiteral("Version") << QStringLiteral("^2\\.3\\.138$");
+    QTest::newRow("Section") << QStringLiteral("Section") << QStringLiteral("^comm$");
+    QTest::newRow("Priority") << QStringLiteral("Priority") << QStringLiteral("^optional$");
+    QTest::newRow("Maintainer") << QStringLiteral("Maintainer") << QStringLiteral("^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$");
+    QTest::newRow("Description") << QStringLiteral("Description") << QStringLiteral("^[^\\n]+\\n [^\\n]");
+    // The SVG plugins, which no linker sees, and the libraries the linker does: the computed ones carry versions.
+    QTest::newRow("Depends SVG plugins") << QStringLiteral("Depends") << QStringLiteral("(^|, )libqt6svg6(,|$)");
+    QTest::newRow("Depends libc") << QStringLiteral("Depends") << QStringLiteral("(^|, )libc6 \\(>= [^)]+\\)");
+    QTest::newRow("Depends Qt Widgets") << QStringLiteral("Depends")
+                                        << QStringLiteral("(^|, )libqt6widgets6[a-z0-9]* \\(>= [^)]+\\)");
+    QTest::newRow("Depends libsodium") << QStringLiteral("Depends")
+                                       << QStringLiteral("(^|, )libsodium[0-9]+ \\(>= [^)]+\\)");
+}
+
+void TestPackaging::packageControlField()
+{
+    QFETCH(QString, strField);
+    QFETCH(QString, strPattern);
+    QString strFailure;
+    PackageRoot();
+    QVERIFY2(m_strPackageFailure.isEmpty(), qPrintable(m_strPackageFailure));
+    const QString strValue = Field(strField, strFailure);
+    QVERIFY2(strFailure.isEmpty(), qPrintable(strFailure));
+    QVERIFY2(QRegularExpression(strPattern).match(strValue).hasMatch(),
+             qPrintable(QStringLiteral("%1: '%2' does not match '%3'").arg(strField, strValue, strPattern)));
+}
+
+void TestPackaging::packageIsForThisArchitecture()
+{
+    PackageRoot();
+    QVERIFY2(m_strPackageFailure.isEmpty(), qPrintable(m_strPackageFailure));
+    const ToolResult objArchitecture = RunTool(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")});
+    QVERIFY2(objArchitecture.Succeeded(), qPrintable(objArchitecture.Describe(QStringLiteral("dpkg"))));
+    QString strFailure;
+    const QString strValue = Field(QStringLiteral("Architecture"), strFailure);
+    QVERIFY2(strFailure.isEmpty(), qPrintable(strFailure));
+    QCOMPARE(strValue, WithoutTrailingWhitespace(objArchitecture.strOutput));
+}
+
+// The window system's plugin comes with whichever package holds it here.
+void TestPackaging::packageDependsOnTheWindowSystemPlugin()
+{
+    PackageRoot();
+    QVERIFY2(m_strPackageFailure.isEmpty(), qPrintable(m_strPackageFailure));
+    const ToolResult objOwner = RunTool(QStringLiteral("dpkg-query"),
+                                        {QStringLiteral("-S"), QStringLiteral("*/qt6/plugins/platforms/libqxcb.so")});
+    const QRegularExpressionMatch objMatch =
+        QRegularExpression(QStringLiteral("^([^:, ]+)")).match(QString::fromUtf8(objOwner.strOutput));
+    QVERIFY2(objOwner.Succeeded() && objMatch.hasMatch(),
+             qPrintable(QStringLiteral("No installed package holds the xcb platform plugin. ") +
+                        objOwner.Describe(QStringLiteral("dpkg-query -S"))));
+    QString strFailure;
+    const QString strDepends = Field(QStringLiteral("Depends"), strFailure);
+    QVERIFY2(strFailure.isEmpty(), qPrintable(strFailure));
+    const QString strPattern = QStringLiteral("(^|, )%1( |,|$)").arg(QRegularExpression::escape(objMatch.captured(1)));
+    QVERIFY2(QRegularExpression(strPattern).match(strDepends).hasMatch(),
+             qPrintable(QStringLiteral("Depends: '%1' does not match '%2'").arg(strDepends, strPattern)));
+}
+
+// Removing the package leaves nothing behind.
+void TestPackaging::packageHasNoMaintainerScriptsOrConffiles()
+{
+    PackageRoot();
+    QVERIFY2(m_strPackageFailure.isEmpty(), qPrintable(m_strPackageFailure));
+    const QString strControl = m_strScratch + QStringLiteral("/deb-control");
+    const ToolResult objExtract =
+        RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-e"), PackageFile(), strControl});
+    QVERIFY2(objExtract.Succeeded(), qPrintable(objExtract.Describe(QStringLiteral("dpkg-deb -e"))));
+    QStringList strMembers = QDir(strControl).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    strMembers.sort();
+    QVERIFY2(strMembers == QStringList({QStringLiteral("control"), QStringLiteral("md5sums")}),
+             qPrintable(QStringLiteral("Control members: '%1', expected control and md5sums alone")
+                            .arg(strMembers.join(QLatin1Char(';')))));
+}
+
+void TestPackaging::desktopFileValidates_data()
+{
+    QTest::addColumn<QString>("strValidator");
+    QTest::addColumn<QStringList>("strArguments");
+    QTest::newRow("desktop entry") << QStringLiteral("desktop-file-validate")
+                                   << QStringList{QStringLiteral(QS_SOURCE_DIR "/packaging/quillsend.desktop")};
+    QTest::newRow("metainfo") << QStringLiteral("appstreamcli")
+                              << QStringList{
+                                     QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                     QStringLiteral(QS_SOURCE_DIR "/packaging/io.orvanto.Quillsend.metainfo.xml")};
+}
+
+void TestPackaging::desktopFileValidates()
+{
+    QFETCH(QString, strValidator);
+    QFETCH(QStringList, strArguments);
+    const ToolResult objResult = RunTool(strValidator, strArguments);
+    QVERIFY2(objResult.Succeeded(),
+             qPrintable(objResult.Describe(strValidator + QLatin1Char(' ') + strArguments.join(QLatin1Char(' ')))));
+}
+
+QTEST_GUILESS_MAIN(TestPackaging)
+#include "tst_packaging.moc"
