@@ -10,6 +10,7 @@
 #include "../ui/WhenModalShows.h"
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
+#include "SendingWindows.h"
 #include "TestFolders.h"
 
 #include <QApplication>
@@ -90,39 +91,23 @@ private slots:
 private:
     std::unique_ptr<TestFolders> m_objFolders;
     std::unique_ptr<ScriptedToolkit> m_objToolkit;
-    std::unique_ptr<CGIPost> m_frmPost;
-    std::unique_ptr<SendResults> m_frmResults;
-    QSHttpPoster *m_objPreviousPoster = nullptr;
-    QSResultsPresenter *m_objPreviousPresenter = nullptr;
-    QByteArray m_bytProxy;
+    std::unique_ptr<SendingWindows> m_objWindows;
 };
 
 void TestGatewayFaults::init()
 {
-    m_bytProxy = qgetenv("http_proxy");
-    qunsetenv("http_proxy");
-    qunsetenv("HTTP_PROXY");
     m_objFolders = std::make_unique<TestFolders>();
     m_objToolkit = std::make_unique<ScriptedToolkit>();
-    m_frmPost = std::make_unique<CGIPost>();
-    m_frmPost->SetTimeoutMs(kSilenceMs);
-    m_frmResults = std::make_unique<SendResults>();
-    m_objPreviousPoster = QSHttpPoster::Install(m_frmPost.get());
-    m_objPreviousPresenter = QSResultsPresenter::Install(m_frmResults.get());
+    m_objWindows = std::make_unique<SendingWindows>(kSilenceMs);
 }
 
 void TestGatewayFaults::cleanup()
 {
-    QSHttpPoster::Install(m_objPreviousPoster);
-    QSResultsPresenter::Install(m_objPreviousPresenter);
-    m_frmResults.reset();
-    m_frmPost.reset();
+    m_objWindows.reset();
     if (m_objToolkit)
         m_objToolkit->VerifyAllUsed();
     m_objToolkit.reset();
     m_objFolders.reset();
-    if (!m_bytProxy.isNull())
-        qputenv("http_proxy", m_bytProxy);
 }
 
 void TestGatewayFaults::misbehavingGatewayEndsInTime_data()
@@ -216,7 +201,7 @@ void TestGatewayFaults::misbehavingGatewayEndsInTime()
     QVERIFY(objGateway.Listen());
     Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), objGateway.BaseURL());
     const qint64 lngMaxAnswer = maxAnswer > 0 ? maxAnswer : QSHttpClient::DefaultMaxResponseBytes;
-    m_frmPost->SetMaxResponseBytes(lngMaxAnswer);
+    m_objWindows->Post().SetMaxResponseBytes(lngMaxAnswer);
 
     QStringList aRows;
     if (!rows.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "../ui/WhenModalShows.h"
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
+#include "SendingWindows.h"
 #include "TestFolders.h"
 
 #include <QApplication>
@@ -132,44 +133,28 @@ private:
     std::unique_ptr<TestFolders> m_objFolders;
     std::unique_ptr<ScriptedToolkit> m_objToolkit;
     std::unique_ptr<QSTestGateway> m_objGateway;
-    std::unique_ptr<CGIPost> m_frmPost;
-    std::unique_ptr<SendResults> m_frmResults;
-    QSHttpPoster *m_objPreviousPoster = nullptr;
-    QSResultsPresenter *m_objPreviousPresenter = nullptr;
-    QByteArray m_bytProxy;
+    std::unique_ptr<SendingWindows> m_objWindows;
 };
 
 void TestSending::init()
 {
-    m_bytProxy = qgetenv("http_proxy");
-    qunsetenv("http_proxy");
-    qunsetenv("HTTP_PROXY");
     m_objFolders = std::make_unique<TestFolders>();
     m_objToolkit = std::make_unique<ScriptedToolkit>();
     m_objGateway = std::make_unique<QSTestGateway>();
     m_objGateway->AddAccount(kUser, kPassword, 100);
     QVERIFY(m_objGateway->Listen());
     UseGateway();
-    m_frmPost = std::make_unique<CGIPost>();
-    m_frmPost->SetTimeoutMs(2000);
-    m_frmResults = std::make_unique<SendResults>();
-    m_objPreviousPoster = QSHttpPoster::Install(m_frmPost.get());
-    m_objPreviousPresenter = QSResultsPresenter::Install(m_frmResults.get());
+    m_objWindows = std::make_unique<SendingWindows>(2000);
 }
 
 void TestSending::cleanup()
 {
-    QSHttpPoster::Install(m_objPreviousPoster);
-    QSResultsPresenter::Install(m_objPreviousPresenter);
-    m_frmResults.reset();
-    m_frmPost.reset();
+    m_objWindows.reset();
     m_objGateway.reset();
     if (m_objToolkit)
         m_objToolkit->VerifyAllUsed();
     m_objToolkit.reset();
     m_objFolders.reset();
-    if (!m_bytProxy.isNull())
-        qputenv("http_proxy", m_bytProxy);
 }
 
 void TestSending::UseGateway()
@@ -201,8 +186,8 @@ void TestSending::twoPartsToThreeContactsArriveInOrder()
     QCOMPARE(m_objGateway->Bodies().size(), 1);
     QCOMPARE(m_objGateway->Bodies().first(), Fixture(QStringLiteral("send_two_parts_three_contacts.form")));
     QCOMPARE(m_objGateway->Targets().first(), QStringLiteral("/quillsend/gateway/gateway.php"));
-    QVERIFY(m_frmPost->Succeeded());
-    QVERIFY(m_frmPost->Completed());
+    QVERIFY(m_objWindows->Post().Succeeded());
+    QVERIFY(m_objWindows->Post().Completed());
 }
 
 void TestSending::partialFailureOpensSendResults()
@@ -280,7 +265,7 @@ void TestSending::unconfirmedMessagesAreNoSuccess()
     });
     qint16 intRemaining = 0;
     QVERIFY(!Send(intRemaining));
-    QSHttpPoster::Install(m_frmPost.get());
+    QSHttpPoster::Install(&m_objWindows->Post());
     QVERIFY(m_objToolkit->Boxes().isEmpty());
     QCOMPARE(aRows.size(), statuses.size());
     for (int i = 0; i < aRows.size(); ++i)
@@ -301,7 +286,7 @@ void TestSending::refusedLogonWithCodeZeroIsNoSuccess()
     m_objToolkit->Answer(Toolkit::Answer::OK);
     qint16 intRemaining = 0;
     const bool blnSent = Send(intRemaining);
-    QSHttpPoster::Install(m_frmPost.get());
+    QSHttpPoster::Install(&m_objWindows->Post());
     QVERIFY(!blnSent);
     QCOMPARE(intRemaining, qint16(-1));
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
@@ -312,7 +297,7 @@ void TestSending::refusedLogonWithCodeZeroIsNoSuccess()
     QString strError;
     QSHttpPoster::Install(&objCanned);
     const qint32 lngCode = SendingSMS::GetBalance(kUser, kPassword, intBalance, strError);
-    QSHttpPoster::Install(m_frmPost.get());
+    QSHttpPoster::Install(&m_objWindows->Post());
     QCOMPARE(lngCode, 5);
     QCOMPARE(strError, QStringLiteral("Account suspended"));
 }
@@ -369,7 +354,7 @@ void TestSending::outcomes()
     QFETCH(bool, unreachable);
     QFETCH(QString, message);
     m_objGateway->SetMode(QSTestGateway::Mode(mode));
-    m_frmPost->SetTimeoutMs(500);
+    m_objWindows->Post().SetTimeoutMs(500);
     if (unreachable) {
         m_objGateway.reset();
         QTcpServer objClosed;
@@ -404,7 +389,7 @@ void TestSending::cancelShowsNothing()
 {
     QFETCH(bool, escape);
     m_objGateway->SetMode(QSTestGateway::Mode::NoAnswer);
-    m_frmPost->SetTimeoutMs(10000);
+    m_objWindows->Post().SetTimeoutMs(10000);
     QString strStatus;
     bool blnCancelEnabled = true;
     WhenModalShows(QStringLiteral("CGIPost"), [&](QWidget *frmPost) {
@@ -422,8 +407,8 @@ void TestSending::cancelShowsNothing()
     QVERIFY(m_objToolkit->Boxes().isEmpty());
     QCOMPARE(strStatus, QStringLiteral("Canceled"));
     QVERIFY(!blnCancelEnabled);
-    QVERIFY(m_frmPost->Canceled());
-    QVERIFY(!m_frmPost->Succeeded());
+    QVERIFY(m_objWindows->Post().Canceled());
+    QVERIFY(!m_objWindows->Post().Succeeded());
 }
 
 void TestSending::closingTheWindowEndsTheExchangeSoon()
@@ -431,7 +416,7 @@ void TestSending::closingTheWindowEndsTheExchangeSoon()
     // A close that is not a cancel reports success with what has arrived
     // (nothing), which the protocol reports as an empty answer.
     m_objGateway->SetMode(QSTestGateway::Mode::NoAnswer);
-    m_frmPost->SetTimeoutMs(10000);
+    m_objWindows->Post().SetTimeoutMs(10000);
     bool blnStillVisible = false;
     WhenModalShows(QStringLiteral("CGIPost"), [&](QWidget *frmPost) {
         frmPost->close();
@@ -474,7 +459,7 @@ void TestSending::cancelAfterTheAnswerChangesNothing()
     QCOMPARE(intRemaining, qint16(94));
     QVERIFY(blnSeen);
     QVERIFY(!blnCancelEnabled);
-    QVERIFY(!m_frmPost->Canceled());
+    QVERIFY(!m_objWindows->Post().Canceled());
     QVERIFY(m_objToolkit->Boxes().isEmpty());
 }
 
