@@ -1,3 +1,4 @@
+#include "core/FolderSync.h"
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/VersionHistory.h"
@@ -8,11 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using Pairs = QList<QPair<QString, QString>>;
@@ -87,6 +91,31 @@ template <typename Fn> void ExpectError(Fn fnCall, qint32 lngNumber, const QStri
     }
 }
 
+// Lets a test make every write past lngBytes fail, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t lngBytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_objSaved);
+        m_fnSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit objLimit = m_objSaved;
+        objLimit.rlim_cur = lngBytes;
+        ::setrlimit(RLIMIT_FSIZE, &objLimit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_objSaved);
+        std::signal(SIGXFSZ, m_fnSavedHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_objSaved{};
+    void (*m_fnSavedHandler)(int) = nullptr;
+};
+
 } // namespace
 
 class TestSettings : public QObject
@@ -115,6 +144,9 @@ private slots:
     void unreadableFile();
     void storeThatCannotBeCreated_data();
     void storeThatCannotBeCreated();
+    void folderIsSyncedAfterEachWrite();
+    void fullDiskKeepsTheStoreWhole();
+    void readOnlyFolderRefusesWrites();
 
     void updateVersionHistory_data();
     void updateVersionHistory();
@@ -462,6 +494,67 @@ void TestSettings::storeThatCannotBeCreated()
     VersionHistory::UpdateVersionHistory(); // raises nothing
     const QFileInfo objAfter(m_objFolders->Path(strBlocker));
     QVERIFY(blnFolder ? objAfter.isDir() : objAfter.isFile());
+}
+
+void TestSettings::folderIsSyncedAfterEachWrite()
+{
+    // What the folder held when it was synced: the rename must come first.
+    QStringList colSyncs;
+    FolderSync::SetWatcher([&](const QString &strFolder, int intError) {
+        const bool blnInPlace = ReadBytes(Settings::FilePath()).contains("Username=ann");
+        colSyncs << QStringLiteral("%1 %2 %3").arg(strFolder).arg(intError).arg(blnInPlace ? "renamed" : "old");
+    });
+    const auto objUnwatch = qScopeGuard([] { FolderSync::SetWatcher({}); });
+    const QString strFolder = QFileInfo(Settings::FilePath()).absolutePath();
+
+    Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), QStringLiteral("ann"));
+    QCOMPARE(colSyncs, QStringList{strFolder + QStringLiteral(" 0 renamed")});
+    Settings::SaveSetting(QStringLiteral("History"), QStringLiteral("x"), QStringLiteral("1"));
+    Settings::DeleteSetting(QStringLiteral("History"));
+    QCOMPARE(colSyncs.size(), 3);
+    // A read syncs nothing, nor does a write that was refused.
+    Settings::GetSetting(QStringLiteral("Account"), QStringLiteral("Username"));
+    ExpectError([] { Settings::DeleteSetting(QStringLiteral("History")); }, QSError::InvalidProcedureCall,
+                QStringLiteral("DeleteSetting"), "DeleteSetting");
+    QCOMPARE(colSyncs.size(), 3);
+}
+
+void TestSettings::fullDiskKeepsTheStoreWhole()
+{
+    QByteArray bytStore("[Account]\nUsername=joe\n[Compose]\n");
+    bytStore += "Text=" + QByteArray(4000, 'x') + "\n";
+    WriteStore(bytStore);
+    QVERIFY(QFile::setPermissions(Settings::FilePath(), QFile::ReadOwner | QFile::WriteOwner));
+    {
+        // Less room than the store needs: the new file can never be whole.
+        FileSizeLimit objLimit(1000);
+        ExpectError(
+            [] { Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), QStringLiteral("ann")); },
+            QSError::DiskFull, QStringLiteral("SaveSetting"), "SaveSetting");
+    }
+    QCOMPARE(ReadBytes(Settings::FilePath()), bytStore);
+    QCOMPARE(QDir(QFileInfo(Settings::FilePath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(Settings::FilePath()).fileName()});
+    QCOMPARE(Settings::GetSetting(QStringLiteral("Account"), QStringLiteral("Username")), QStringLiteral("joe"));
+}
+
+void TestSettings::readOnlyFolderRefusesWrites()
+{
+    const QByteArray bytStore("[Account]\nUsername=joe\n");
+    WriteStore(bytStore);
+    QVERIFY(QFile::setPermissions(Settings::FilePath(), QFile::ReadOwner | QFile::WriteOwner));
+    const QString strFolder = QFileInfo(Settings::FilePath()).absolutePath();
+    QVERIFY(QFile::setPermissions(strFolder, QFile::ReadOwner | QFile::ExeOwner));
+    {
+        Unprivileged objGuard(m_objFolders->Root());
+        QS_REQUIRE_UNPRIVILEGED(objGuard);
+        QCOMPARE(Settings::GetSetting(QStringLiteral("Account"), QStringLiteral("Username")), QStringLiteral("joe"));
+        ExpectError(
+            [] { Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), QStringLiteral("ann")); },
+            QSError::PathFileAccessError, QStringLiteral("SaveSetting"), "SaveSetting");
+        VersionHistory::UpdateVersionHistory(); // raises nothing
+    }
+    QCOMPARE(ReadBytes(Settings::FilePath()), bytStore);
 }
 
 void TestSettings::updateVersionHistory_data()

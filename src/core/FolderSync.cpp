@@ -1,0 +1,49 @@
+#include "core/FolderSync.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace FolderSync {
+
+namespace {
+
+std::function<void(const QString &, int)> &Watcher()
+{
+    static std::function<void(const QString &, int)> fnWatcher;
+    return fnWatcher;
+}
+
+} // namespace
+
+int SyncFolderOf(const QString &strFileName)
+{
+    // The file is in place by now, so its canonical path names the folder the
+    // rename changed, also when strFileName is a link from elsewhere.
+    const QFileInfo objFile(strFileName);
+    const QString strCanonical = objFile.canonicalFilePath();
+    const QString strFolder =
+        QFileInfo(strCanonical.isEmpty() ? objFile.absoluteFilePath() : strCanonical).absolutePath();
+    int intError = 0;
+    const int intFolder = ::open(QFile::encodeName(strFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (intFolder < 0) {
+        intError = errno;
+    } else {
+        if (::fsync(intFolder) != 0)
+            intError = errno;
+        ::close(intFolder);
+    }
+    if (Watcher())
+        Watcher()(strFolder, intError);
+    return intError;
+}
+
+void SetWatcher(std::function<void(const QString &strFolder, int intError)> fnWatcher)
+{
+    Watcher() = std::move(fnWatcher);
+}
+
+} // namespace FolderSync
