@@ -1,7 +1,7 @@
 #include "core/Settings.h"
 
+#include "core/CrashSafety.h"
 #include "core/Encodings.h"
-#include "core/FolderSync.h"
 #include "core/QSError.h"
 #include "core/Toolkit.h"
 
@@ -145,6 +145,9 @@ void Commit(QSettings &objStore, const QString &strSource)
     // Left by a write that was killed; the file itself is whole.
     ::unlink(bytKept.constData());
     const bool blnKept = ::link(bytPath.constData(), bytKept.constData()) == 0;
+    // QSettings locks the file while it writes, and waits half a minute for
+    // a lock left empty by a killed writer.
+    CrashSafety::RemoveLockNamingNoProcess(strPath + QStringLiteral(".lock"));
     objStore.sync();
     if (objStore.status() != QSettings::NoError) {
         if (blnKept)
@@ -158,7 +161,7 @@ void Commit(QSettings &objStore, const QString &strSource)
         ::unlink(bytKept.constData());
     // QSettings syncs the file it renames into place but not the folder; as
     // for the phone book, a folder that cannot be synced fails nothing.
-    FolderSync::SyncFolderOf(strPath);
+    CrashSafety::SyncFolderOf(strPath);
     if (!blnWhole) {
         throw QSError(QSError::DiskFull, strSource,
                       blnPutBack

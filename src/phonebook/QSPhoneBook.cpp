@@ -1,5 +1,6 @@
 #include "phonebook/QSPhoneBook.h"
 
+#include "core/CrashSafety.h"
 #include "core/Encodings.h"
 #include "core/QSError.h"
 #include "core/Utils.h"
@@ -101,7 +102,9 @@ void QSPhoneBook::AcquireLock()
     auto objLock = std::make_unique<QLockFile>(m_strFileName + QStringLiteral(".lock"));
     // A lock is stale only when the program that took it is gone, however old.
     objLock->setStaleLockTime(0);
-    if (objLock->tryLock(0)) {
+    if (objLock->tryLock(0) ||
+        (objLock->error() == QLockFile::LockFailedError &&
+         CrashSafety::RemoveLockNamingNoProcess(m_strFileName + QStringLiteral(".lock")) && objLock->tryLock(0))) {
         m_objLock = std::move(objLock);
         return;
     }

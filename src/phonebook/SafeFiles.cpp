@@ -1,6 +1,6 @@
 #include "phonebook/SafeFiles.h"
 
-#include "core/FolderSync.h"
+#include "core/CrashSafety.h"
 #include "core/QSError.h"
 
 #include <QFile>
@@ -129,7 +129,7 @@ void WriteAll(const QString &strFileName, const QByteArrayList &colPieces, const
     // The file is whole and in place: a folder that cannot be synced (a file
     // system that does not sync folders) costs the new name only on a power
     // cut, so it is no failure of the save; the next save tries again.
-    FolderSync::SyncFolderOf(strFileName);
+    CrashSafety::SyncFolderOf(strFileName);
 }
 
 } // namespace SafeFiles

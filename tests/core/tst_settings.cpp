@@ -1,4 +1,4 @@
-#include "core/FolderSync.h"
+#include "core/CrashSafety.h"
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/VersionHistory.h"
@@ -7,6 +7,7 @@
 #include "Unprivileged.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -147,6 +148,7 @@ private slots:
     void folderIsSyncedAfterEachWrite();
     void fullDiskKeepsTheStoreWhole();
     void readOnlyFolderRefusesWrites();
+    void lockLeftEmptyByAKilledWriterIsTakenOver();
 
     void updateVersionHistory_data();
     void updateVersionHistory();
@@ -500,11 +502,11 @@ void TestSettings::folderIsSyncedAfterEachWrite()
 {
     // What the folder held when it was synced: the rename must come first.
     QStringList colSyncs;
-    FolderSync::SetWatcher([&](const QString &strFolder, int intError) {
+    CrashSafety::SetWatcher([&](const QString &strFolder, int intError) {
         const bool blnInPlace = ReadBytes(Settings::FilePath()).contains("Username=ann");
         colSyncs << QStringLiteral("%1 %2 %3").arg(strFolder).arg(intError).arg(blnInPlace ? "renamed" : "old");
     });
-    const auto objUnwatch = qScopeGuard([] { FolderSync::SetWatcher({}); });
+    const auto objUnwatch = qScopeGuard([] { CrashSafety::SetWatcher({}); });
     const QString strFolder = QFileInfo(Settings::FilePath()).absolutePath();
 
     Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), QStringLiteral("ann"));
@@ -555,6 +557,24 @@ void TestSettings::readOnlyFolderRefusesWrites()
         VersionHistory::UpdateVersionHistory(); // raises nothing
     }
     QCOMPARE(ReadBytes(Settings::FilePath()), bytStore);
+}
+
+void TestSettings::lockLeftEmptyByAKilledWriterIsTakenOver()
+{
+    WriteStore("[Account]\nUsername=joe\n");
+    const QString strLock = Settings::FilePath() + QStringLiteral(".lock");
+    {
+        QFile objLock(strLock);
+        QVERIFY(objLock.open(QIODevice::WriteOnly));
+    }
+    QElapsedTimer objClock;
+    objClock.start();
+    Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), QStringLiteral("ann"));
+    // Not a speed goal: QSettings alone would hang here for half a minute.
+    QVERIFY2(objClock.elapsed() < 10000, qPrintable(QString::number(objClock.elapsed())));
+    QVERIFY(!QFileInfo::exists(strLock));
+    QCOMPARE(StoreOnDisk(m_objFolders->Path(QStringLiteral("copy.ini")))->value(QStringLiteral("Account/Username")),
+             QStringLiteral("ann"));
 }
 
 void TestSettings::updateVersionHistory_data()

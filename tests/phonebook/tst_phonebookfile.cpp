@@ -816,18 +816,28 @@ private slots:
         QCOMPARE(QFileInfo(strPath).size(), QSPhoneBook::kMaxFileBytes + 1);
     }
 
+    void staleLockIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("bytLock");
+        QTest::newRow("no such process") << "2147480000\ntst_phonebookfile\n" + QSysInfo::machineHostName().toUtf8() +
+                                                "\n";
+        // Made by a program killed before it could write its name in it.
+        QTest::newRow("left empty") << QByteArray();
+    }
     void staleLockIsTakenOver()
     {
+        QFETCH(QByteArray, bytLock);
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
         QVERIFY(QFile::copy(Fixture(QStringLiteral("cr_only.qpb")), strPath));
-        // A lock left by a program that is gone (no such process).
-        WriteBytes(strPath + QStringLiteral(".lock"),
-                   "2147480000\ntst_phonebookfile\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        WriteBytes(strPath + QStringLiteral(".lock"), bytLock);
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
         QCOMPARE(objBook.AllContacts().Count(), 2);
         objBook.SavePhoneBook();
+        // The lock is ours now: it keeps a second writer out.
+        QSPhoneBook objSecond;
+        QCOMPARE(CatchError([&] { objSecond.OpenPhoneBook(strPath); }).Number(), QSError::PermissionDenied);
     }
 
     void backupAndRestoreRoundTrip()

@@ -1,13 +1,14 @@
-#include "core/FolderSync.h"
+#include "core/CrashSafety.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace FolderSync {
+namespace CrashSafety {
 
 namespace {
 
@@ -41,9 +42,25 @@ int SyncFolderOf(const QString &strFileName)
     return intError;
 }
 
+bool RemoveLockNamingNoProcess(const QString &strLockFile)
+{
+    // A lock that cannot be read may be another user's, and alive.
+    QFile objFile(strLockFile);
+    if (!objFile.open(QIODevice::ReadOnly))
+        return false;
+    objFile.close();
+    QLockFile objLock(strLockFile);
+    qint64 lngPid = 0;
+    QString strHost;
+    QString strApp;
+    if (objLock.getLockInfo(&lngPid, &strHost, &strApp))
+        return false;
+    return objLock.removeStaleLockFile();
+}
+
 void SetWatcher(std::function<void(const QString &strFolder, int intError)> fnWatcher)
 {
     Watcher() = std::move(fnWatcher);
 }
 
-} // namespace FolderSync
+} // namespace CrashSafety
