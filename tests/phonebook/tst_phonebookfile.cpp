@@ -1,5 +1,6 @@
 #include "PhoneBookTestData.h"
 #include "TestFolders.h"
+#include "core/CrashSafety.h"
 #include "core/Encodings.h"
 #include "core/QSError.h"
 #include "core/Utils.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <array>
@@ -814,6 +816,61 @@ private slots:
             CatchError([&] { objBook.OpenPhoneBook(strPath); }).Description().contains(QStringLiteral("too large")));
         QVERIFY(CatchError([&] { objBook.SavePhoneBook(); }).Number() != 0);
         QCOMPARE(QFileInfo(strPath).size(), QSPhoneBook::kMaxFileBytes + 1);
+    }
+
+    void everyWrittenFileHasItsFolderSynced()
+    {
+        TestFolders objFolders;
+        QVERIFY(QDir(objFolders.Root()).mkpath(QStringLiteral("book")));
+        QVERIFY(QDir(objFolders.Root()).mkpath(QStringLiteral("elsewhere")));
+        QVERIFY(QDir(objFolders.Root()).mkpath(QStringLiteral("linked")));
+        const QString strFolder = objFolders.Path(QStringLiteral("book"));
+        const QString strPath = strFolder + QStringLiteral("/book.qpb");
+        const QString strElsewhere = objFolders.Path(QStringLiteral("elsewhere"));
+        // Each sync with the files of its folder that hold "Synced" by then:
+        // the sync must follow the rename that put the file in place.
+        QStringList colSyncs;
+        CrashSafety::SetWatcher([&](const QString &strSynced, int intError) {
+            QStringList colHolding;
+            for (const QString &strName : QDir(strSynced).entryList(QDir::Files, QDir::Name)) {
+                if (ReadBytes(strSynced + u'/' + strName).contains("Synced"))
+                    colHolding << strName.section(QLatin1Char('-'), 0, 0);
+            }
+            colSyncs << QStringLiteral("%1 %2: %3")
+                            .arg(QDir(objFolders.Root()).relativeFilePath(strSynced))
+                            .arg(intError)
+                            .arg(colHolding.join(u' '));
+        });
+        const auto objUnwatch = qScopeGuard([] { CrashSafety::SetWatcher({}); });
+
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        QCOMPARE(colSyncs, QStringList{"book 0: "});
+        AddContact(objBook, QStringLiteral("Synced"), 44, QStringLiteral("07700900000"));
+        colSyncs.clear();
+        objBook.SavePhoneBook();
+        objBook.Backup(strElsewhere + QStringLiteral("/backup.qpb"));
+        objBook.Export(strElsewhere + QStringLiteral("/export.csv"));
+        QCOMPARE(colSyncs,
+                 (QStringList{"book 0: book.qpb", "elsewhere 0: backup.qpb", "elsewhere 0: backup.qpb export.csv"}));
+
+        // The copy a restore keeps, then the restored phone book.
+        const QString strOther = strElsewhere + QStringLiteral("/other.qpb");
+        WriteBytes(strOther, "\"Other\",44,\"07700900001\"\r\n");
+        colSyncs.clear();
+        objBook.Restore(strOther);
+        QCOMPARE(colSyncs, (QStringList{"book 0: book.qpb book.qpb.before", "book 0: book.qpb.before"}));
+
+        // Through a link the save replaces the file it points to, in its folder.
+        const QString strLinked = objFolders.Path(QStringLiteral("linked/book.qpb"));
+        QVERIFY(QFile::link(strPath, strLinked));
+        QSPhoneBook objLinked;
+        objLinked.OpenPhoneBook(strLinked);
+        AddContact(objLinked, QStringLiteral("Synced"), 44, QStringLiteral("07700900002"));
+        colSyncs.clear();
+        objLinked.SavePhoneBook();
+        QCOMPARE(colSyncs, QStringList{"book 0: book.qpb book.qpb.before"});
+        QVERIFY(QFileInfo(strLinked).isSymLink());
     }
 
     void staleLockIsTakenOver_data()
