@@ -80,6 +80,8 @@ int SaveAsNobody(const QString &strFile)
     constexpr uid_t kNobody = 65534;
     if (geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
         throw QSError(5, QStringLiteral("crashsaver"), QStringLiteral("cannot become nobody"));
+    if (::access(QFile::encodeName(strFile).constData(), F_OK) != 0)
+        throw QSError(5, QStringLiteral("crashsaver"), QStringLiteral("cannot reach ") + strFile);
     PhoneBookTestData::UseTestCountries();
     QSPhoneBook objBook;
     objBook.OpenPhoneBook(strFile);
