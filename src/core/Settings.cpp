@@ -140,7 +140,9 @@ bool IsWhole(const QString &strPath, qsizetype lngKeys)
 void Commit(QSettings &objStore, const QString &strSource)
 {
     const QString strPath = objStore.fileName();
-    const QByteArray bytPath = QFile::encodeName(strPath);
+    // QSettings replaces the file a link points to, so that file is kept.
+    const QString strReal = QFileInfo(strPath).canonicalFilePath();
+    const QByteArray bytPath = QFile::encodeName(strReal.isEmpty() ? strPath : strReal);
     const QByteArray bytKept = bytPath + ".previous";
     // Left by a write that was killed; the file itself is whole.
     ::unlink(bytKept.constData());

@@ -146,6 +146,7 @@ private slots:
     void storeThatCannotBeCreated_data();
     void storeThatCannotBeCreated();
     void folderIsSyncedAfterEachWrite();
+    void fullDiskKeepsTheStoreWhole_data();
     void fullDiskKeepsTheStoreWhole();
     void readOnlyFolderRefusesWrites();
     void lockLeftEmptyByAKilledWriterIsTakenOver();
@@ -521,12 +522,29 @@ void TestSettings::folderIsSyncedAfterEachWrite()
     QCOMPARE(colSyncs.size(), 3);
 }
 
+void TestSettings::fullDiskKeepsTheStoreWhole_data()
+{
+    QTest::addColumn<bool>("blnLinked");
+    QTest::newRow("file") << false;
+    // QSettings writes the file the link points to; that one must stay whole.
+    QTest::newRow("link to a file elsewhere") << true;
+}
+
 void TestSettings::fullDiskKeepsTheStoreWhole()
 {
+    QFETCH(bool, blnLinked);
     QByteArray bytStore("[Account]\nUsername=joe\n[Compose]\n");
     bytStore += "Text=" + QByteArray(4000, 'x') + "\n";
+    const QString strFolder = QFileInfo(Settings::FilePath()).absolutePath();
+    QString strReal = Settings::FilePath();
+    if (blnLinked) {
+        strReal = m_objFolders->Path(QStringLiteral("dotfiles/Quillsend.ini"));
+        QVERIFY(QDir().mkpath(QFileInfo(strReal).absolutePath()));
+        QVERIFY(QDir().mkpath(strFolder));
+        QVERIFY(QFile::link(strReal, Settings::FilePath()));
+    }
     WriteStore(bytStore);
-    QVERIFY(QFile::setPermissions(Settings::FilePath(), QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(QFile::setPermissions(strReal, QFile::ReadOwner | QFile::WriteOwner));
     {
         // Less room than the store needs: the new file can never be whole.
         FileSizeLimit objLimit(1000);
@@ -534,10 +552,16 @@ void TestSettings::fullDiskKeepsTheStoreWhole()
             [] { Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), QStringLiteral("ann")); },
             QSError::DiskFull, QStringLiteral("SaveSetting"), "SaveSetting");
     }
-    QCOMPARE(ReadBytes(Settings::FilePath()), bytStore);
-    QCOMPARE(QDir(QFileInfo(Settings::FilePath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QFileInfo(Settings::FilePath()).fileName()});
+    QCOMPARE(ReadBytes(strReal), bytStore);
+    QCOMPARE(QFileInfo(Settings::FilePath()).isSymLink(), blnLinked);
+    for (const QString &strPlace : {strFolder, QFileInfo(strReal).absolutePath()})
+        QCOMPARE(QDir(strPlace).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{QFileInfo(Settings::FilePath()).fileName()});
     QCOMPARE(Settings::GetSetting(QStringLiteral("Account"), QStringLiteral("Username")), QStringLiteral("joe"));
+    // With room again the write goes through.
+    Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), QStringLiteral("ann"));
+    QVERIFY(ReadBytes(strReal).contains("Username=ann"));
+    QCOMPARE(QFileInfo(Settings::FilePath()).isSymLink(), blnLinked);
 }
 
 void TestSettings::readOnlyFolderRefusesWrites()

@@ -27,7 +27,7 @@ constexpr int kContacts = 100000;
 // build opens the phone book many times slower.
 constexpr int kMostKills = 40;
 constexpr int kFewestKills = 12;
-constexpr qint64 kBudgetMs = 12000;
+constexpr qint64 kBudgetMs = 9000;
 
 unsigned FileMode(const QString &strPath)
 {
