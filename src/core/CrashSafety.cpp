@@ -42,7 +42,7 @@ int SyncFolderOf(const QString &strFileName)
     return intError;
 }
 
-bool RemoveLockNamingNoProcess(const QString &strLockFile)
+bool RemoveDeadLock(const QString &strLockFile)
 {
     // A lock that cannot be read may be another user's, and alive.
     QFile objFile(strLockFile);
@@ -53,9 +53,14 @@ bool RemoveLockNamingNoProcess(const QString &strLockFile)
     qint64 lngPid = 0;
     QString strHost;
     QString strApp;
-    if (objLock.getLockInfo(&lngPid, &strHost, &strApp))
+    if (!objLock.getLockInfo(&lngPid, &strHost, &strApp))
+        return objLock.removeStaleLockFile();
+    // Taken over only when its process has ended, and let go at once.
+    objLock.setStaleLockTime(0);
+    if (!objLock.tryLock(0))
         return false;
-    return objLock.removeStaleLockFile();
+    objLock.unlock();
+    return true;
 }
 
 void SetWatcher(std::function<void(const QString &strFolder, int intError)> fnWatcher)

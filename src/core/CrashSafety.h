@@ -12,11 +12,13 @@ namespace CrashSafety {
 // save follows them). Returns 0, or the errno of the open or sync that failed.
 int SyncFolderOf(const QString &strFileName);
 
-// Removes the lock file strLockFile when it can be read and names no process:
-// a program writes its name into the lock as soon as it makes it, so such a
-// lock was left by one killed in between, and QLockFile would never (or only
-// after its stale time) take it over. true when one was removed.
-bool RemoveLockNamingNoProcess(const QString &strLockFile);
+// Removes the lock file strLockFile when it is dead: when it names a process
+// that has ended, or (if it can be read) names no process at all, as when a
+// program was killed between making the lock and writing its name into it.
+// QLockFile would wait for its stale time, or for ever, to take such a lock
+// over, and leaves behind the lock it takes while it removes one ("<lock>
+// .rmlock") when it is killed then. true when one was removed.
+bool RemoveDeadLock(const QString &strLockFile);
 
 // Called after every folder sync with the folder and the result; tests watch
 // the syncs through it. An empty function (the default) watches nothing.

@@ -149,7 +149,9 @@ void Commit(QSettings &objStore, const QString &strSource)
     const bool blnKept = ::link(bytPath.constData(), bytKept.constData()) == 0;
     // QSettings locks the file while it writes, and waits half a minute for
     // a lock left empty by a killed writer.
-    CrashSafety::RemoveLockNamingNoProcess(strPath + QStringLiteral(".lock"));
+    const QString strLock = strPath + QStringLiteral(".lock");
+    CrashSafety::RemoveDeadLock(strLock + QStringLiteral(".rmlock"));
+    CrashSafety::RemoveDeadLock(strLock);
     objStore.sync();
     if (objStore.status() != QSettings::NoError) {
         if (blnKept)

@@ -19,6 +19,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <utility>
 
 using Pairs = QList<QPair<QString, QString>>;
 
@@ -149,7 +150,8 @@ private slots:
     void fullDiskKeepsTheStoreWhole_data();
     void fullDiskKeepsTheStoreWhole();
     void readOnlyFolderRefusesWrites();
-    void lockLeftEmptyByAKilledWriterIsTakenOver();
+    void locksLeftByAKilledWriterAreTakenOver_data();
+    void locksLeftByAKilledWriterAreTakenOver();
 
     void updateVersionHistory_data();
     void updateVersionHistory();
@@ -583,20 +585,37 @@ void TestSettings::readOnlyFolderRefusesWrites()
     QCOMPARE(ReadBytes(Settings::FilePath()), bytStore);
 }
 
-void TestSettings::lockLeftEmptyByAKilledWriterIsTakenOver()
+void TestSettings::locksLeftByAKilledWriterAreTakenOver_data()
 {
+    // A lock left by a program that is gone (no such process).
+    const QByteArray bytGone = "2147480000\ntst_settings\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    QTest::addColumn<QByteArray>("bytLock");
+    QTest::addColumn<QByteArray>("bytRemovalLock"); // QLockFile's, while it removes a stale lock
+    // Made by a writer killed before it could write its name in it.
+    QTest::newRow("lock left empty") << QByteArray("") << QByteArray();
+    // Left by a writer killed while it took a stale lock over.
+    QTest::newRow("removal lock left empty beside a stale lock") << bytGone << QByteArray("");
+    QTest::newRow("removal lock of no such process alone") << QByteArray() << bytGone;
+}
+
+void TestSettings::locksLeftByAKilledWriterAreTakenOver()
+{
+    QFETCH(QByteArray, bytLock);
+    QFETCH(QByteArray, bytRemovalLock);
     WriteStore("[Account]\nUsername=joe\n");
     const QString strLock = Settings::FilePath() + QStringLiteral(".lock");
-    {
-        QFile objLock(strLock);
-        QVERIFY(objLock.open(QIODevice::WriteOnly));
+    for (const auto &[strFile, bytText] : {std::pair{strLock, bytLock}, {strLock + ".rmlock", bytRemovalLock}}) {
+        QFile objLock(strFile);
+        if (!bytText.isNull())
+            QVERIFY(objLock.open(QIODevice::WriteOnly) && objLock.write(bytText) == bytText.size());
     }
     QElapsedTimer objClock;
     objClock.start();
     Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), QStringLiteral("ann"));
     // Not a speed goal: QSettings alone would hang here for half a minute.
     QVERIFY2(objClock.elapsed() < 10000, qPrintable(QString::number(objClock.elapsed())));
-    QVERIFY(!QFileInfo::exists(strLock));
+    QCOMPARE(QDir(QFileInfo(Settings::FilePath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(Settings::FilePath()).fileName()});
     QCOMPARE(StoreOnDisk(m_objFolders->Path(QStringLiteral("copy.ini")))->value(QStringLiteral("Account/Username")),
              QStringLiteral("ann"));
 }

@@ -967,19 +967,28 @@ private slots:
 
     void staleLockIsTakenOver_data()
     {
+        // A lock left by a program that is gone (no such process).
+        const QByteArray bytGone = "2147480000\ntst_phonebookfile\n" + QSysInfo::machineHostName().toUtf8() + "\n";
         QTest::addColumn<QByteArray>("bytLock");
-        QTest::newRow("no such process") << "2147480000\ntst_phonebookfile\n" + QSysInfo::machineHostName().toUtf8() +
-                                                "\n";
+        QTest::addColumn<QByteArray>("bytRemovalLock"); // QLockFile's, while it removes a stale lock
+        QTest::newRow("no such process") << bytGone << QByteArray();
         // Made by a program killed before it could write its name in it.
-        QTest::newRow("left empty") << QByteArray();
+        QTest::newRow("left empty") << QByteArray() << QByteArray();
+        // Left by a program killed while it took a stale lock over.
+        QTest::newRow("removal lock left empty beside it") << bytGone << QByteArray("");
+        QTest::newRow("removal lock of no such process alone") << QByteArray() << bytGone;
     }
     void staleLockIsTakenOver()
     {
         QFETCH(QByteArray, bytLock);
+        QFETCH(QByteArray, bytRemovalLock);
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
         QVERIFY(QFile::copy(Fixture(QStringLiteral("cr_only.qpb")), strPath));
-        WriteBytes(strPath + QStringLiteral(".lock"), bytLock);
+        if (!bytLock.isNull() || bytRemovalLock.isNull())
+            WriteBytes(strPath + QStringLiteral(".lock"), bytLock);
+        if (!bytRemovalLock.isNull())
+            WriteBytes(strPath + QStringLiteral(".lock.rmlock"), bytRemovalLock);
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
         QCOMPARE(objBook.AllContacts().Count(), 2);
@@ -987,6 +996,8 @@ private slots:
         // The lock is ours now: it keeps a second writer out.
         QSPhoneBook objSecond;
         QCOMPARE(CatchError([&] { objSecond.OpenPhoneBook(strPath); }).Number(), QSError::PermissionDenied);
+        objBook.ClosePhoneBook();
+        QCOMPARE(QDir(objFolders.Root()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.qpb"});
     }
 
     void backupAndRestoreRoundTrip()
