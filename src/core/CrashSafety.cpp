@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -55,12 +57,13 @@ bool RemoveDeadLock(const QString &strLockFile)
     QString strApp;
     if (!objLock.getLockInfo(&lngPid, &strHost, &strApp))
         return objLock.removeStaleLockFile();
-    // Taken over only when its process has ended, and let go at once.
-    objLock.setStaleLockTime(0);
-    if (!objLock.tryLock(0))
+    // Removed here rather than taken over by QLockFile, which makes a lock of
+    // its own for that and leaves it behind when it is killed.
+    if (!strHost.isEmpty() && strHost != QSysInfo::machineHostName())
         return false;
-    objLock.unlock();
-    return true;
+    if (::kill(static_cast<pid_t>(lngPid), 0) == 0 || errno != ESRCH)
+        return false;
+    return objLock.removeStaleLockFile();
 }
 
 void SetWatcher(std::function<void(const QString &strFolder, int intError)> fnWatcher)

@@ -13,11 +13,12 @@ namespace CrashSafety {
 int SyncFolderOf(const QString &strFileName);
 
 // Removes the lock file strLockFile when it is dead: when it names a process
-// that has ended, or (if it can be read) names no process at all, as when a
-// program was killed between making the lock and writing its name into it.
-// QLockFile would wait for its stale time, or for ever, to take such a lock
-// over, and leaves behind the lock it takes while it removes one ("<lock>
-// .rmlock") when it is killed then. true when one was removed.
+// of this machine that has ended, or (if it can be read) names no process at
+// all, as when a program was killed between making the lock and writing its
+// name into it. QLockFile would wait for its stale time, or for ever, to take
+// such a lock over, and when it is killed while it takes one over it leaves
+// behind the lock it holds meanwhile ("<lock>.rmlock"). true when one was
+// removed.
 bool RemoveDeadLock(const QString &strLockFile);
 
 // Called after every folder sync with the folder and the result; tests watch

@@ -276,15 +276,13 @@ void TestCrashSafety::settingsAreWholeAfterEveryKill()
                                 .arg(lngOnDisk)
                                 .arg(lngSaved)));
         QCOMPARE(FileMode(strPath), 0600u);
-        // QSettings holds a lock file of its own while it writes (and a
-        // second one while it takes a stale one over), and the store keeps
-        // the file it replaces under a second name until the new one is found
-        // whole: a killed writer leaves them, for the next write to take over
-        // and remove.
+        // QSettings holds a lock file of its own while it writes, and the
+        // store keeps the file it replaces under a second name until the new
+        // one is found whole: a killed writer leaves both, for the next write
+        // to remove.
         for (const QString &strName :
              QDir(strFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            if (strName == strFileName || strName == strFileName + QStringLiteral(".lock") ||
-                strName == strFileName + QStringLiteral(".lock.rmlock"))
+            if (strName == strFileName || strName == strFileName + QStringLiteral(".lock"))
                 continue;
             QCOMPARE(strName, strFileName + QStringLiteral(".previous"));
             const qint64 lngKept = fnReadBack(strFolder + u'/' + strName);
