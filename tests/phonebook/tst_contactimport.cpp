@@ -16,7 +16,10 @@ class TestContactImport : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { UseTestCountries(); }
+    void init()
+    {
+        UseTestCountries();
+    }
     void cleanupTestCase() { gCountries.Clear(); }
 
     void parseContacts_data()
