@@ -206,6 +206,14 @@ void TestSettings::roundTrip_data()
     QTest::newRow("backslashes") << "a\\b"
                                  << "c\\d"
                                  << "e\\f";
+    // Each key is one line of the file, whatever its text: the write is
+    // checked by counting them.
+    QTest::newRow("brackets and semicolons") << "[Section]"
+                                             << ";key"
+                                             << "[value]";
+    QTest::newRow("lines in a value") << "Compose"
+                                      << "Text"
+                                      << "a\r\nb\n[c]\n;d\n";
     QTest::newRow("escape-like text") << "%2F"
                                       << "%25%5C"
                                       << "%2F";
