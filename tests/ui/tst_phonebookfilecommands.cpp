@@ -139,6 +139,8 @@ private slots:
     void backupWritesThePhoneBookFormat();
     void backupAndExportFailuresAreReported_data();
     void backupAndExportFailuresAreReported();
+    void deletedDocumentsFolderIsReported_data();
+    void deletedDocumentsFolderIsReported();
     void restoreReplacesThePhoneBookAndKeepsTheOldFile();
     void restoreAfterUnsavedChangesKeepsThem();
     void cancelledRestoreStillRebuildsTheLists();
@@ -383,6 +385,46 @@ void TestPhoneBookFileCommands::backupAndExportFailuresAreReported()
     ExpectBox(caption, Toolkit::Icon::Information, text);
     QVERIFY(m_toolkit->Boxes().first().Text.size() > text.size()); // the error's description follows
     QVERIFY(!QFileInfo::exists(strPath));
+    QCOMPARE(ContactNames(), colBefore);
+    QCOMPARE(ReadFile(m_strFile), m_bytFixture);
+}
+
+void TestPhoneBookFileCommands::deletedDocumentsFolderIsReported_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("defaultName");
+    QTest::newRow("backup") << "mnuBackup"
+                            << "Backup Failed"
+                            << "The phonebook could not be backed up: "
+                            << "Backup of Quillsend phonebook";
+    QTest::newRow("export") << "mnuContactsExport"
+                            << "Export Failed"
+                            << "The phonebook could not be exported: "
+                            << "Quillsend Contacts";
+}
+
+void TestPhoneBookFileCommands::deletedDocumentsFolderIsReported()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(QString, defaultName);
+    OpenWindow();
+    const QString strDocuments = Utils::GetDocumentsFolder();
+    QVERIFY(QDir(strDocuments).removeRecursively());
+    // The user takes the name offered, in the folder that is gone.
+    const QString strOffered = strDocuments + u'/' + defaultName;
+    m_toolkit->ChooseFile(strOffered).Answer(Toolkit::Answer::OK);
+    const QStringList colBefore = ContactNames();
+    Trigger(command.toLatin1().constData());
+    QCOMPARE(m_toolkit->Dialogs().size(), 1);
+    QCOMPARE(m_toolkit->Dialogs().first().FileName, strOffered);
+    ExpectBox(caption, Toolkit::Icon::Information, text);
+    // The platform's description follows.
+    QVERIFY2(m_toolkit->Boxes().first().Text.size() > text.size(), qPrintable(Describe(m_toolkit->Boxes().first())));
+    QVERIFY(!QFileInfo::exists(strDocuments));
     QCOMPARE(ContactNames(), colBefore);
     QCOMPARE(ReadFile(m_strFile), m_bytFixture);
 }
