@@ -4,6 +4,7 @@
 #include "core/Encodings.h"
 #include "core/QSError.h"
 #include "core/Toolkit.h"
+#include "core/Utils.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +55,8 @@ void EnsurePrivateFile(const QString &strPath)
 {
     if (QFileInfo::exists(strPath))
         return;
-    QDir().mkpath(QFileInfo(strPath).absolutePath());
+    // Private like the file, which holds the account.
+    Utils::CreateFolderPath(strPath);
     QFile objFile(strPath);
     if (objFile.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
         objFile.close();
