@@ -1,5 +1,6 @@
 #include "core/CrashSafety.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -13,6 +14,10 @@
 namespace CrashSafety {
 
 namespace {
+
+// How long a lock may stay without its owner's name before it counts as left
+// by a kill: far longer than the two calls between making and naming it.
+constexpr qint64 kNamelessLockMs = 2000;
 
 std::function<void(const QString &, int)> &Watcher()
 {
@@ -55,8 +60,14 @@ bool RemoveDeadLock(const QString &strLockFile)
     qint64 lngPid = 0;
     QString strHost;
     QString strApp;
-    if (!objLock.getLockInfo(&lngPid, &strHost, &strApp))
+    if (!objLock.getLockInfo(&lngPid, &strHost, &strApp)) {
+        // Another program writes its name into the lock just after making it;
+        // only a lock that has stayed nameless for a while was left by a kill.
+        const QDateTime datMade = QFileInfo(strLockFile).lastModified();
+        if (!datMade.isValid() || datMade.msecsTo(QDateTime::currentDateTime()) < kNamelessLockMs)
+            return false;
         return objLock.removeStaleLockFile();
+    }
     // Removed here rather than taken over by QLockFile, which makes a lock of
     // its own for that and leaves it behind when it is killed.
     if (!strHost.isEmpty() && strHost != QSysInfo::machineHostName())

@@ -13,9 +13,9 @@ namespace CrashSafety {
 int SyncFolderOf(const QString &strFileName);
 
 // Removes the lock file strLockFile when it is dead: when it names a process
-// of this machine that has ended, or (if it can be read) names no process at
-// all, as when a program was killed between making the lock and writing its
-// name into it. QLockFile would wait for its stale time, or for ever, to take
+// of this machine that has ended, or (if it can be read) has named no process
+// for two seconds, as when a program was killed between making the lock and
+// writing its name into it. QLockFile would wait for its stale time, or for ever, to take
 // such a lock over, and when it is killed while it takes one over it leaves
 // behind the lock it holds meanwhile ("<lock>.rmlock"). true when one was
 // removed.

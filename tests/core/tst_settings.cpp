@@ -613,9 +613,8 @@ void TestSettings::locksLeftByAKilledWriterAreTakenOver()
     WriteStore("[Account]\nUsername=joe\n");
     const QString strLock = Settings::FilePath() + QStringLiteral(".lock");
     for (const auto &[strFile, bytText] : {std::pair{strLock, bytLock}, {strLock + ".rmlock", bytRemovalLock}}) {
-        QFile objLock(strFile);
         if (!bytText.isNull())
-            QVERIFY(objLock.open(QIODevice::WriteOnly) && objLock.write(bytText) == bytText.size());
+            QVERIFY(WriteLeftBehindLock(strFile, bytText));
     }
     QElapsedTimer objClock;
     objClock.start();

@@ -986,9 +986,9 @@ private slots:
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
         QVERIFY(QFile::copy(Fixture(QStringLiteral("cr_only.qpb")), strPath));
         if (!bytLock.isNull() || bytRemovalLock.isNull())
-            WriteBytes(strPath + QStringLiteral(".lock"), bytLock);
+            QVERIFY(WriteLeftBehindLock(strPath + QStringLiteral(".lock"), bytLock));
         if (!bytRemovalLock.isNull())
-            WriteBytes(strPath + QStringLiteral(".lock.rmlock"), bytRemovalLock);
+            QVERIFY(WriteLeftBehindLock(strPath + QStringLiteral(".lock.rmlock"), bytRemovalLock));
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
         QCOMPARE(objBook.AllContacts().Count(), 2);
