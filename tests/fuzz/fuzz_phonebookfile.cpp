@@ -7,10 +7,25 @@
 
 using FuzzSupport::Check;
 
+namespace {
+
+// How much SafeFiles::ReadInPieces reads at a time.
+constexpr qsizetype kPieceBytes = 256 * 1024;
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *pData, std::size_t lngSize)
 {
     PhoneBookFuzzing::UseCountries();
-    const QByteArray bytInput(reinterpret_cast<const char *>(pData), static_cast<qsizetype>(lngSize));
+    QByteArray bytInput(reinterpret_cast<const char *>(pData), static_cast<qsizetype>(lngSize));
+    // A file is read in pieces of 256 KB: one input in eight is put where
+    // it straddles the first boundary, its first k bytes (k from its second
+    // byte) in the first piece, after a filler line the reader drops.
+    if (bytInput.size() >= 2 && (static_cast<unsigned char>(bytInput[0]) & 7) == 7) {
+        const QByteArray bytPayload = bytInput.sliced(2);
+        const qsizetype lngBefore = static_cast<unsigned char>(bytInput[1]) % (bytPayload.size() + 1);
+        bytInput = QByteArray(kPieceBytes - lngBefore - 2, 'x') + "\r\n" + bytPayload;
+    }
     const QString strFile = FuzzSupport::ScratchFolder() + QStringLiteral("/book.qpb");
     FuzzSupport::WriteFile(strFile, bytInput);
     FuzzSupport::Stopwatch objWatch(bytInput.size());
@@ -41,6 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *pData, std::size_t lng
     for (const QString &strCopy : PhoneBookFuzzing::DroppedCopies(strFile))
         Check(FuzzSupport::ReadFile(QFileInfo(strFile).dir().filePath(strCopy)) == bytInput,
               "the copy of a file whose lines were dropped holds the file as read");
+
+    // Restoring reads a file whole: the same contacts as opening it.
+    {
+        const QString strOriginal = QFileInfo(strFile).dir().filePath(QStringLiteral("original.qpb"));
+        FuzzSupport::WriteFile(strOriginal, bytInput);
+        const QString strRestored = QFileInfo(strFile).dir().filePath(QStringLiteral("restored.qpb"));
+        QSPhoneBook objRestored;
+        objRestored.OpenPhoneBook(strRestored);
+        objWatch.Time([&] { objRestored.Restore(strOriginal); });
+        PhoneBookFuzzing::CheckSame(objRead, PhoneBookFuzzing::Describe(objRestored, true),
+                                    "restoring a file gives what opening it gives");
+    }
 
     QSPhoneBook objReopened;
     objWatch.Time([&] { objReopened.OpenPhoneBook(strFile); });

@@ -36,8 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *pData, std::size_t lng
           "the path runs from the first \"/\" after the host to the end");
     if (strAuthority.contains(u':')) {
         Check(strAuthority.startsWith(strHost + QLatin1Char(':')), "the host is the text before the port");
-        const QString strPortText = strAuthority.mid(strHost.size() + 1);
-        Check(strPortText.startsWith(QString::number(lngPort)), "the port is the number after the host's \":\"");
+        // The port is the leading digits after the ":", leading zeros aside.
+        QStringView strDigits = QStringView(strAuthority).sliced(strHost.size() + 1);
+        qsizetype lngDigits = 0;
+        while (lngDigits < strDigits.size() && strDigits[lngDigits] >= u'0' && strDigits[lngDigits] <= u'9')
+            ++lngDigits;
+        strDigits = strDigits.first(lngDigits);
+        while (strDigits.startsWith(u'0'))
+            strDigits = strDigits.sliced(1);
+        Check(strDigits == QString::number(lngPort), "the port is the number after the host's \":\"");
     } else {
         Check(strAuthority == strHost, "without a port the host is all before the path");
         Check(lngPort == (strScheme == QLatin1String("https") ? 443 : 80), "the port is the scheme's own by default");
