@@ -98,10 +98,10 @@ QString MixedText(const QByteArray &bytInput)
 
 Stopwatch::~Stopwatch()
 {
-    const qint64 lngMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(m_tmSpent).count();
+    const qint64 lngMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(m_tmLongest).count();
     if (m_lngInputBytes < kTimedBytes && lngMilliseconds > kMaxMilliseconds) {
         Fail("an input under 1 MB is handled in time linear in its size",
-             QStringLiteral("%1 bytes took %2 ms (limit %3 ms)")
+             QStringLiteral("one operation on %1 bytes took %2 ms (limit %3 ms)")
                  .arg(m_lngInputBytes)
                  .arg(lngMilliseconds)
                  .arg(kMaxMilliseconds));

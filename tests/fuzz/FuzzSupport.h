@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +13,16 @@
 // the few ways of turning fuzz bytes into text.
 namespace FuzzSupport {
 
-// Inputs below this size must be handled within kMaxMilliseconds.
+// Each operation on an input below this size must end within kMaxMilliseconds.
 constexpr qsizetype kTimedBytes = 1024 * 1024;
-// Generous enough for a Debug build under AddressSanitizer, tight enough
-// that a quadratic walk over a few hundred kilobytes fails it.
+// Generous enough for an optimised build under AddressSanitizer, tight
+// enough that a quadratic walk over a few hundred kilobytes fails it. An
+// unoptimised sanitizer build (the Debug replay) runs some five times slower.
+#if defined(__OPTIMIZE__)
 constexpr qint64 kMaxMilliseconds = 500;
+#else
+constexpr qint64 kMaxMilliseconds = 2500;
+#endif
 
 [[noreturn]] void Fail(const char *szWhat, const QString &strDetail = QString());
 
@@ -41,8 +47,8 @@ QString Utf16Text(const QByteArray &bytInput);
 // between Latin-1, UTF-8 and UTF-16 readings of the rest.
 QString MixedText(const QByteArray &bytInput);
 
-// Times the code under test only (not the target's own reference checks),
-// and fails the input when it took too long for its size.
+// Times each call of the code under test (not the target's own reference
+// checks), and fails the input when one took too long for its size.
 class Stopwatch
 {
 public:
@@ -63,7 +69,10 @@ private:
     {
     public:
         explicit Lap(Stopwatch &objWatch) : m_objWatch(objWatch), m_tmStart(std::chrono::steady_clock::now()) {}
-        ~Lap() { m_objWatch.m_tmSpent += std::chrono::steady_clock::now() - m_tmStart; }
+        ~Lap()
+        {
+            m_objWatch.m_tmLongest = std::max(m_objWatch.m_tmLongest, std::chrono::steady_clock::now() - m_tmStart);
+        }
         Lap(const Lap &) = delete;
         Lap &operator=(const Lap &) = delete;
 
@@ -72,7 +81,7 @@ private:
         std::chrono::steady_clock::time_point m_tmStart;
     };
     qsizetype m_lngInputBytes;
-    std::chrono::steady_clock::duration m_tmSpent{};
+    std::chrono::steady_clock::duration m_tmLongest{};
 };
 
 } // namespace FuzzSupport

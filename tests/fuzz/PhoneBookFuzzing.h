@@ -6,6 +6,7 @@
 #include "phonebook/QSPhoneBook.h"
 
 #include <QDir>
+#include <QSet>
 
 // What the two phone book targets share: the country table the inputs are
 // read against, and the phone book described as plain values to compare.
@@ -60,6 +61,7 @@ inline Book Describe(const QSPhoneBook &objPhoneBook, bool blnNonEmptyGroupsOnly
     Check(objPhoneBook.Groups().Count() >= 1 && objPhoneBook.Groups().Items().front() == objAll,
           "AllContacts is the first group");
     Check(objAll->Name() == QLatin1String("Everyone"), "AllContacts is named Everyone");
+    const QSet<const QSGroup *> colGroups(objPhoneBook.Groups().begin(), objPhoneBook.Groups().end());
     for (const QSContactPtr &objContact : *objAll) {
         Contact objValues{objContact->Name(), objContact->CountryCode(), objContact->UserMobile(), {}};
         Check(objValues.Name.size() <= QSContact::kNameMaxLength && !objValues.Name.contains(u'\r') &&
@@ -71,7 +73,7 @@ inline Book Describe(const QSPhoneBook &objPhoneBook, bool blnNonEmptyGroupsOnly
         Check(objContact->GroupMembership().Contains(objAll), "a contact of the phone book is in AllContacts");
         for (const QSGroup *objGroup : objContact->GroupMembership()) {
             Check(objGroup->IsMember(*objContact), "membership is the same on both sides");
-            Check(objPhoneBook.Groups().IndexOf(objGroup) >= 0, "a contact's groups are the phone book's");
+            Check(colGroups.contains(objGroup), "a contact's groups are the phone book's");
             if (objGroup != objAll)
                 objValues.Groups.append(objGroup->Name());
         }

@@ -77,5 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *pData, std::size_t lng
     objWatch.Time([&] { objReopened.SavePhoneBook(); });
     Check(FuzzSupport::ReadFile(strFile) == bytSaved, "saving what was read back writes the same bytes");
     Check(PhoneBookFuzzing::DroppedCopies(strFile).size() <= 1, "reading back a saved file drops no line");
+    // Clearing (as reverting and restoring do) lets every contact and group go.
+    objWatch.Time([&] { objReopened.ClearAll(); });
     return 0;
 }
