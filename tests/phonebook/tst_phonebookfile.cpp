@@ -301,6 +301,46 @@ private slots:
         QCOMPARE(ReadBytes(strPath), ReadBytes(Fixture(strFixture)));
     }
 
+    // Found by fuzzing: each group of such a contact was looked for in, and
+    // taken off the front of, the contact's whole list of groups.
+    void keepsContactInThousandsOfGroups()
+    {
+        const QString strFixture =
+            QStringLiteral(QS_TEST_DATA_DIR "/../fuzz/found/phonebookfile/one_contact_in_40000_groups");
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QVERIFY(QFile::copy(strFixture, strPath));
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        QCOMPARE(objBook.AllContacts().Count(), 1);
+        const QSContactPtr objContact = *objBook.AllContacts().begin();
+        QCOMPARE(objContact->GroupMembership().Count(), 40001);
+        QCOMPARE(objBook.Groups().Count(), 40001);
+        QCOMPARE(objBook.Groups().Items().at(1)->Name(), QStringLiteral("aaa"));
+        QCOMPARE(objContact->GroupMembership().Items().back()->Name(), objBook.Groups().Items().back()->Name());
+        objBook.SavePhoneBook();
+        QCOMPARE(ReadBytes(strPath), ReadBytes(strFixture));
+        // Clearing lets every group go and takes each off the contact it held.
+        objBook.ClearAll();
+        QCOMPARE(objContact->GroupMembership().Count(), 0);
+    }
+
+    // A group that ends leaves the other groups of a contact in their order.
+    void endingGroupsKeepsTheOtherMembershipsInOrder()
+    {
+        QSPhoneBook objBook;
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetName(QStringLiteral("Ann"));
+        objBook.AllContacts().Add(*objContact);
+        for (const char *szName : {"A", "B", "C", "D"})
+            objBook.Groups().CreateGroup(QString::fromLatin1(szName))->Add(*objContact);
+        objBook.Groups().DestroyGroup(*objBook.Groups().Lookup(QStringLiteral("B")));
+        QCOMPARE(objContact->GroupMembership().AsString(QStringLiteral(";"), &objBook.AllContacts()),
+                 QStringLiteral("A;C;D"));
+        objBook.ClearAll();
+        QCOMPARE(objContact->GroupMembership().Count(), 0);
+    }
+
     void refusesFilesThatAreNotPhoneBooks_data()
     {
         QTest::addColumn<QString>("strFixture");
