@@ -75,22 +75,39 @@ public:
         }
         return m_objProcess.readLine().trimmed();
     }
+    // Waits until the child says it has saved once more; false when it does not.
+    bool WaitForSave()
+    {
+        while (m_objProcess.canReadLine() || m_objProcess.waitForReadyRead(30000)) {
+            if (TakeSaved(m_objProcess.readLine()))
+                return true;
+        }
+        return false;
+    }
     // SIGKILL; the last generation the child said it saved, or lngOpened.
     qint64 Kill(qint64 lngOpened)
     {
         ::kill(static_cast<pid_t>(m_objProcess.processId()), SIGKILL);
         m_objProcess.waitForFinished();
-        qint64 lngSaved = lngOpened;
-        for (const QByteArray &bytLine : m_objProcess.readAllStandardOutput().split('\n')) {
-            if (bytLine.startsWith("saved "))
-                lngSaved = bytLine.mid(6).toLongLong();
-        }
-        return lngSaved;
+        if (m_lngSaved < 0)
+            m_lngSaved = lngOpened;
+        for (const QByteArray &bytLine : m_objProcess.readAllStandardOutput().split('\n'))
+            TakeSaved(bytLine);
+        return m_lngSaved;
     }
     bool Killed() const { return m_objProcess.exitStatus() == QProcess::CrashExit; }
 
 private:
+    bool TakeSaved(const QByteArray &bytLine)
+    {
+        if (!bytLine.startsWith("saved "))
+            return false;
+        m_lngSaved = bytLine.mid(6).trimmed().toLongLong();
+        return true;
+    }
+
     QProcess m_objProcess;
+    qint64 m_lngSaved = -1;
 };
 
 // The phone book file of one generation, in three parts: only the first and
@@ -174,6 +191,10 @@ void TestCrashSafety::phoneBookIsWholeAfterEveryKill()
         // The next start opens what the last one left, its locks (the
         // phone book's and the program's) being stale.
         QCOMPARE(objSaver.FirstLine(), "open " + QByteArray::number(lngGeneration));
+        // Every third run lets a save end first, so that the book moves on
+        // however slow the build is; the kill still lands anywhere in the next.
+        if (lngKills % 3 == 2)
+            QVERIFY(objSaver.WaitForSave());
         const int lngDelay = static_cast<int>(objRandom.bounded(250));
         QThread::msleep(static_cast<unsigned long>(lngDelay));
         const qint64 lngSaved = objSaver.Kill(lngGeneration);
