@@ -299,6 +299,25 @@ void AppendFolded(QByteArray &bytOut, const QByteArray &bytLine)
     bytOut += "\r\n";
 }
 
+// Whether the line is a property this reader uses, judged by its name alone
+// so that the many others (photos, addresses, notes) cost no more.
+bool IsWanted(QStringView strLine)
+{
+    qsizetype lngEnd = 0;
+    while (lngEnd < strLine.size() && strLine[lngEnd] != u';' && strLine[lngEnd] != u':')
+        ++lngEnd;
+    QStringView strName = strLine.first(lngEnd);
+    const qsizetype lngDot = strName.lastIndexOf(u'.');
+    if (lngDot >= 0)
+        strName = strName.sliced(lngDot + 1);
+    strName = TrimSpaces(strName);
+    for (QStringView strWanted : {u"BEGIN", u"END", u"FN", u"N", u"TEL", u"CATEGORIES"}) {
+        if (strName.compare(strWanted, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace VCard {
@@ -316,12 +335,14 @@ std::vector<QSContactRecord> Read(QStringView strText, QSImportReport &objReport
     Card objCard;
     int lngDepth = 0;
     Property objProperty;
-    QString strLogical;
+    // The logical line views the text, or strJoined once folded lines are put together.
+    QStringView strLogical;
+    QString strJoined;
     qint64 lngLogicalLine = 0;
     bool blnQuotedPrintable = false;
 
     const auto fnLogicalLine = [&]() {
-        if (strLogical.isEmpty() || !SplitProperty(strLogical, objProperty))
+        if (strLogical.isEmpty() || !IsWanted(strLogical) || !SplitProperty(strLogical, objProperty))
             return;
         if (objProperty.strName.compare(u"BEGIN", Qt::CaseInsensitive) == 0 &&
             TrimSpaces(objProperty.strValue).compare(u"VCARD", Qt::CaseInsensitive) == 0) {
@@ -338,6 +359,12 @@ std::vector<QSContactRecord> Read(QStringView strText, QSImportReport &objReport
             ReadProperty(objProperty, objCard);
         }
     };
+    const auto fnAppend = [&](QStringView strMore) {
+        if (strLogical.data() != strJoined.constData() || strLogical.size() != strJoined.size())
+            strJoined = strLogical.toString();
+        strJoined += strMore;
+        strLogical = strJoined;
+    };
 
     if (strText.startsWith(u'\xFEFF'))
         strText = strText.sliced(1);
@@ -347,21 +374,25 @@ std::vector<QSContactRecord> Read(QStringView strText, QSImportReport &objReport
         if (strPhysical.endsWith(u'\r'))
             strPhysical.chop(1);
         if (!strLogical.isEmpty() && (strPhysical.startsWith(u' ') || strPhysical.startsWith(u'\t'))) {
-            strLogical += strPhysical.sliced(1);
+            fnAppend(strPhysical.sliced(1));
             continue;
         }
         // A quoted-printable value ending in "=" goes on in the next line.
         if (blnQuotedPrintable && strLogical.endsWith(u'=')) {
             strLogical.chop(1);
-            strLogical += strPhysical;
+            fnAppend(strPhysical);
             continue;
         }
         fnLogicalLine();
-        strLogical = strPhysical.toString();
+        strLogical = strPhysical;
         lngLogicalLine = lngLine;
+        blnQuotedPrintable = false;
+        // Only a line with parameters can be quoted-printable.
         const qsizetype lngColon = strLogical.indexOf(u':');
-        blnQuotedPrintable =
-            lngColon >= 0 && QStringView(strLogical).first(lngColon).contains(u"QUOTED-PRINTABLE", Qt::CaseInsensitive);
+        if (lngColon > 0) {
+            const QStringView strHead = strLogical.first(lngColon);
+            blnQuotedPrintable = strHead.contains(u';') && strHead.contains(u"QUOTED-PRINTABLE", Qt::CaseInsensitive);
+        }
     }
     fnLogicalLine();
     // An entry the file leaves unfinished is still one.
