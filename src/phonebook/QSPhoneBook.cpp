@@ -164,6 +164,24 @@ void QSPhoneBook::OpenPhoneBook(const QString &strFileName)
     }
 }
 
+void QSPhoneBook::ReadPhoneBook(const QString &strFileName)
+{
+    ClosePhoneBook();
+    try {
+        ReadCount objCount;
+        {
+            BulkChange objBulk(*this);
+            ClearAll();
+            NameIndex objNames(*this);
+            objCount = ReadFile(strFileName);
+        }
+        if (objCount.IsNotAPhoneBook())
+            throw NotAPhoneBook(strFileName);
+    } catch (const std::bad_alloc &) {
+        throw OutOfMemory(strFileName);
+    }
+}
+
 void QSPhoneBook::RevertToSaved()
 {
     OpenPhoneBook(m_strFileName);

@@ -59,6 +59,10 @@ public:
     // The file's contents replace the phone book's, or the file is created
     // from it when missing.
     void OpenPhoneBook(const QString &strFileName);
+    // Reads the file's contents only, for a reader beside a program that may
+    // hold it open: no lock is taken, nothing is created or copied, and the
+    // phone book keeps no file name (it is for reading, never for saving).
+    void ReadPhoneBook(const QString &strFileName);
     void RevertToSaved();
     void SavePhoneBook();
     // Forgets the file; the contents stay.
