@@ -285,7 +285,8 @@ void TestCommandLine::costNeedsYes()
     QFETCH(int, requests);
     m_objGateway->AddAccount(kUser, kPassword, balance);
     const Run objRun = Send(args);
-    QCOMPARE(objRun.ExitCode, exitCode);
+    QVERIFY2(objRun.ExitCode == exitCode,
+             qPrintable(QStringLiteral("exit %1\n%2%3").arg(objRun.ExitCode).arg(objRun.Out, objRun.Err)));
     if (!question.isEmpty()) {
         QCOMPARE(objRun.Err, QStringLiteral("quillsend: ") + question + QLatin1Char('\n'));
         QCOMPARE(objRun.Out, QString());
