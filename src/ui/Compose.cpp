@@ -11,6 +11,7 @@
 #include "ui/About.h"
 #include "ui/AccountDetails.h"
 #include "ui/Controls.h"
+#include "ui/History.h"
 #include "ui/Icons.h"
 #include "ui/PhoneBook.h"
 #include "ui/QSRecipientsModel.h"
@@ -190,6 +191,8 @@ void Compose::BuildMenus()
             this, &Compose::ShowPhoneBook);
     connect(AddItem(mnuTools, QStringLiteral("mnuAccount"), QStringLiteral("&Account Details...")), &QAction::triggered,
             this, &Compose::ShowAccount);
+    connect(AddItem(mnuTools, QStringLiteral("mnuHistory"), QStringLiteral("&History...")), &QAction::triggered, this,
+            &Compose::ShowHistory);
 
     QMenu *mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
@@ -496,6 +499,12 @@ void Compose::ShowPhoneBook()
 void Compose::ShowAccount()
 {
     m_dlgAccount->exec();
+}
+
+void Compose::ShowHistory()
+{
+    History dlgHistory(this);
+    dlgHistory.exec();
 }
 
 void Compose::ShowAbout()

@@ -54,6 +54,7 @@ private:
     bool ResolveRecipient(QSContactList &objRecipients);
     void ShowPhoneBook();
     void ShowAccount();
+    void ShowHistory();
     void ShowAbout();
     void OnlineHelp();
     void FirstShow();
