@@ -472,10 +472,12 @@ QList<QSSendSummary> QSSendHistory::Sends(const QString &strSearch, qint64 lngBe
     if (EnsureOpen(strError) != Outcome::Done)
         return aSends;
     QString strSql = QStringLiteral("SELECT ") + kSummaryColumns + QStringLiteral(" FROM sends WHERE id < ?");
+    // The people are searched first and their sends found through the index;
+    // as a join, the planner read every message instead.
     if (!strSearch.isEmpty())
-        strSql +=
-            QStringLiteral(" AND (text LIKE ? ESCAPE '\\' OR id IN (SELECT m.send_id FROM people p JOIN messages m "
-                           "ON m.person_id = p.id WHERE p.name LIKE ? ESCAPE '\\' OR p.mobile LIKE ? ESCAPE '\\'))");
+        strSql += QStringLiteral(" AND (text LIKE ? ESCAPE '\\' OR id IN (SELECT send_id FROM messages WHERE "
+                                 "person_id IN (SELECT id FROM people WHERE name LIKE ? ESCAPE '\\' OR "
+                                 "mobile LIKE ? ESCAPE '\\')))");
     strSql += QStringLiteral(" ORDER BY id DESC LIMIT ?");
     QSqlQuery objQuery(Database());
     objQuery.setForwardOnly(true);
