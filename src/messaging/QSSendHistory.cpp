@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <limits>
@@ -90,6 +91,21 @@ bool MakeFolders(const QString &strFolder)
 QString Text(const QString &strText)
 {
     return strText.isNull() ? QStringLiteral("") : strText;
+}
+
+// A JSON string as SQLite's json_each reads it: quotes, backslashes and control characters escaped.
+void AppendJsonString(QString &strJson, const QString &strText)
+{
+    strJson += u'"';
+    for (QChar chr : strText) {
+        if (chr == u'"' || chr == u'\\')
+            strJson += u'\\';
+        if (chr.unicode() < 0x20)
+            strJson += QStringLiteral("\\u%1").arg(chr.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            strJson += chr;
+    }
+    strJson += u'"';
 }
 
 int StatusOf(const QSMessageRequest &objRequest)
@@ -186,6 +202,8 @@ void QSSendHistory::Close()
     }
     QSqlDatabase::removeDatabase(m_strConnection);
     m_blnOpen = false;
+    m_blnPeopleLoaded = false;
+    m_colPeople.clear();
 }
 
 QSSendHistory::Outcome QSSendHistory::EnsureOpen(QString &strError)
@@ -221,7 +239,16 @@ QSSendHistory::Outcome QSSendHistory::EnsureOpen(QString &strError)
         }
     }
     m_blnOpen = true;
-    const Outcome enmOutcome = Migrate(strError);
+    Outcome enmOutcome = Migrate(strError);
+    if (enmOutcome == Outcome::Done) {
+        // Only for this connection; in a write-ahead log a commit then needs no
+        // flush to disk, and a crash loses at most the last sends, never the file.
+        QSqlQuery objQuery(Database());
+        if (!objQuery.exec(QStringLiteral("PRAGMA synchronous = NORMAL"))) {
+            strError = Why(objQuery.lastError());
+            enmOutcome = Outcome::Failed;
+        }
+    }
     if (enmOutcome != Outcome::Done)
         Close();
     return enmOutcome;
@@ -274,6 +301,13 @@ QSSendHistory::Outcome QSSendHistory::Migrate(QString &strError)
     if (lngVersion == 0 && lngObjects > 0) {
         strError = QStringLiteral("It is not a history of sent messages.");
         return Outcome::Damaged;
+    }
+    // A new file keeps a write-ahead log, so a send does not wait for the
+    // disk; an existing one keeps its own mode, and a damaged one is not
+    // written to before it is found out.
+    if (lngVersion == 0 && !objQuery.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
+        strError = Why(objQuery.lastError());
+        return IsDamage(objQuery.lastError()) ? Outcome::Damaged : Outcome::Failed;
     }
     for (const Migration &objStep : kMigrations) {
         if (objStep.ToVersion <= lngVersion)
@@ -366,6 +400,8 @@ QSSendHistory::Outcome QSSendHistory::Insert(const QSMessageRequests &aRequests,
     QSqlDatabase objDatabase = Database();
     const auto Failed = [&](const QSqlError &objError) {
         strFailure = Why(objError);
+        // The rollback takes the new people with it.
+        m_blnPeopleLoaded = false;
         const bool blnDamaged = IsDamage(objError);
         objDatabase.rollback();
         if (blnDamaged)
@@ -427,39 +463,63 @@ QSSendHistory::Outcome QSSendHistory::Insert(const QSMessageRequests &aRequests,
             return Failed(objQuery.lastError());
     }
 
-    QSqlQuery objAddPerson(objDatabase);
-    objAddPerson.prepare(QStringLiteral("INSERT OR IGNORE INTO people (name, mobile) VALUES (?, ?)"));
-    QSqlQuery objFindPerson(objDatabase);
-    objFindPerson.prepare(QStringLiteral("SELECT id FROM people WHERE name = ? AND mobile = ?"));
-    objQuery.prepare(QStringLiteral("INSERT INTO messages (send_id, position, person_id, part, status, gateway_id, "
-                                    "info) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    qint64 lngPerson = -1;
+    // Each recipient's ID comes from the cache, read once an open: a large
+    // send writes only the people new to the history.
+    if (!m_blnPeopleLoaded) {
+        m_colPeople.clear();
+        if (!objQuery.exec(QStringLiteral("SELECT id, name, mobile FROM people")))
+            return Failed(objQuery.lastError());
+        while (objQuery.next())
+            m_colPeople.insert({objQuery.value(1).toString(), objQuery.value(2).toString()},
+                               objQuery.value(0).toLongLong());
+        m_blnPeopleLoaded = true;
+    }
+    QList<qint64> aPeople;
+    aPeople.reserve(aRequests.size());
+    objQuery.prepare(QStringLiteral("INSERT INTO people (name, mobile) VALUES (?, ?)"));
     for (qsizetype i = 0; i < aRequests.size(); ++i) {
         const QSMessageRequest &objRequest = aRequests[i];
-        if (i == 0 || objRequest.Name != aRequests[i - 1].Name ||
-            objRequest.InternationalMobile != aRequests[i - 1].InternationalMobile) {
-            objAddPerson.bindValue(0, Text(objRequest.Name));
-            objAddPerson.bindValue(1, Text(objRequest.InternationalMobile));
-            if (!objAddPerson.exec())
-                return Failed(objAddPerson.lastError());
-            objFindPerson.bindValue(0, Text(objRequest.Name));
-            objFindPerson.bindValue(1, Text(objRequest.InternationalMobile));
-            if (!objFindPerson.exec() || !objFindPerson.next())
-                return Failed(objFindPerson.lastError());
-            lngPerson = objFindPerson.value(0).toLongLong();
-            objFindPerson.finish();
+        if (i > 0 && objRequest.Name == aRequests[i - 1].Name &&
+            objRequest.InternationalMobile == aRequests[i - 1].InternationalMobile) {
+            aPeople.append(aPeople.last());
+            continue;
         }
-        objQuery.bindValue(0, lngID);
-        objQuery.bindValue(1, qint64(i));
-        objQuery.bindValue(2, lngPerson);
-        objQuery.bindValue(3, aMessageParts[i]);
-        objQuery.bindValue(4, StatusOf(objRequest));
-        objQuery.bindValue(5, objRequest.Response ? QVariant(int(objRequest.Response->ID))
-                                                  : QVariant(QMetaType(QMetaType::Int)));
-        objQuery.bindValue(6, Text(objRequest.Response ? objRequest.Response->Info : QString()));
-        if (!objQuery.exec())
-            return Failed(objQuery.lastError());
+        const QPair<QString, QString> objKey(Text(objRequest.Name), Text(objRequest.InternationalMobile));
+        auto itPerson = m_colPeople.constFind(objKey);
+        if (itPerson == m_colPeople.constEnd()) {
+            objQuery.bindValue(0, objKey.first);
+            objQuery.bindValue(1, objKey.second);
+            if (!objQuery.exec())
+                return Failed(objQuery.lastError());
+            itPerson = m_colPeople.insert(objKey, objQuery.lastInsertId().toLongLong());
+        }
+        aPeople.append(*itPerson);
     }
+
+    // All the messages go in one statement, as one JSON array SQLite reads
+    // itself: a row at a time through Qt cost 20 microseconds a message, more
+    // than the send of a large group spends on the gateway.
+    QString strRows;
+    strRows.reserve(aRequests.size() * 24);
+    strRows += u'[';
+    for (qsizetype i = 0; i < aRequests.size(); ++i) {
+        const QSMessageRequest &objRequest = aRequests[i];
+        if (i > 0)
+            strRows += u',';
+        strRows += u'[' + QString::number(aPeople[i]) + u',' + QString::number(aMessageParts[i]) + u',' +
+                   QString::number(StatusOf(objRequest)) + u',' +
+                   (objRequest.Response ? QString::number(objRequest.Response->ID) : QStringLiteral("null")) + u',';
+        AppendJsonString(strRows, objRequest.Response ? objRequest.Response->Info : QString());
+        strRows += u']';
+    }
+    strRows += u']';
+    objQuery.prepare(QStringLiteral(
+        "INSERT INTO messages (send_id, position, person_id, part, status, gateway_id, info) "
+        "SELECT ?, key, value ->> 0, value ->> 1, value ->> 2, value ->> 3, value ->> 4 FROM json_each(?)"));
+    objQuery.addBindValue(lngID);
+    objQuery.addBindValue(strRows);
+    if (!objQuery.exec())
+        return Failed(objQuery.lastError());
     if (!objDatabase.commit())
         return Failed(objDatabase.lastError());
     return Outcome::Done;

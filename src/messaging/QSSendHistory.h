@@ -3,7 +3,9 @@
 #include "messaging/QSMessageRequest.h"
 #include "messaging/QSSendSummary.h"
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -79,4 +81,7 @@ private:
     bool m_blnOpen = false;
     bool m_blnTold = false;
     QString m_strKeptDamaged;
+    // Everyone in the file by name and number, once read.
+    QHash<QPair<QString, QString>, qint64> m_colPeople;
+    bool m_blnPeopleLoaded = false;
 };

@@ -118,6 +118,7 @@ private slots:
     void searchFindsTextNameOrNumber_data();
     void searchFindsTextNameOrNumber();
     void listIsNewestFirstInPages();
+    void gatewayInfoIsKeptAsGiven();
     void partsJoinBackIntoTheText_data();
     void partsJoinBackIntoTheText();
     void retryChoosesByOutcome();
@@ -391,6 +392,25 @@ void TestSendHistory::listIsNewestFirstInPages()
     QCOMPARE(aRest.last().Balance, qint16(99));
     QCOMPARE(objHistory.Send(aRest.first().ID)->Text, QStringLiteral("3"));
     QVERIFY(!objHistory.Send(999).has_value());
+}
+
+void TestSendHistory::gatewayInfoIsKeptAsGiven()
+{
+    QSSendHistory objHistory(m_objFolders->Path(QStringLiteral("info.sqlite")));
+    const QString strInfo = QStringLiteral("Quote \" back \\ line\r\nTab\t\u00e9\u20ac end");
+    QSMessageRequest objRequest = Request(QStringLiteral("Ann"), QStringLiteral("+441"), QStringLiteral("Hi"), false);
+    objRequest.Response->Info = strInfo;
+    objRequest.Response->ID = -7;
+    const qint64 lngID = objHistory.Add(
+        {objRequest, Request(QStringLiteral("Bob"), QStringLiteral("+442"), QStringLiteral("Hi"), std::nullopt)},
+        QString(), 6, QString(), 3);
+    QVERIFY(lngID > 0);
+    const QSMessageRequests aMessages = objHistory.Messages(lngID);
+    QCOMPARE(aMessages.size(), 2);
+    QCOMPARE(aMessages[0].Response->Info, strInfo);
+    QCOMPARE(aMessages[0].Response->ID, qint16(-7));
+    QVERIFY(!aMessages[0].Response->IsOK);
+    QVERIFY(!aMessages[1].Response);
 }
 
 void TestSendHistory::partsJoinBackIntoTheText_data()
