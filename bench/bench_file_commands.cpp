@@ -83,16 +83,19 @@ bool WriteFile(const QString &strPath, const QByteArray &bytText)
     return objFile.open(QIODevice::WriteOnly) && objFile.write(bytText) == bytText.size();
 }
 
-// Presses OK in the import dialog the next command opens.
-void ConfirmImport()
+// Presses OK in the import dialog the next command opens, then in the
+// preview that follows it.
+void ConfirmImport(const QString &strDialog = QStringLiteral("Import"))
 {
-    QTimer::singleShot(0, qApp, [] {
+    QTimer::singleShot(0, qApp, [strDialog] {
         auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dlg || !dlg->isVisible()) {
-            ConfirmImport();
+        if (!dlg || !dlg->isVisible() || dlg->objectName() != strDialog) {
+            ConfirmImport(strDialog);
             return;
         }
         dlg->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+        if (strDialog == u"Import")
+            ConfirmImport(QStringLiteral("ImportPreview"));
     });
 }
 

@@ -1,9 +1,12 @@
 #include "app/ApplicationModule.h"
+#include "app/CommandLineSend.h"
 #include "core/Toolkit.h"
 #include "core/Version.h"
 #include "ui/WidgetToolkit.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QStringList>
 #include <cstdio>
 #include <cstring>
 #ifdef __GLIBC__
@@ -20,7 +23,20 @@ void PrintUsage()
                 "  -h, --help       Show this help and exit.\n"
                 "  -v, --version    Show the version and exit.\n"
                 "  --server URL     Use URL as the gateway's base address for this run.\n"
-                "  usetestcountry   Add the test country (code 99) to the country list.\n");
+                "  usetestcountry   Add the test country (code 99) to the country list.\n"
+                "%s"
+                "\nExample (a reminder every Monday at 8:00, from crontab):\n"
+                "  0 8 * * 1  quillsend --send --to \"Friends\" --text \"Football tonight\" --yes\n",
+                CommandLineSend::Usage());
+}
+
+bool AsksForSend(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--send") == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -43,6 +59,14 @@ int main(int argc, char *argv[])
             PrintUsage();
             return 0;
         }
+    }
+
+    // Without a window system: it runs from cron and over ssh, and beside the window program.
+    if (AsksForSend(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(Toolkit::AppTitle());
+        QCoreApplication::setApplicationVersion(Toolkit::AppVersionText());
+        return CommandLineSend::Run();
     }
 
     QApplication app(argc, argv);

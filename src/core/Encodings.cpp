@@ -245,6 +245,10 @@ QByteArray EncodeText(QStringView strText)
         if (!bytLegacy->startsWith("\xEF\xBB\xBF") && !HasLineReadAsUtf8(*bytLegacy))
             return *std::move(bytLegacy);
     }
+    // Reading drops one byte order mark at the start: a text that begins
+    // with that character needs one written before it to keep it.
+    if (strText.startsWith(QChar(0xFEFF)))
+        return "\xEF\xBB\xBF" + strText.toUtf8();
     return strText.toUtf8();
 }
 

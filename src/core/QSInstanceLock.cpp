@@ -1,11 +1,13 @@
 #include "core/QSInstanceLock.h"
 
+#include "core/CrashSafety.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
 #include <unistd.h>
 
-QSInstanceLock::QSInstanceLock(const QString &strPath) : m_objLock(strPath)
+QSInstanceLock::QSInstanceLock(const QString &strPath) : m_strPath(strPath), m_objLock(strPath)
 {
     // Only a lock whose process has ended is stale, however old it is.
     m_objLock.setStaleLockTime(0);
@@ -15,7 +17,11 @@ bool QSInstanceLock::TryAcquire()
 {
     if (m_objLock.isLocked())
         return true;
-    return m_objLock.tryLock(0);
+    if (m_objLock.tryLock(0))
+        return true;
+    // A copy killed before it wrote its name in the lock would otherwise keep
+    // every later start out for ever.
+    return CrashSafety::RemoveDeadLock(m_strPath) && m_objLock.tryLock(0);
 }
 
 void QSInstanceLock::Release()

@@ -20,5 +20,6 @@ public:
     static QString DefaultPath();
 
 private:
+    QString m_strPath;
     QLockFile m_objLock;
 };

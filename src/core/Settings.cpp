@@ -1,14 +1,18 @@
 #include "core/Settings.h"
 
+#include "core/CrashSafety.h"
 #include "core/Encodings.h"
 #include "core/QSError.h"
 #include "core/Toolkit.h"
+#include "core/Utils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace Settings {
 namespace {
@@ -51,7 +55,8 @@ void EnsurePrivateFile(const QString &strPath)
 {
     if (QFileInfo::exists(strPath))
         return;
-    QDir().mkpath(QFileInfo(strPath).absolutePath());
+    // Private like the file, which holds the account.
+    Utils::CreateFolderPath(strPath);
     QFile objFile(strPath);
     if (objFile.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
         objFile.close();
@@ -112,12 +117,65 @@ bool Readable(const QSettings &objStore)
     return objStore.status() == QSettings::NoError && Damage(objStore.fileName()).isEmpty();
 }
 
+// Whether the file holds a line for each of lngKeys keys and ends with its
+// last line: QSettings writes one line a key, so a file cut short has fewer.
+bool IsWhole(const QString &strPath, qsizetype lngKeys)
+{
+    QFile objFile(strPath);
+    if (!objFile.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytText = objFile.readAll();
+    if (objFile.error() != QFileDevice::NoError || (!bytText.isEmpty() && !bytText.endsWith('\n')))
+        return false;
+    qsizetype lngLines = 0;
+    for (const QByteArray &bytLine : bytText.split('\n')) {
+        const QByteArray bytTrimmed = bytLine.trimmed();
+        if (!bytTrimmed.isEmpty() && !bytTrimmed.startsWith('[') && !bytTrimmed.startsWith(';'))
+            ++lngLines;
+    }
+    return lngLines == lngKeys;
+}
+
+// QSettings commits a file cut short when a full disk shortens its last write
+// without an error; so the old file is kept under a second name (a link,
+// which needs no room) until the new one is found whole, and put back if not.
 void Commit(QSettings &objStore, const QString &strSource)
 {
+    const QString strPath = objStore.fileName();
+    // QSettings replaces the file a link points to, so that file is kept.
+    const QString strReal = QFileInfo(strPath).canonicalFilePath();
+    const QByteArray bytPath = QFile::encodeName(strReal.isEmpty() ? strPath : strReal);
+    const QByteArray bytKept = bytPath + ".previous";
+    // Left by a write that was killed; the file itself is whole.
+    ::unlink(bytKept.constData());
+    const bool blnKept = ::link(bytPath.constData(), bytKept.constData()) == 0;
+    // QSettings locks the file while it writes, and waits half a minute for
+    // a lock left empty by a killed writer.
+    const QString strLock = strPath + QStringLiteral(".lock");
+    CrashSafety::RemoveDeadLock(strLock + QStringLiteral(".rmlock"));
+    CrashSafety::RemoveDeadLock(strLock);
     objStore.sync();
-    if (objStore.status() != QSettings::NoError)
+    if (objStore.status() != QSettings::NoError) {
+        if (blnKept)
+            ::unlink(bytKept.constData());
         throw QSError(QSError::PathFileAccessError, strSource,
-                      QStringLiteral("Cannot write the settings file %1").arg(objStore.fileName()));
+                      QStringLiteral("Cannot write the settings file %1").arg(strPath));
+    }
+    const bool blnWhole = IsWhole(strPath, objStore.allKeys().size());
+    const bool blnPutBack = blnKept && !blnWhole && ::rename(bytKept.constData(), bytPath.constData()) == 0;
+    if (blnKept && !blnPutBack)
+        ::unlink(bytKept.constData());
+    // QSettings syncs the file it renames into place but not the folder; as
+    // for the phone book, a folder that cannot be synced fails nothing.
+    CrashSafety::SyncFolderOf(strPath);
+    if (!blnWhole) {
+        throw QSError(QSError::DiskFull, strSource,
+                      blnPutBack
+                          ? QStringLiteral("Disk full: the settings file %1 could not be written, and was left "
+                                           "unchanged")
+                                .arg(strPath)
+                          : QStringLiteral("Disk full: the settings file %1 could not be written whole").arg(strPath));
+    }
 }
 
 } // namespace

@@ -12,8 +12,9 @@ namespace Settings {
 // The stored text, or strDefault when the key is absent or the store cannot be read.
 QString GetSetting(const QString &strSection, const QString &strKey, const QString &strDefault = QString());
 // Stores the value, creating section and key as needed; raises QSError when
-// the store cannot be written, or when its file cannot be read whole (the
-// file is then left as it is for the user to repair).
+// the store cannot be written (the file is then left as it was, also on a
+// full disk), or when its file cannot be read whole (the file is then left as
+// it is for the user to repair).
 void SaveSetting(const QString &strSection, const QString &strKey, const QString &strValue);
 // The section's key and value pairs; empty when the section is absent.
 QList<QPair<QString, QString>> GetAllSettings(const QString &strSection);

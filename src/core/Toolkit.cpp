@@ -45,7 +45,15 @@ Backend &CurrentBackend()
 
 Answer MsgBox(const QString &strText, Buttons enmButtons, Icon enmIcon, const QString &strCaption)
 {
-    MessageBox objBox{strText, strCaption.isEmpty() ? AppTitle() : strCaption, enmIcon, enmButtons};
+    MessageBox objBox{strText, strCaption.isEmpty() ? AppTitle() : strCaption, enmIcon, enmButtons, {}, {}};
+    return CurrentBackend().ShowMessage(objBox);
+}
+
+Answer Ask(const QString &strText, const QString &strYesText, const QString &strNoText, Icon enmIcon,
+           const QString &strCaption)
+{
+    MessageBox objBox{strText,  strCaption.isEmpty() ? AppTitle() : strCaption, enmIcon, Buttons::YesNo, strYesText,
+                      strNoText};
     return CurrentBackend().ShowMessage(objBox);
 }
 

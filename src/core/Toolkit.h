@@ -24,6 +24,10 @@ struct MessageBox
     QString Caption;
     Icon MsgIcon = Icon::None;
     Buttons MsgButtons = Buttons::OK;
+    // Captions of a YesNo box's two buttons where "Yes" and "No" would not
+    // say what they do; empty keeps those. The answers stay Yes and No.
+    QString YesText;
+    QString NoText;
 };
 
 struct FileDialog
@@ -62,6 +66,9 @@ Backend &CurrentBackend();
 // A message box with the application title as caption unless one is given.
 Answer MsgBox(const QString &strText, Buttons enmButtons = Buttons::OK, Icon enmIcon = Icon::None,
               const QString &strCaption = QString());
+// A question whose Yes and No buttons carry strYesText and strNoText.
+Answer Ask(const QString &strText, const QString &strYesText, const QString &strNoText, Icon enmIcon = Icon::Question,
+           const QString &strCaption = QString());
 bool ShowFileDialog(FileDialog &objDialog);
 void SetBusy(bool blnBusy);
 void DoEvents();

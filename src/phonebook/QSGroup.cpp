@@ -22,11 +22,16 @@ QSGroup::~QSGroup()
 
 bool QSGroup::IsMember(const QSContact &objContact) const
 {
-    // A contact's few groups are searched in order; for one in many, this
-    // group's own index of its members answers in one look.
+    // The shorter side is searched: a contact's few groups in order, else a
+    // small group's few members; for one in many, this group's own index of
+    // its members answers in one look. A contact in thousands of small
+    // groups would make each search of its groups a walk of all of them.
     const QSGroupMembership &colGroups = objContact.m_objGroupMembership;
-    if (static_cast<std::size_t>(colGroups.Count()) <= kMembershipSearched || m_contacts.size() <= kIndexThreshold)
+    if (static_cast<std::size_t>(colGroups.Count()) <= kMembershipSearched)
         return colGroups.Contains(this);
+    if (!m_objSlots && m_contacts.size() <= kIndexThreshold)
+        return std::any_of(m_contacts.cbegin(), m_contacts.cend(),
+                           [&](const QSContactPtr &objItem) { return objItem.data() == &objContact; });
     return SlotOf(objContact) >= 0;
 }
 

@@ -43,7 +43,11 @@ template <bool blnOwning> void QSBasicGroupList<blnOwning>::Clear()
     colItems.swap(m_items);
     if constexpr (blnOwning) {
         this->m_objIndex.reset();
-        for (QSGroup *objGroup : colItems) {
+        // Last first: a contact's membership lists its groups in about the
+        // order they were made, so each group that ends takes itself off the
+        // end of it, not the front (a contact in thousands of groups).
+        for (auto it = colItems.crbegin(); it != colItems.crend(); ++it) {
+            QSGroup *objGroup = *it;
             if (this->m_objBook)
                 objGroup->m_objBook = nullptr;
             if (!objGroup->ref.deref())
@@ -148,6 +152,14 @@ template <bool blnOwning> void QSBasicGroupList<blnOwning>::AddNew(QSGroup &objG
 
 template <bool blnOwning> void QSBasicGroupList<blnOwning>::Remove(QSGroup &objGroup)
 {
+    if constexpr (!blnOwning) {
+        // A membership counts no reference: it may be called from the group's
+        // end. Searched from the end, where the groups a clear ends first are.
+        const auto it = std::find(m_items.crbegin(), m_items.crend(), &objGroup);
+        if (it != m_items.crend())
+            m_items.erase(std::next(it).base());
+        return;
+    }
     const qsizetype lngIndex = IndexOf(&objGroup);
     if (lngIndex < 0)
         return;
@@ -164,9 +176,6 @@ template <bool blnOwning> void QSBasicGroupList<blnOwning>::Remove(QSGroup &objG
             objGroup.m_objBook = nullptr;
             this->m_objBook->GroupRemoved(objGroup, static_cast<qint32>(lngIndex));
         }
-    } else {
-        // A membership counts no reference: it may be called from the group's end.
-        m_items.erase(m_items.begin() + lngIndex);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "phonebook/QSPhoneBook.h"
 
+#include "core/CrashSafety.h"
 #include "core/Encodings.h"
 #include "core/QSError.h"
 #include "core/Utils.h"
@@ -98,10 +99,14 @@ void QSPhoneBook::AcquireLock()
 {
     if (m_objLock)
         return;
-    auto objLock = std::make_unique<QLockFile>(m_strFileName + QStringLiteral(".lock"));
+    const QString strLock = m_strFileName + QStringLiteral(".lock");
+    // Left by a program killed as it took a stale lock over.
+    CrashSafety::RemoveDeadLock(strLock + QStringLiteral(".rmlock"));
+    auto objLock = std::make_unique<QLockFile>(strLock);
     // A lock is stale only when the program that took it is gone, however old.
     objLock->setStaleLockTime(0);
-    if (objLock->tryLock(0)) {
+    if (objLock->tryLock(0) || (objLock->error() == QLockFile::LockFailedError &&
+                                CrashSafety::RemoveDeadLock(strLock) && objLock->tryLock(0))) {
         m_objLock = std::move(objLock);
         return;
     }
@@ -156,6 +161,24 @@ void QSPhoneBook::OpenPhoneBook(const QString &strFileName)
     } catch (const std::bad_alloc &) {
         ReleaseLock();
         throw OutOfMemory(m_strFileName);
+    }
+}
+
+void QSPhoneBook::ReadPhoneBook(const QString &strFileName)
+{
+    ClosePhoneBook();
+    try {
+        ReadCount objCount;
+        {
+            BulkChange objBulk(*this);
+            ClearAll();
+            NameIndex objNames(*this);
+            objCount = ReadFile(strFileName);
+        }
+        if (objCount.IsNotAPhoneBook())
+            throw NotAPhoneBook(strFileName);
+    } catch (const std::bad_alloc &) {
+        throw OutOfMemory(strFileName);
     }
 }
 

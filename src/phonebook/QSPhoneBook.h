@@ -1,8 +1,10 @@
 #pragma once
 
 #include "phonebook/QSContact.h"
+#include "phonebook/QSContactRecord.h"
 #include "phonebook/QSGroup.h"
 #include "phonebook/QSGroupList.h"
+#include "phonebook/QSImportReport.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -57,6 +59,10 @@ public:
     // The file's contents replace the phone book's, or the file is created
     // from it when missing.
     void OpenPhoneBook(const QString &strFileName);
+    // Reads the file's contents only, for a reader beside a program that may
+    // hold it open: no lock is taken, nothing is created or copied, and the
+    // phone book keeps no file name (it is for reading, never for saving).
+    void ReadPhoneBook(const QString &strFileName);
     void RevertToSaved();
     void SavePhoneBook();
     // Forgets the file; the contents stay.
@@ -76,9 +82,15 @@ public:
     // Adds the contacts found in comma- or tab-separated text; lines that
     // give no contact are skipped.
     void ParseContacts(const QString &strContactData);
+    // Adds the contacts of a contact file's text: a vCard file, a file whose
+    // first line names its columns (read by column), or else the text as
+    // ParseContacts reads it. Says what was found and what was skipped, why.
+    QSImportReport ReadContacts(const QString &strContactData);
     // Adds a copy of every contact of objPhoneBook, also to objGroup if given.
     void Import(const QSPhoneBook &objPhoneBook, QSGroup *objGroup);
     void Export(const QString &strFileName) const;
+    // Every contact as a vCard 3.0 file, for address books.
+    void ExportVCard(const QString &strFileName) const;
 
     // Files larger than this are refused rather than read into memory.
     static constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
@@ -173,6 +185,9 @@ private:
     // The first group of that name (as stored), made when there is none.
     QSGroup *NamedGroup(QStringView strName);
     void ParseContactLine(QStringView strLine);
+    // ParseContacts, noting each line that gave no contact when objReport is given.
+    void ParseLines(const QString &strContactData, QSImportReport *objReport);
+    void AddRecord(const QSContactRecord &objRecord, QSImportReport &objReport);
     QString WriteExportHeader(qint32 lngCount) const;
     QString WriteExportContacts() const;
 

@@ -6,8 +6,10 @@
 #include "core/Toolkit.h"
 #include "numbers/PhoneNumbers.h"
 #include "numbers/QSCountryList.h"
+#include "phonebook/HeaderImport.h"
 #include "phonebook/SafeFiles.h"
 #include "phonebook/TrimSpaces.h"
+#include "phonebook/VCard.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -23,13 +25,31 @@ QString QuoteDoubled(const QString &strText)
     return QLatin1Char('"') + strOut + QLatin1Char('"');
 }
 
+// The preview's word for why a line gave no contact.
+QString SkipReason(const QSError &objError)
+{
+    if (objError.Description() == u"No mobile number found")
+        return QSImportReport::NoMobileReason();
+    if (objError.Description().contains(u"Unrecognised country code"))
+        return QSImportReport::UnknownCountryReason();
+    return QSImportReport::RefusedNumberReason();
+}
+
 } // namespace
 
 void QSPhoneBook::ParseContacts(const QString &strContactData)
 {
+    ParseLines(strContactData, nullptr);
+}
+
+void QSPhoneBook::ParseLines(const QString &strContactData, QSImportReport *objReport)
+{
     BulkChange objBulk(*this);
     NameIndex objNames(*this);
-    const auto fnParseLine = [this](QStringView strLine) {
+    qint64 lngLine = 0;
+    const auto fnParseLine = [this, objReport, &lngLine](QStringView strLine) {
+        ++lngLine;
+        const QStringView strWhole = strLine;
         const qsizetype lngComment = strLine.indexOf(u'#');
         if (lngComment >= 0)
             strLine = strLine.first(lngComment);
@@ -45,8 +65,12 @@ void QSPhoneBook::ParseContacts(const QString &strContactData)
             return;
         try {
             ParseContactLine(strLine);
-        } catch (const QSError &) {
-            // A line that gives no contact is skipped without a message.
+            if (objReport)
+                ++objReport->lngContacts;
+        } catch (const QSError &objError) {
+            // A line that gives no contact is skipped; only a preview says so.
+            if (objReport)
+                objReport->colSkipped.push_back({lngLine, strWhole.toString(), SkipReason(objError)});
         }
     };
     // A line ends at CR LF, or at an LF outside double quotes, as the phone
@@ -140,6 +164,59 @@ void QSPhoneBook::ParseContactLine(QStringView strLine)
         AddToNamedGroups(*objContact, strGroups);
 }
 
+QSImportReport QSPhoneBook::ReadContacts(const QString &strContactData)
+{
+    QSImportReport objReport;
+    std::vector<QSContactRecord> colRecords;
+    if (VCard::IsVCard(strContactData)) {
+        objReport.enmFormat = QSImportReport::Format::VCard;
+        colRecords = VCard::Read(strContactData, objReport);
+    } else if (std::optional<std::vector<QSContactRecord>> colByColumn =
+                   HeaderImport::Read(strContactData, objReport)) {
+        objReport.enmFormat = QSImportReport::Format::Header;
+        colRecords = std::move(*colByColumn);
+    } else {
+        ParseLines(strContactData, &objReport);
+        return objReport;
+    }
+    BulkChange objBulk(*this);
+    NameIndex objNames(*this);
+    for (const QSContactRecord &objRecord : colRecords)
+        AddRecord(objRecord, objReport);
+    // Rows without a number were noted while reading, refused numbers after.
+    std::stable_sort(objReport.colSkipped.begin(), objReport.colSkipped.end(),
+                     [](const QSImportReport::Skipped &objA, const QSImportReport::Skipped &objB) {
+                         return objA.lngLine < objB.lngLine;
+                     });
+    return objReport;
+}
+
+void QSPhoneBook::AddRecord(const QSContactRecord &objRecord, QSImportReport &objReport)
+{
+    // As ParseContactLine makes a contact of a line.
+    const QSContactPtr objContact = QSContact::Create();
+    try {
+        objContact->SetName(objRecord.strName.isEmpty() ? objRecord.strMobile : objRecord.strName);
+        if (objRecord.intCountryCode != 0)
+            objContact->SetCountryCode(objRecord.intCountryCode);
+        objContact->SetMobile(objRecord.strMobile);
+        objContact->SetUserMobile(objContact->UserMobile());
+    } catch (const QSError &objError) {
+        objReport.colSkipped.push_back({objRecord.lngLine, objRecord.strText, SkipReason(objError)});
+        return;
+    }
+    m_objAllContacts->Add(*objContact);
+    for (const QString &strGroup : objRecord.colGroups) {
+        QSGroup *objGroup = NamedGroup(strGroup);
+        // Two names may be one group once cut to the stored length.
+        if (!objGroup->IsMember(*objContact))
+            objGroup->Add(*objContact);
+    }
+    ++objReport.lngContacts;
+    if (objRecord.blnOtherNumbers)
+        ++objReport.lngOtherNumbers;
+}
+
 void QSPhoneBook::Import(const QSPhoneBook &objPhoneBook, QSGroup *objGroup)
 {
     BulkChange objBulk(*this);
@@ -192,4 +269,9 @@ void QSPhoneBook::Export(const QString &strFileName) const
 {
     const QString strText = WriteExportHeader(m_objAllContacts->Count()) + WriteExportContacts();
     SafeFiles::WriteAll(strFileName, Encodings::EncodeText(strText), kSource, false);
+}
+
+void QSPhoneBook::ExportVCard(const QString &strFileName) const
+{
+    SafeFiles::WriteAll(strFileName, VCard::Write(*this), kSource, false);
 }

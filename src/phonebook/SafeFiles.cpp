@@ -1,5 +1,6 @@
 #include "phonebook/SafeFiles.h"
 
+#include "core/CrashSafety.h"
 #include "core/QSError.h"
 
 #include <QFile>
@@ -125,6 +126,10 @@ void WriteAll(const QString &strFileName, const QByteArrayList &colPieces, const
                 QSError(QSError::DeviceIoError, strSource, QStringLiteral("Could not write %1").arg(strFileName));
         throw objError;
     }
+    // The file is whole and in place: a folder that cannot be synced (a file
+    // system that does not sync folders) costs the new name only on a power
+    // cut, so it is no failure of the save; the next save tries again.
+    CrashSafety::SyncFolderOf(strFileName);
 }
 
 } // namespace SafeFiles

@@ -19,8 +19,9 @@ void ReadInPieces(const QString &strFileName, const QString &strSource, qint64 l
                   const std::function<void(QByteArrayView bytPiece, bool blnLast)> &fnPiece);
 
 // Writes through a temporary file that replaces strFileName only once all of
-// bytText is on the disk, so a failed write leaves the old file whole. A
-// private file is readable and writable by its owner only.
+// bytText is on the disk, so a failed write leaves the old file whole; its
+// folder is then synced, so the new name survives a power cut. A private file
+// is readable and writable by its owner only.
 void WriteAll(const QString &strFileName, const QByteArray &bytText, const QString &strSource, bool blnPrivate);
 // The same with the text in pieces, written one after the other.
 void WriteAll(const QString &strFileName, const QByteArrayList &colPieces, const QString &strSource, bool blnPrivate);

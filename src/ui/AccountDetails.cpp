@@ -5,6 +5,7 @@
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
+#include "messaging/AccountSettings.h"
 #include "messaging/SendingSMS.h"
 #include "messaging/ServerAddress.h"
 #include "numbers/EmailAddresses.h"
@@ -139,7 +140,7 @@ AccountDetails::~AccountDetails() = default;
 
 QString AccountDetails::Username() const
 {
-    return Settings::GetSetting(kSection, kUsernameKey);
+    return AccountSettings::Username();
 }
 
 void AccountDetails::SetUsername(const QString &strUsername)
@@ -149,7 +150,7 @@ void AccountDetails::SetUsername(const QString &strUsername)
 
 QString AccountDetails::Password() const
 {
-    return PasswordStore::Read(kSection, kPasswordKey);
+    return AccountSettings::Password();
 }
 
 void AccountDetails::SetPassword(const QString &strPassword)
@@ -159,7 +160,7 @@ void AccountDetails::SetPassword(const QString &strPassword)
 
 QString AccountDetails::ReplyEmailAddress() const
 {
-    return Settings::GetSetting(kSection, kReplyKey);
+    return AccountSettings::ReplyEmailAddress();
 }
 
 void AccountDetails::SetReplyEmailAddress(const QString &strReplyEmailAddress)

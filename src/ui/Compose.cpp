@@ -4,6 +4,7 @@
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
+#include "messaging/QSSendCost.h"
 #include "messaging/SendingSMS.h"
 #include "messaging/ServerAddress.h"
 #include "numbers/PhoneNumbers.h"
@@ -415,8 +416,11 @@ void Compose::ShowBalance()
         return;
     qint16 intBalance = -1;
     QString strError;
-    if (SendingSMS::GetBalance(strUsername, m_dlgAccount->Password(), intBalance, strError) == SendingSMS::CodeSuccess)
+    if (SendingSMS::GetBalance(strUsername, m_dlgAccount->Password(), intBalance, strError) ==
+        SendingSMS::CodeSuccess) {
+        m_lngBalance = intBalance;
         SetStatus(QString::number(intBalance) + QStringLiteral(" Messages Remaining"));
+    }
 }
 
 bool Compose::ResolveRecipient(QSContactList &objRecipients)
@@ -445,6 +449,15 @@ bool Compose::ResolveRecipient(QSContactList &objRecipients)
     return true;
 }
 
+bool Compose::ConfirmCost(const QSContactList &objRecipients)
+{
+    const QSSendCost objCost = QSSendCost::Of(objRecipients, m_objMessage);
+    if (!objCost.NeedsQuestion(m_lngBalance))
+        return true;
+    return Toolkit::Ask(objCost.Question(m_lngBalance), QStringLiteral("Send"), QStringLiteral("Cancel")) ==
+           Toolkit::Answer::Yes;
+}
+
 void Compose::SendCommand()
 {
     if (TextMessage().isEmpty()) {
@@ -465,6 +478,8 @@ void Compose::SendCommand()
                 m_dlgAccount->BuyMessages();
             blnCancelled = true;
         }
+        if (!blnCancelled)
+            blnCancelled = !ConfirmCost(objRecipients);
         if (blnCancelled) {
             SetStatus(QStringLiteral("Sending cancelled!"));
         } else {
@@ -477,9 +492,11 @@ void Compose::SendCommand()
                                                         m_objMessage, intRemaining)
                                     ? QStringLiteral("Message sent")
                                     : QStringLiteral("Message failed");
-            if (intRemaining >= 0)
+            if (intRemaining >= 0) {
+                m_lngBalance = intRemaining;
                 strStatus +=
                     QStringLiteral(". ") + QString::number(intRemaining) + QStringLiteral(" messages remaining");
+            }
             SetStatus(strStatus);
         }
     } catch (const QSError &objError) {

@@ -175,6 +175,7 @@ void PhoneBook::BuildMenus()
     mnuContacts->addSeparator();
     AddItem(mnuContacts, QStringLiteral("mnuContactsImport"), QStringLiteral("&Import from CSV File..."));
     AddItem(mnuContacts, QStringLiteral("mnuContactsExport"), QStringLiteral("&Export to CSV File..."));
+    AddItem(mnuContacts, QStringLiteral("mnuContactsExportVCard"), QStringLiteral("Export to &vCard File..."));
     connect(mnuContacts, &QMenu::aboutToShow, this, &PhoneBook::UpdateContactsMenu);
 
     QMenu *mnuTools = AddMenu(nullptr, QStringLiteral("mnuTools"), QStringLiteral("&Tools"));
@@ -834,8 +835,9 @@ QString PhoneBook::AskImportContactsFilename(const QString &strDefaultFileName)
 {
     Toolkit::FileDialog dlgCommonDialog;
     dlgCommonDialog.Filter = QStringLiteral(
-        "All contact files (*.csv, *.txt, *.qpb)|*.csv;*.txt;*.qpb|CSV (Comma delimited) (*.csv)|*.csv|Text (Tab "
-        "delimited) (*.txt)|*.txt|Quillsend phonebook (*.qpb)|*.qpb|All files (*.*)|*.*");
+        "All contact files (*.csv, *.txt, *.qpb, *.vcf)|*.csv;*.txt;*.qpb;*.vcf|CSV (Comma delimited) (*.csv)|*.csv|"
+        "Text (Tab delimited) (*.txt)|*.txt|Quillsend phonebook (*.qpb)|*.qpb|vCard (*.vcf)|*.vcf|All files "
+        "(*.*)|*.*");
     dlgCommonDialog.FilterIndex = 1;
     dlgCommonDialog.Title = QStringLiteral("Select File to Import from");
     dlgCommonDialog.HideReadOnly = true;

@@ -158,8 +158,10 @@ private:
     // The chosen path, or "" when the user chose none.
     QString AskBackupFilename(bool blnRestore);
     QString AskExportFilename();
+    QString AskExportVCardFilename();
     void ImportContactsCommand();
     void ExportContactsCommand();
+    void ExportVCardCommand();
     // The tool commands.
     void ConnectToolCommands();
     void DeleteMultipleCommand();

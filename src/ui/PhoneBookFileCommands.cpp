@@ -9,6 +9,7 @@
 #include "core/Utils.h"
 #include "ui/Controls.h"
 #include "ui/Import.h"
+#include "ui/ImportPreview.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -18,6 +19,7 @@ namespace {
 const QString kImportedGroupName = QStringLiteral("Imported");
 const QString kBackupSection = QStringLiteral("Backup Phonebook");
 const QString kExportSection = QStringLiteral("Export Contacts");
+const QString kExportVCardSection = QStringLiteral("Export vCard");
 const QString kFileKey = QStringLiteral("File");
 
 struct FileChoice
@@ -69,6 +71,7 @@ void PhoneBook::ConnectFileCommands()
     fnOn("mnuRestore", [this] { Restore(); });
     fnOn("mnuContactsImport", [this] { ImportContactsCommand(); });
     fnOn("mnuContactsExport", [this] { ExportContactsCommand(); });
+    fnOn("mnuContactsExportVCard", [this] { ExportVCardCommand(); });
     for (QAction *btnButton : tbToolBar->actions()) {
         if (btnButton->data().toString().toLower() == u"import")
             connect(btnButton, &QAction::triggered, this, [this] { ImportContactsCommand(); });
@@ -89,6 +92,12 @@ QString PhoneBook::AskExportFilename()
     return AskFileName({kExportSection, QStringLiteral("Quillsend Contacts"),
                         QStringLiteral("CSV (Comma delimited) (*.csv)|*.csv"),
                         QStringLiteral("Select File to Export to"), false});
+}
+
+QString PhoneBook::AskExportVCardFilename()
+{
+    return AskFileName({kExportVCardSection, QStringLiteral("Quillsend Contacts.vcf"),
+                        QStringLiteral("vCard (*.vcf)|*.vcf"), QStringLiteral("Select File to Export to"), false});
 }
 
 void PhoneBook::Backup()
@@ -152,6 +161,19 @@ void PhoneBook::ExportContactsCommand()
     }
 }
 
+void PhoneBook::ExportVCardCommand()
+{
+    const QString strFileName = AskExportVCardFilename();
+    if (strFileName.isEmpty())
+        return;
+    try {
+        m_objPhoneBook.ExportVCard(strFileName);
+    } catch (const QSError &objError) {
+        Toolkit::MsgBox(QStringLiteral("The phonebook could not be exported: ") + objError.Description(),
+                        Toolkit::Buttons::OK, Toolkit::Icon::Information, QStringLiteral("Export Failed"));
+    }
+}
+
 void PhoneBook::ImportContactsCommand()
 {
     if (!m_dlgImport)
@@ -159,10 +181,18 @@ void PhoneBook::ImportContactsCommand()
     m_dlgImport->exec();
     if (m_dlgImport->Canceled() || m_dlgImport->ContactData().isEmpty())
         return;
-    const Toolkit::BusyPointer objBusy;
     // Never opened on a file: only the contacts it finds are kept.
     QSPhoneBook objNewContacts;
-    objNewContacts.ParseContacts(m_dlgImport->ContactData());
+    QSImportReport objReport;
+    {
+        const Toolkit::BusyPointer objBusy;
+        objReport = objNewContacts.ReadContacts(m_dlgImport->ContactData());
+    }
+    // Nothing joins the phone book until the user has seen what will.
+    ImportPreview dlgPreview(objNewContacts, objReport, this);
+    if (dlgPreview.exec() != QDialog::Accepted)
+        return;
+    const Toolkit::BusyPointer objBusy;
     ImportContactsData(objNewContacts);
 }
 

@@ -2,9 +2,11 @@
 
 #include "core/QSError.h"
 #include "core/Toolkit.h"
+#include "messaging/AccountSettings.h"
+#include "messaging/QSSendCost.h"
+#include "messaging/QSSendHistory.h"
 #include "messaging/Retry.h"
 #include "messaging/SendingSMS.h"
-#include "ui/AccountDetails.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,13 +123,21 @@ bool SendAgain::Offer(QWidget *objOwner, const QSMessageRequests &aRequests, QSM
 
 bool SendAgain::Send(QSMessageRequests aAgain, const QString &strDescription)
 {
-    // The account is read as the Compose window reads it before a send.
+    const qint64 lngRecipients = Retry::Recipients(aAgain).size();
+    if (lngRecipients == 0)
+        return false;
+    // Asked as before any send, against the balance the gateway last reported.
+    const QSSendCost objCost = QSSendCost::Of(lngRecipients, aAgain.size() / lngRecipients);
+    const QList<QSSendSummary> aLast = QSSendHistory::Shared().Sends(QString(), 0, 1);
+    const qint32 lngBalance = aLast.isEmpty() ? QSSendCost::UnknownBalance : qint32(aLast.first().Balance);
+    if (objCost.NeedsQuestion(lngBalance) && Toolkit::Ask(objCost.Question(lngBalance), QStringLiteral("Send"),
+                                                          QStringLiteral("Cancel")) != Toolkit::Answer::Yes)
+        return false;
     try {
-        const AccountDetails dlgAccount;
         qint16 intRemaining = -1;
         Toolkit::DoEvents();
-        return SendingSMS::SendRequests(dlgAccount.Username(), dlgAccount.Password(), dlgAccount.ReplyEmailAddress(),
-                                        aAgain, strDescription, intRemaining);
+        return SendingSMS::SendRequests(AccountSettings::Username(), AccountSettings::Password(),
+                                        AccountSettings::ReplyEmailAddress(), aAgain, strDescription, intRemaining);
     } catch (const QSError &objError) {
         Toolkit::MsgBox(objError.Description(), Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
         return false;

@@ -28,8 +28,9 @@ public:
     // strDescription what the post window shows. false when cancelled.
     static bool Offer(QWidget *objOwner, const QSMessageRequests &aRequests, QSMessageRequests &aAgain,
                       QString &strDescription);
-    // Sends them through the program's send path with the stored account,
-    // which records them too; true for a complete success.
+    // Asks the cost question as a send from Compose does, then sends them
+    // through the program's send path with the stored account, which records
+    // them too; true for a complete success.
     static bool Send(QSMessageRequests aAgain, const QString &strDescription);
 
 private:

@@ -24,6 +24,10 @@ Toolkit::Answer WidgetToolkit::ShowMessage(const Toolkit::MessageBox &objBox)
     QMessageBox dlg(enmIcon, objBox.Caption, QString(objBox.Text).replace(QLatin1String("\r\n"), QLatin1String("\n")),
                     blnYesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, QApplication::activeWindow());
     dlg.setTextFormat(Qt::PlainText);
+    if (blnYesNo && !objBox.YesText.isEmpty())
+        dlg.button(QMessageBox::Yes)->setText(objBox.YesText);
+    if (blnYesNo && !objBox.NoText.isEmpty())
+        dlg.button(QMessageBox::No)->setText(objBox.NoText);
     for (QAbstractButton *cmdButton : dlg.buttons())
         Icons::SetDialogButtonIcon(cmdButton, dlg.standardButton(cmdButton) == QMessageBox::No
                                                   ? QStringLiteral("dialog-cancel")

@@ -94,6 +94,8 @@ private slots:
     void raiseRequestBringsBackTheMainWindow();
     void raiseRequestBringsTheOpenDialogToTheFront();
     void copyThatCrashedDoesNotBlockTheNext();
+    void lockLeftNamelessByAKillIsTakenOver_data();
+    void lockLeftNamelessByAKillIsTakenOver();
     void firstCopyRecordsTheVersion();
     void lockWithoutARuntimeFolderIsTheUsersOwn();
     void closingTheMainWindowClosesThePhoneBookWindow();
@@ -350,6 +352,30 @@ void TestStartup::lockWithoutARuntimeFolderIsTheUsersOwn()
     QCOMPARE(QFileInfo(strPath).absolutePath(), strTemp);
     QVERIFY(strPath != strShared);
     QVERIFY(blnAcquired);
+}
+
+void TestStartup::lockLeftNamelessByAKillIsTakenOver_data()
+{
+    QTest::addColumn<bool>("blnLeftBehind"); // or being made by a copy starting now
+    QTest::addColumn<bool>("blnAcquired");
+    QTest::newRow("left by a copy killed before it wrote its name") << true << true;
+    QTest::newRow("just made by a copy that is starting") << false << false;
+}
+
+void TestStartup::lockLeftNamelessByAKillIsTakenOver()
+{
+    QFETCH(bool, blnLeftBehind);
+    QFETCH(bool, blnAcquired);
+    const QString strPath = QSInstanceLock::DefaultPath();
+    if (blnLeftBehind) {
+        QVERIFY(WriteLeftBehindLock(strPath, QByteArray()));
+    } else {
+        QFile objMaking(strPath);
+        QVERIFY(objMaking.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    }
+    QSInstanceLock objLock;
+    QCOMPARE(objLock.TryAcquire(), blnAcquired);
+    QCOMPARE(QFileInfo(strPath).size() > 0, blnAcquired);
 }
 
 void TestStartup::recipientListIsCompleteWhenTheWindowFirstShows()

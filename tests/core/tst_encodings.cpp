@@ -21,6 +21,8 @@ private slots:
     void encodeText();
     void encodedTextReadsBack_data();
     void encodedTextReadsBack();
+    void keepsByteOrderMarkCharacterAtTextStart_data();
+    void keepsByteOrderMarkCharacterAtTextStart();
 };
 
 void TestEncodings::windows1252EveryByteRoundTrips()
@@ -189,6 +191,21 @@ void TestEncodings::encodedTextReadsBack_data()
 
 void TestEncodings::encodedTextReadsBack()
 {
+    QFETCH(QString, text);
+    QCOMPARE(Encodings::DecodeText(Encodings::EncodeText(text)), text);
+}
+
+void TestEncodings::keepsByteOrderMarkCharacterAtTextStart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the character alone") << QStringLiteral(u"\uFEFF");
+    QTest::newRow("before a line") << QStringLiteral(u"\uFEFF\"Bob\",44,\"07700900123\"\r\n");
+    QTest::newRow("twice") << QStringLiteral(u"\uFEFF\uFEFFx");
+}
+
+void TestEncodings::keepsByteOrderMarkCharacterAtTextStart()
+{
+    // Reading drops one mark at the start, so writing must put one before the text's own.
     QFETCH(QString, text);
     QCOMPARE(Encodings::DecodeText(Encodings::EncodeText(text)), text);
 }

@@ -1,3 +1,4 @@
+#include "core/CrashSafety.h"
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/VersionHistory.h"
@@ -6,14 +7,19 @@
 #include "Unprivileged.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <utility>
 
 using Pairs = QList<QPair<QString, QString>>;
 
@@ -87,6 +93,31 @@ template <typename Fn> void ExpectError(Fn fnCall, qint32 lngNumber, const QStri
     }
 }
 
+// Lets a test make every write past lngBytes fail, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t lngBytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_objSaved);
+        m_fnSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit objLimit = m_objSaved;
+        objLimit.rlim_cur = lngBytes;
+        ::setrlimit(RLIMIT_FSIZE, &objLimit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_objSaved);
+        std::signal(SIGXFSZ, m_fnSavedHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_objSaved{};
+    void (*m_fnSavedHandler)(int) = nullptr;
+};
+
 } // namespace
 
 class TestSettings : public QObject
@@ -115,6 +146,12 @@ private slots:
     void unreadableFile();
     void storeThatCannotBeCreated_data();
     void storeThatCannotBeCreated();
+    void folderIsSyncedAfterEachWrite();
+    void fullDiskKeepsTheStoreWhole_data();
+    void fullDiskKeepsTheStoreWhole();
+    void readOnlyFolderRefusesWrites();
+    void locksLeftByAKilledWriterAreTakenOver_data();
+    void locksLeftByAKilledWriterAreTakenOver();
 
     void updateVersionHistory_data();
     void updateVersionHistory();
@@ -169,6 +206,14 @@ void TestSettings::roundTrip_data()
     QTest::newRow("backslashes") << "a\\b"
                                  << "c\\d"
                                  << "e\\f";
+    // Each key is one line of the file, whatever its text: the write is
+    // checked by counting them.
+    QTest::newRow("brackets and semicolons") << "[Section]"
+                                             << ";key"
+                                             << "[value]";
+    QTest::newRow("lines in a value") << "Compose"
+                                      << "Text"
+                                      << "a\r\nb\n[c]\n;d\n";
     QTest::newRow("escape-like text") << "%2F"
                                       << "%25%5C"
                                       << "%2F";
@@ -462,6 +507,124 @@ void TestSettings::storeThatCannotBeCreated()
     VersionHistory::UpdateVersionHistory(); // raises nothing
     const QFileInfo objAfter(m_objFolders->Path(strBlocker));
     QVERIFY(blnFolder ? objAfter.isDir() : objAfter.isFile());
+}
+
+void TestSettings::folderIsSyncedAfterEachWrite()
+{
+    // What the folder held when it was synced: the rename must come first.
+    QStringList colSyncs;
+    CrashSafety::SetWatcher([&](const QString &strFolder, int intError) {
+        const bool blnInPlace = ReadBytes(Settings::FilePath()).contains("Username=ann");
+        colSyncs << QStringLiteral("%1 %2 %3").arg(strFolder).arg(intError).arg(blnInPlace ? "renamed" : "old");
+    });
+    const auto objUnwatch = qScopeGuard([] { CrashSafety::SetWatcher({}); });
+    const QString strFolder = QFileInfo(Settings::FilePath()).absolutePath();
+
+    Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), QStringLiteral("ann"));
+    QCOMPARE(colSyncs, QStringList{strFolder + QStringLiteral(" 0 renamed")});
+    Settings::SaveSetting(QStringLiteral("History"), QStringLiteral("x"), QStringLiteral("1"));
+    Settings::DeleteSetting(QStringLiteral("History"));
+    QCOMPARE(colSyncs.size(), 3);
+    // A read syncs nothing, nor does a write that was refused.
+    Settings::GetSetting(QStringLiteral("Account"), QStringLiteral("Username"));
+    ExpectError([] { Settings::DeleteSetting(QStringLiteral("History")); }, QSError::InvalidProcedureCall,
+                QStringLiteral("DeleteSetting"), "DeleteSetting");
+    QCOMPARE(colSyncs.size(), 3);
+}
+
+void TestSettings::fullDiskKeepsTheStoreWhole_data()
+{
+    QTest::addColumn<bool>("blnLinked");
+    QTest::newRow("file") << false;
+    // QSettings writes the file the link points to; that one must stay whole.
+    QTest::newRow("link to a file elsewhere") << true;
+}
+
+void TestSettings::fullDiskKeepsTheStoreWhole()
+{
+    QFETCH(bool, blnLinked);
+    QByteArray bytStore("[Account]\nUsername=joe\n[Compose]\n");
+    bytStore += "Text=" + QByteArray(4000, 'x') + "\n";
+    const QString strFolder = QFileInfo(Settings::FilePath()).absolutePath();
+    QString strReal = Settings::FilePath();
+    if (blnLinked) {
+        strReal = m_objFolders->Path(QStringLiteral("dotfiles/Quillsend.ini"));
+        QVERIFY(QDir().mkpath(QFileInfo(strReal).absolutePath()));
+        QVERIFY(QDir().mkpath(strFolder));
+        QVERIFY(QFile::link(strReal, Settings::FilePath()));
+    }
+    WriteStore(bytStore);
+    QVERIFY(QFile::setPermissions(strReal, QFile::ReadOwner | QFile::WriteOwner));
+    {
+        // Less room than the store needs: the new file can never be whole.
+        FileSizeLimit objLimit(1000);
+        ExpectError(
+            [] { Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), QStringLiteral("ann")); },
+            QSError::DiskFull, QStringLiteral("SaveSetting"), "SaveSetting");
+    }
+    QCOMPARE(ReadBytes(strReal), bytStore);
+    QCOMPARE(QFileInfo(Settings::FilePath()).isSymLink(), blnLinked);
+    for (const QString &strPlace : {strFolder, QFileInfo(strReal).absolutePath()})
+        QCOMPARE(QDir(strPlace).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{QFileInfo(Settings::FilePath()).fileName()});
+    QCOMPARE(Settings::GetSetting(QStringLiteral("Account"), QStringLiteral("Username")), QStringLiteral("joe"));
+    // With room again the write goes through.
+    Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), QStringLiteral("ann"));
+    QVERIFY(ReadBytes(strReal).contains("Username=ann"));
+    QCOMPARE(QFileInfo(Settings::FilePath()).isSymLink(), blnLinked);
+}
+
+void TestSettings::readOnlyFolderRefusesWrites()
+{
+    const QByteArray bytStore("[Account]\nUsername=joe\n");
+    WriteStore(bytStore);
+    QVERIFY(QFile::setPermissions(Settings::FilePath(), QFile::ReadOwner | QFile::WriteOwner));
+    const QString strFolder = QFileInfo(Settings::FilePath()).absolutePath();
+    QVERIFY(QFile::setPermissions(strFolder, QFile::ReadOwner | QFile::ExeOwner));
+    {
+        Unprivileged objGuard(m_objFolders->Root());
+        QS_REQUIRE_UNPRIVILEGED(objGuard);
+        QCOMPARE(Settings::GetSetting(QStringLiteral("Account"), QStringLiteral("Username")), QStringLiteral("joe"));
+        ExpectError(
+            [] { Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), QStringLiteral("ann")); },
+            QSError::PathFileAccessError, QStringLiteral("SaveSetting"), "SaveSetting");
+        VersionHistory::UpdateVersionHistory(); // raises nothing
+    }
+    QCOMPARE(ReadBytes(Settings::FilePath()), bytStore);
+}
+
+void TestSettings::locksLeftByAKilledWriterAreTakenOver_data()
+{
+    // A lock left by a program that is gone (no such process).
+    const QByteArray bytGone = "2147480000\ntst_settings\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    QTest::addColumn<QByteArray>("bytLock");
+    QTest::addColumn<QByteArray>("bytRemovalLock"); // QLockFile's, while it removes a stale lock
+    // Made by a writer killed before it could write its name in it.
+    QTest::newRow("lock left empty") << QByteArray("") << QByteArray();
+    // Left by a writer killed while it took a stale lock over.
+    QTest::newRow("removal lock left empty beside a stale lock") << bytGone << QByteArray("");
+    QTest::newRow("removal lock of no such process alone") << QByteArray() << bytGone;
+}
+
+void TestSettings::locksLeftByAKilledWriterAreTakenOver()
+{
+    QFETCH(QByteArray, bytLock);
+    QFETCH(QByteArray, bytRemovalLock);
+    WriteStore("[Account]\nUsername=joe\n");
+    const QString strLock = Settings::FilePath() + QStringLiteral(".lock");
+    for (const auto &[strFile, bytText] : {std::pair{strLock, bytLock}, {strLock + ".rmlock", bytRemovalLock}}) {
+        if (!bytText.isNull())
+            QVERIFY(WriteLeftBehindLock(strFile, bytText));
+    }
+    QElapsedTimer objClock;
+    objClock.start();
+    Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), QStringLiteral("ann"));
+    // Not a speed goal: QSettings alone would hang here for half a minute.
+    QVERIFY2(objClock.elapsed() < 10000, qPrintable(QString::number(objClock.elapsed())));
+    QCOMPARE(QDir(QFileInfo(Settings::FilePath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(Settings::FilePath()).fileName()});
+    QCOMPARE(StoreOnDisk(m_objFolders->Path(QStringLiteral("copy.ini")))->value(QStringLiteral("Account/Username")),
+             QStringLiteral("ann"));
 }
 
 void TestSettings::updateVersionHistory_data()

@@ -554,6 +554,10 @@ void TestEndToEnd::importsContactsFromACsvFile()
     // The focus is still on "Browse...", which Enter would press again: back
     // past Cancel to OK, as a keyboard user goes.
     QVERIFY(Key({QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"), QStringLiteral("space")}));
+    // What was found is shown first; Enter presses its OK.
+    QVERIFY(WaitForActive(QStringLiteral("Import Preview")));
+    QVERIFY(Shot(QStringLiteral("import-preview")));
+    QVERIFY(Key({QStringLiteral("Return")}));
     QVERIFY(WaitForActive(kPhoneBookTitle));
 
     // The header, the comment and the line without a number give no contact.

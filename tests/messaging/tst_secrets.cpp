@@ -266,9 +266,6 @@ void TestSecrets::passwordStaysOutOfFilesAndOutput()
     for (const QString &strPath : {strSettings, strKey, strPhoneBook}) {
         QVERIFY2(QFileInfo::exists(strPath), qPrintable(strPath));
         QCOMPARE(QString::number(ModeOf(strPath), 8), QStringLiteral("600"));
-        // The settings store makes its folder with the umask's mode; the fix belongs to the store.
-        if (strPath == strSettings)
-            QEXPECT_FAIL("", "the settings folder is made with the umask's mode", Continue);
         QCOMPARE(QString::number(ModeOf(QFileInfo(strPath).absolutePath()), 8), QStringLiteral("700"));
     }
     QVERIFY(lngFiles >= 3);

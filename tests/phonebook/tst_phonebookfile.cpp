@@ -1,5 +1,6 @@
 #include "PhoneBookTestData.h"
 #include "TestFolders.h"
+#include "core/CrashSafety.h"
 #include "core/Encodings.h"
 #include "core/QSError.h"
 #include "core/Utils.h"
@@ -10,13 +11,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <array>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace PhoneBookTestData;
 
@@ -297,6 +301,46 @@ private slots:
         QCOMPARE(ReadBytes(strPath), ReadBytes(Fixture(strFixture)));
     }
 
+    // Found by fuzzing: each group of such a contact was looked for in, and
+    // taken off the front of, the contact's whole list of groups.
+    void keepsContactInThousandsOfGroups()
+    {
+        const QString strFixture =
+            QStringLiteral(QS_TEST_DATA_DIR "/../fuzz/found/phonebookfile/one_contact_in_40000_groups");
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        QVERIFY(QFile::copy(strFixture, strPath));
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        QCOMPARE(objBook.AllContacts().Count(), 1);
+        const QSContactPtr objContact = *objBook.AllContacts().begin();
+        QCOMPARE(objContact->GroupMembership().Count(), 40001);
+        QCOMPARE(objBook.Groups().Count(), 40001);
+        QCOMPARE(objBook.Groups().Items().at(1)->Name(), QStringLiteral("aaa"));
+        QCOMPARE(objContact->GroupMembership().Items().back()->Name(), objBook.Groups().Items().back()->Name());
+        objBook.SavePhoneBook();
+        QCOMPARE(ReadBytes(strPath), ReadBytes(strFixture));
+        // Clearing lets every group go and takes each off the contact it held.
+        objBook.ClearAll();
+        QCOMPARE(objContact->GroupMembership().Count(), 0);
+    }
+
+    // A group that ends leaves the other groups of a contact in their order.
+    void endingGroupsKeepsTheOtherMembershipsInOrder()
+    {
+        QSPhoneBook objBook;
+        const QSContactPtr objContact = QSContact::Create();
+        objContact->SetName(QStringLiteral("Ann"));
+        objBook.AllContacts().Add(*objContact);
+        for (const char *szName : {"A", "B", "C", "D"})
+            objBook.Groups().CreateGroup(QString::fromLatin1(szName))->Add(*objContact);
+        objBook.Groups().DestroyGroup(*objBook.Groups().Lookup(QStringLiteral("B")));
+        QCOMPARE(objContact->GroupMembership().AsString(QStringLiteral(";"), &objBook.AllContacts()),
+                 QStringLiteral("A;C;D"));
+        objBook.ClearAll();
+        QCOMPARE(objContact->GroupMembership().Count(), 0);
+    }
+
     void refusesFilesThatAreNotPhoneBooks_data()
     {
         QTest::addColumn<QString>("strFixture");
@@ -490,19 +534,23 @@ private slots:
 
     void refusesWhatIsNotAnOrdinaryFile_data()
     {
-        QTest::addColumn<bool>("blnPipe");
-        QTest::newRow("device") << false;
-        QTest::newRow("pipe") << true;
+        QTest::addColumn<QString>("strKind");
+        QTest::newRow("device") << "device";
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("link to a device") << "link";
     }
     void refusesWhatIsNotAnOrdinaryFile()
     {
-        QFETCH(bool, blnPipe);
+        QFETCH(QString, strKind);
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
         QString strOdd = QStringLiteral("/dev/zero");
-        if (blnPipe) {
+        if (strKind == u"pipe") {
             strOdd = objFolders.Path(QStringLiteral("pipe.qpb"));
             QCOMPARE(::mkfifo(QFile::encodeName(strOdd).constData(), 0600), 0);
+        } else if (strKind == u"link") {
+            strOdd = objFolders.Path(QStringLiteral("null.qpb"));
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), strOdd));
         }
         QSError objExpected(0, QString(), QString());
         try {
@@ -530,6 +578,11 @@ private slots:
         QCOMPARE(objOpen.Description(), objExpected.Description());
         QVERIFY(CatchError([&] { objOther.SavePhoneBook(); }).Number() != 0);
         QVERIFY(!QFileInfo(strOdd).isFile());
+        struct stat objStat
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(strOdd).constData(), &objStat), 0);
+        QVERIFY(strKind == u"pipe" ? S_ISFIFO(objStat.st_mode) : S_ISCHR(objStat.st_mode));
     }
 
     void overlongLineIsCut()
@@ -749,6 +802,87 @@ private slots:
         QCOMPARE(objAgain.AllContacts().Count(), 2003);
     }
 
+    void backupAndExportOnAFullDiskKeepTheOldFile_data()
+    {
+        QTest::addColumn<bool>("blnExport");
+        QTest::addColumn<bool>("blnOldFile");
+        QTest::newRow("backup over a file") << false << true;
+        QTest::newRow("backup to a new file") << false << false;
+        QTest::newRow("export over a file") << true << true;
+        QTest::newRow("export to a new file") << true << false;
+    }
+    void backupAndExportOnAFullDiskKeepTheOldFile()
+    {
+        QFETCH(bool, blnExport);
+        QFETCH(bool, blnOldFile);
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
+        const QString strTarget = objFolders.Path(QStringLiteral("target"));
+        QSPhoneBook objBook;
+        for (int i = 0; i < 2000; ++i)
+            AddContact(objBook, QStringLiteral("Contact %1").arg(i), 44, QStringLiteral("07700900123"));
+        objBook.OpenPhoneBook(strPath);
+        const QByteArray bytBook = ReadBytes(strPath);
+        const QStringList colBefore = Describe(objBook);
+        if (blnOldFile)
+            WriteBytes(strTarget, "\"Old\",44,\"07700900000\"\r\n");
+        const QByteArray bytTarget = ReadBytes(strTarget);
+
+        QSError objError(0, QString(), QString());
+        {
+            FileSizeLimit objLimit(1000);
+            objError = CatchError([&] {
+                if (blnExport)
+                    objBook.Export(strTarget);
+                else
+                    objBook.Backup(strTarget);
+            });
+        }
+        QCOMPARE(objError.Number(), QSError::DiskFull);
+        QCOMPARE(objError.Source(), QStringLiteral("Orvanto.PhoneBook"));
+        QVERIFY2(objError.Description().contains(strTarget), qPrintable(objError.Description()));
+        QCOMPARE(QFileInfo::exists(strTarget), blnOldFile);
+        QCOMPARE(ReadBytes(strTarget), bytTarget);
+        QCOMPARE(Describe(objBook), colBefore);
+        QCOMPARE(ReadBytes(strPath), bytBook);
+        const QStringList colLeft = QDir(objFolders.Root()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(colLeft, blnOldFile ? QStringList({"book.qpb", "book.qpb.lock", "target"})
+                                     : QStringList({"book.qpb", "book.qpb.lock"}));
+    }
+
+    void readOnlyFileIsNotReplaced()
+    {
+        // Root may write any file: the save runs as the user nobody.
+        TestFolders objFolders;
+        const QString strFolder = objFolders.Path(QStringLiteral("book"));
+        QVERIFY(QDir().mkpath(strFolder));
+        const QString strPath = strFolder + QStringLiteral("/book.qpb");
+        QVERIFY(QFile::copy(Fixture(QStringLiteral("groups.qpb")), strPath));
+        const QByteArray bytOld = ReadBytes(strPath);
+        QVERIFY(QFile::setPermissions(strPath, QFile::ReadOwner));
+        if (geteuid() == 0) {
+            constexpr uid_t kNobody = 65534;
+            // The temporary folder is root's own: nobody may pass through it.
+            QCOMPARE(::chmod(QFile::encodeName(objFolders.Root()).constData(), 0711), 0);
+            QCOMPARE(::chown(QFile::encodeName(strFolder).constData(), kNobody, kNobody), 0);
+            QCOMPARE(::chown(QFile::encodeName(strPath).constData(), kNobody, kNobody), 0);
+        }
+        QProcess objSaver;
+        objSaver.start(QStringLiteral(QS_CRASHSAVER), {QStringLiteral("save-as-nobody"), strPath});
+        QVERIFY(objSaver.waitForFinished(30000));
+        const QByteArray bytOutput = objSaver.readAllStandardOutput();
+        if (bytOutput.startsWith("error cannot reach"))
+            QSKIP("the test folder cannot be reached as the user nobody here");
+        // Opened and read, then the save is refused and says why.
+        QVERIFY2(bytOutput.startsWith("open 4\nerror "), bytOutput.constData());
+        QVERIFY2(bytOutput.contains("not writable") && bytOutput.contains(QFile::encodeName(strPath)),
+                 bytOutput.constData());
+        QCOMPARE(objSaver.exitCode(), 2);
+        QCOMPARE(ReadBytes(strPath), bytOld);
+        QCOMPARE(FileMode(strPath), 0400u);
+        QCOMPARE(QDir(strFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"book.qpb"});
+    }
+
     void saveIntoAnImpossiblePlaceRaises()
     {
         TestFolders objFolders;
@@ -816,18 +950,94 @@ private slots:
         QCOMPARE(QFileInfo(strPath).size(), QSPhoneBook::kMaxFileBytes + 1);
     }
 
+    void everyWrittenFileHasItsFolderSynced()
+    {
+        TestFolders objFolders;
+        QVERIFY(QDir(objFolders.Root()).mkpath(QStringLiteral("book")));
+        QVERIFY(QDir(objFolders.Root()).mkpath(QStringLiteral("elsewhere")));
+        QVERIFY(QDir(objFolders.Root()).mkpath(QStringLiteral("linked")));
+        const QString strFolder = objFolders.Path(QStringLiteral("book"));
+        const QString strPath = strFolder + QStringLiteral("/book.qpb");
+        const QString strElsewhere = objFolders.Path(QStringLiteral("elsewhere"));
+        // Each sync with the files of its folder that hold "Synced" by then:
+        // the sync must follow the rename that put the file in place.
+        QStringList colSyncs;
+        CrashSafety::SetWatcher([&](const QString &strSynced, int intError) {
+            QStringList colHolding;
+            for (const QString &strName : QDir(strSynced).entryList(QDir::Files, QDir::Name)) {
+                if (ReadBytes(strSynced + u'/' + strName).contains("Synced"))
+                    colHolding << strName.section(QLatin1Char('-'), 0, 0);
+            }
+            colSyncs << QStringLiteral("%1 %2: %3")
+                            .arg(QDir(objFolders.Root()).relativeFilePath(strSynced))
+                            .arg(intError)
+                            .arg(colHolding.join(u' '));
+        });
+        const auto objUnwatch = qScopeGuard([] { CrashSafety::SetWatcher({}); });
+
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        QCOMPARE(colSyncs, QStringList{"book 0: "});
+        AddContact(objBook, QStringLiteral("Synced"), 44, QStringLiteral("07700900000"));
+        colSyncs.clear();
+        objBook.SavePhoneBook();
+        objBook.Backup(strElsewhere + QStringLiteral("/backup.qpb"));
+        objBook.Export(strElsewhere + QStringLiteral("/export.csv"));
+        QCOMPARE(colSyncs,
+                 (QStringList{"book 0: book.qpb", "elsewhere 0: backup.qpb", "elsewhere 0: backup.qpb export.csv"}));
+
+        // The copy a restore keeps, then the restored phone book.
+        const QString strOther = strElsewhere + QStringLiteral("/other.qpb");
+        WriteBytes(strOther, "\"Other\",44,\"07700900001\"\r\n");
+        colSyncs.clear();
+        objBook.Restore(strOther);
+        QCOMPARE(colSyncs, (QStringList{"book 0: book.qpb book.qpb.before", "book 0: book.qpb.before"}));
+
+        // Through a link the save replaces the file it points to, in its folder.
+        const QString strLinked = objFolders.Path(QStringLiteral("linked/book.qpb"));
+        QVERIFY(QFile::link(strPath, strLinked));
+        QSPhoneBook objLinked;
+        objLinked.OpenPhoneBook(strLinked);
+        AddContact(objLinked, QStringLiteral("Synced"), 44, QStringLiteral("07700900002"));
+        colSyncs.clear();
+        objLinked.SavePhoneBook();
+        QCOMPARE(colSyncs, QStringList{"book 0: book.qpb book.qpb.before"});
+        QVERIFY(QFileInfo(strLinked).isSymLink());
+    }
+
+    void staleLockIsTakenOver_data()
+    {
+        // A lock left by a program that is gone (no such process).
+        const QByteArray bytGone = "2147480000\ntst_phonebookfile\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+        QTest::addColumn<QByteArray>("bytLock");
+        QTest::addColumn<QByteArray>("bytRemovalLock"); // QLockFile's, while it removes a stale lock
+        QTest::newRow("no such process") << bytGone << QByteArray();
+        // Made by a program killed before it could write its name in it.
+        QTest::newRow("left empty") << QByteArray() << QByteArray();
+        // Left by a program killed while it took a stale lock over.
+        QTest::newRow("removal lock left empty beside it") << bytGone << QByteArray("");
+        QTest::newRow("removal lock of no such process alone") << QByteArray() << bytGone;
+    }
     void staleLockIsTakenOver()
     {
+        QFETCH(QByteArray, bytLock);
+        QFETCH(QByteArray, bytRemovalLock);
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
         QVERIFY(QFile::copy(Fixture(QStringLiteral("cr_only.qpb")), strPath));
-        // A lock left by a program that is gone (no such process).
-        WriteBytes(strPath + QStringLiteral(".lock"),
-                   "2147480000\ntst_phonebookfile\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        if (!bytLock.isNull() || bytRemovalLock.isNull())
+            QVERIFY(WriteLeftBehindLock(strPath + QStringLiteral(".lock"), bytLock));
+        if (!bytRemovalLock.isNull())
+            QVERIFY(WriteLeftBehindLock(strPath + QStringLiteral(".lock.rmlock"), bytRemovalLock));
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
         QCOMPARE(objBook.AllContacts().Count(), 2);
         objBook.SavePhoneBook();
+        // The lock is ours now: it keeps a second writer out.
+        QSPhoneBook objSecond;
+        QCOMPARE(CatchError([&] { objSecond.OpenPhoneBook(strPath); }).Number(), QSError::PermissionDenied);
+        objBook.ClosePhoneBook();
+        QCOMPARE(QDir(objFolders.Root()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.qpb"});
     }
 
     void backupAndRestoreRoundTrip()

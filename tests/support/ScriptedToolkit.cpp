@@ -40,8 +40,9 @@ bool ScriptedToolkit::VerifyAllUsed()
 {
     bool blnAllUsed = true;
     if (!m_answers.isEmpty()) {
-        QTest::qFail(qPrintable(QStringLiteral("%1 queued message box answer(s) were never used").arg(m_answers.size())),
-                     __FILE__, __LINE__);
+        QTest::qFail(
+            qPrintable(QStringLiteral("%1 queued message box answer(s) were never used").arg(m_answers.size())),
+            __FILE__, __LINE__);
         m_answers.clear();
         blnAllUsed = false;
     }
@@ -107,6 +108,9 @@ QString Describe(const Toolkit::MessageBox &objBox)
     static const char *const icons[] = {"none", "information", "exclamation", "critical", "question"};
     return QStringLiteral("%1 | %2 | %3 | %4")
         .arg(objBox.Caption, QLatin1String(icons[int(objBox.MsgIcon)]),
-             objBox.MsgButtons == Toolkit::Buttons::YesNo ? QStringLiteral("Yes/No") : QStringLiteral("OK"),
+             objBox.MsgButtons == Toolkit::Buttons::YesNo
+                 ? (objBox.YesText.isEmpty() ? QStringLiteral("Yes") : objBox.YesText) + QLatin1Char('/') +
+                       (objBox.NoText.isEmpty() ? QStringLiteral("No") : objBox.NoText)
+                 : QStringLiteral("OK"),
              QString(objBox.Text).replace(QLatin1String("\r\n"), QLatin1String("\\r\\n")));
 }

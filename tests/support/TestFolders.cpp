@@ -1,5 +1,6 @@
 #include "TestFolders.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -39,4 +40,11 @@ TestFolders::~TestFolders()
         else
             qputenv(strName.constData(), strValue);
     }
+}
+
+bool WriteLeftBehindLock(const QString &strPath, const QByteArray &bytText)
+{
+    QFile objFile(strPath);
+    return objFile.open(QIODevice::WriteOnly | QIODevice::Truncate) && objFile.write(bytText) == bytText.size() &&
+           objFile.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
 }

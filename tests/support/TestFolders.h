@@ -22,3 +22,8 @@ private:
     QTemporaryDir m_dir;
     QList<QPair<QByteArray, QByteArray>> m_saved;
 };
+
+// Writes a lock file as a killed program leaves it: bytText (empty when it was
+// killed before writing its name), last changed a minute ago, so that it no
+// longer looks like a lock another program is just making. false on failure.
+bool WriteLeftBehindLock(const QString &strPath, const QByteArray &bytText);

@@ -3,14 +3,19 @@
 #include "messaging/QSHttpPoster.h"
 #include "ui/AccountDetails.h"
 
+#include "../core/Unprivileged.h"
 #include "ScriptedToolkit.h"
 #include "TestFolders.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -187,6 +192,37 @@ private slots:
         QCOMPARE(Settings::GetSetting(kSection, QStringLiteral("ReplyEmailAddress"), QStringLiteral("<absent>")),
                  strStored);
         QCOMPARE(m_frm->Username(), QStringLiteral("bob"));
+    }
+
+    void okOnAStoreThatCannotBeWrittenSaysSoAndStaysOpen()
+    {
+        m_frm->show();
+        QTest::keyClicks(Child<QLineEdit>("txtUserName"), QStringLiteral("bob"));
+        Child<QLineEdit>("txtEmail")->setText(QStringLiteral("bob@mail.example"));
+        const QString strStore = Settings::FilePath();
+        const QString strFolder = QFileInfo(strStore).absolutePath();
+        QVERIFY(QFile::setPermissions(strFolder, QFile::ReadOwner | QFile::ExeOwner));
+        const auto objWritable = qScopeGuard(
+            [&] { QFile::setPermissions(strFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+        {
+            Unprivileged objGuard(m_objFolders->Root());
+            QS_REQUIRE_UNPRIVILEGED(objGuard);
+            m_objToolkit->Answer(Toolkit::Answer::OK);
+            QTest::mouseClick(Child<QPushButton>("cmdOK"), Qt::LeftButton);
+        }
+        QCOMPARE(m_objToolkit->Boxes().size(), 1);
+        const Toolkit::MessageBox &objBox = m_objToolkit->Boxes().first();
+        QCOMPARE(objBox.Text, QStringLiteral("Cannot write the settings file ") + strStore);
+        QCOMPARE(objBox.Caption, QStringLiteral("Quillsend"));
+        QCOMPARE(objBox.MsgIcon, Toolkit::Icon::Exclamation);
+        QCOMPARE(objBox.MsgButtons, Toolkit::Buttons::OK);
+        // Not reported as done: the dialog stays, with what the user typed.
+        QVERIFY(m_frm->isVisible());
+        QCOMPARE(Child<QLineEdit>("txtEmail")->text(), QStringLiteral("bob@mail.example"));
+        QFile objStore(strStore);
+        QVERIFY(objStore.open(QIODevice::ReadOnly));
+        const QByteArray bytStore = objStore.readAll();
+        QVERIFY2(bytStore.contains("Username=bob") && !bytStore.contains("ReplyEmailAddress"), bytStore.constData());
     }
 
     void okRefusesAnInvalidReplyAddress()

@@ -71,6 +71,10 @@ private slots:
     void noAccountNeverReachesTheGateway_data();
     void noAccountNeverReachesTheGateway();
     void cancelDuringSendFails();
+    void costIsAskedBeforeSending_data();
+    void costIsAskedBeforeSending();
+    void oneMessageToOneRecipientIsNotAsked();
+    void balanceOfTheLastSendIsTheOneAskedAgainst();
     void emptyMessageIsRefused();
     void characterCounts_data();
     void characterCounts();
@@ -554,6 +558,107 @@ void TestCompose::cancelDuringSendFails()
     Send()->click();
     QCOMPARE(Status(), kFailed);
     QVERIFY(m_objToolkit->Boxes().isEmpty());
+}
+
+void TestCompose::costIsAskedBeforeSending_data()
+{
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("send");
+    QTest::addColumn<QString>("question");
+    const QString strTwoParts =
+        QStringLiteral("This will send 2 messages (1 recipients \u00D7 2 parts); your balance is 100.");
+    const QString strOverBalance =
+        QStringLiteral("This will send 2 messages (2 recipients \u00D7 1 parts); your balance is 1.");
+    QTest::newRow("two parts, Send") << "John Smith" << 200 << kPassword << true << strTwoParts;
+    QTest::newRow("two parts, Cancel") << "John Smith" << 200 << kPassword << false << strTwoParts;
+    QTest::newRow("over the balance, Send") << "Friends" << 5 << kPassword << true << strOverBalance;
+    QTest::newRow("over the balance, Cancel") << "Friends" << 5 << kPassword << false << strOverBalance;
+    // The balance request at the first show is refused, so none is known.
+    QTest::newRow("balance unknown")
+        << "Friends" << 320 << "wrong" << false
+        << QStringLiteral("This will send 6 messages (2 recipients \u00D7 3 parts); your balance is unknown.");
+}
+
+void TestCompose::costIsAskedBeforeSending()
+{
+    QFETCH(QString, recipient);
+    QFETCH(int, length);
+    QFETCH(QString, password);
+    QFETCH(bool, send);
+    QFETCH(QString, question);
+    const bool blnOverBalance = question.endsWith(QStringLiteral("balance is 1."));
+    UseAccount(blnOverBalance ? 1 : 100);
+    AccountDetails().SetPassword(password);
+    Open();
+    // The gateway would take them all; the window still knows only the balance it was told.
+    m_objGateway->AddAccount(kUser, kPassword, 100);
+    To()->setEditText(recipient);
+    const QString strText = Repeat(QStringLiteral("a"), length);
+    Text()->setPlainText(strText);
+    const qsizetype lngRequests = m_objGateway->Documents().size();
+    m_objToolkit->Clear();
+    m_objToolkit->Answer(send ? Toolkit::Answer::Yes : Toolkit::Answer::No);
+    Send()->click();
+
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    const Toolkit::MessageBox objBox = m_objToolkit->Boxes().first();
+    QCOMPARE(objBox.Text, question);
+    QCOMPARE(objBox.MsgButtons, Toolkit::Buttons::YesNo);
+    QCOMPARE(objBox.YesText, QStringLiteral("Send"));
+    QCOMPARE(objBox.NoText, QStringLiteral("Cancel"));
+    QCOMPARE(objBox.MsgIcon, Toolkit::Icon::Question);
+    QCOMPARE(objBox.Caption, QStringLiteral("Quillsend"));
+    if (send) {
+        QCOMPARE(m_objGateway->Documents().size(), lngRequests + 1);
+        QVERIFY(Status().startsWith(QStringLiteral("Message sent. ")));
+    } else {
+        QCOMPARE(m_objGateway->Documents().size(), lngRequests);
+        QCOMPARE(m_objGateway->RequestCount(), int(lngRequests));
+        QCOMPARE(Status(), kCancelled);
+    }
+    QCOMPARE(To()->currentText(), recipient);
+    QCOMPARE(Text()->toPlainText(), strText);
+}
+
+void TestCompose::oneMessageToOneRecipientIsNotAsked()
+{
+    // Even with nothing left: one message goes at once, as it always did.
+    UseAccount(0);
+    Open();
+    QCOMPARE(Status(), QStringLiteral("0 Messages Remaining"));
+    m_objGateway->AddAccount(kUser, kPassword, 100);
+    To()->setEditText(QStringLiteral("John Smith"));
+    Type(QStringLiteral("Hello"));
+    m_objToolkit->Clear();
+    Send()->click();
+    QVERIFY2(m_objToolkit->Boxes().isEmpty(), qPrintable(Describe(m_objToolkit->Boxes().value(0))));
+    QCOMPARE(Status(), QStringLiteral("Message sent. 99 messages remaining"));
+    QCOMPARE(m_objGateway->Documents().size(), 2);
+}
+
+void TestCompose::balanceOfTheLastSendIsTheOneAskedAgainst()
+{
+    UseAccount(3);
+    Open();
+    To()->setEditText(QStringLiteral("John Smith"));
+    Type(QStringLiteral("Hello"));
+    Send()->click();
+    QCOMPARE(Status(), QStringLiteral("Message sent. 2 messages remaining"));
+    // Two messages would have fitted the balance shown at the start, not the one reported since.
+    m_objGateway->AddAccount(kUser, kPassword, 1);
+    Send()->click();
+    QCOMPARE(Status(), QStringLiteral("Message sent. 0 messages remaining"));
+    m_objGateway->AddAccount(kUser, kPassword, 100);
+    To()->setEditText(QStringLiteral("Friends"));
+    m_objToolkit->Clear();
+    m_objToolkit->Answer(Toolkit::Answer::No);
+    Send()->click();
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QCOMPARE(m_objToolkit->Boxes().first().Text,
+             QStringLiteral("This will send 2 messages (2 recipients \u00D7 1 parts); your balance is 0."));
+    QCOMPARE(m_objGateway->Documents().size(), 3);
 }
 
 void TestCompose::emptyMessageIsRefused()

@@ -111,6 +111,8 @@ private slots:
     void sendAgainGoesToTheFailedOnly_data();
     void sendAgainGoesToTheFailedOnly();
     void sendResultsSendsAgainToTheFailed();
+    void sendAgainAsksTheCostFirst_data();
+    void sendAgainAsksTheCostFirst();
     void composeOpensTheHistory();
 
 private:
@@ -372,6 +374,50 @@ void TestHistory::sendResultsSendsAgainToTheFailed()
     QVERIFY(!bytAgain.contains(kCy.toLatin1()));
     QCOMPARE(QSSendHistory::Shared().Sends(QString(), 0, 10).size(), 2);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestHistory::sendAgainAsksTheCostFirst_data()
+{
+    QTest::addColumn<bool>("send");
+    QTest::newRow("Send") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void TestHistory::sendAgainAsksTheCostFirst()
+{
+    QFETCH(bool, send);
+    m_objGateway->AddFailingNumber(kBob);
+    const auto objRecipients = ThreeContacts();
+    QSMessage objMessage;
+    objMessage.SetText(QString(200, u'x'));
+    qint16 intRemaining = -1;
+    WhenModalShows(QStringLiteral("SendResults"), [](QWidget *frmResults) {
+        frmResults->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+    });
+    QVERIFY(!SendingSMS::SendMessage(kUser, kPassword, QString(), objRecipients->List, objMessage, intRemaining));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(intRemaining, qint16(96));
+
+    History frmHistory;
+    frmHistory.show();
+    WhenModalShows(QStringLiteral("SendAgain"), [](QWidget *dlgSendAgain) {
+        dlgSendAgain->findChild<QPushButton *>(QStringLiteral("cmdSend"))->click();
+    });
+    if (send) {
+        WhenModalShows(QStringLiteral("SendResults"), [](QWidget *frmResults) {
+            frmResults->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+        });
+    }
+    m_objToolkit->Answer(send ? Toolkit::Answer::Yes : Toolkit::Answer::No);
+    frmHistory.findChild<QPushButton *>(QStringLiteral("cmdSendAgain"))->click();
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    const Toolkit::MessageBox objBox = m_objToolkit->Boxes().first();
+    QCOMPARE(objBox.Text,
+             QStringLiteral("This will send 2 messages (1 recipients \u00D7 2 parts); your balance is 96."));
+    QCOMPARE(objBox.YesText, QStringLiteral("Send"));
+    QCOMPARE(objBox.NoText, QStringLiteral("Cancel"));
+    QCOMPARE(m_objGateway->Bodies().size(), send ? 2 : 1);
+    QCOMPARE(QSSendHistory::Shared().Sends(QString(), 0, 10).size(), send ? 2 : 1);
 }
 
 void TestHistory::composeOpensTheHistory()

@@ -8,6 +8,7 @@
 #include "PhoneBookWindowTest.h"
 #include "ScriptedToolkit.h"
 #include "TestFolders.h"
+#include "WhenModalShows.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -26,6 +28,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -71,14 +74,46 @@ QStringList Describe(const QSGroup &objGroup)
     return colContacts;
 }
 
-// Presses the import dialog's Browse (the scripted file dialog answers) and
-// then OK, once the dialog the command opens is shown.
-void BrowseAndConfirmImport()
+// What the import preview showed when it was answered.
+struct PreviewTexts
 {
-    QTimer::singleShot(0, qApp, [] {
+    bool blnShown = false;
+    QString strSummary;
+    QString strOtherNumbers; // "" when hidden
+    QStringList colRows;     // "name|mobile|groups"
+    QString strSkipped;      // "" when hidden
+};
+
+// Reads the preview, then presses its OK or Cancel.
+void AnswerPreview(PreviewTexts *objTexts, const char *strButton)
+{
+    WhenModalShows(QStringLiteral("ImportPreview"), [objTexts, strButton](QWidget *dlg) {
+        if (objTexts) {
+            objTexts->blnShown = true;
+            objTexts->strSummary = dlg->findChild<QLabel *>(QStringLiteral("lblSummary"))->text();
+            auto *lblOther = dlg->findChild<QLabel *>(QStringLiteral("lblOtherNumbers"));
+            objTexts->strOtherNumbers = lblOther->isVisible() ? lblOther->text() : QString();
+            auto *lvwPreview = dlg->findChild<QTreeWidget *>(QStringLiteral("lvwPreview"));
+            for (int lngRow = 0; lngRow < lvwPreview->topLevelItemCount(); ++lngRow) {
+                const QTreeWidgetItem *objItem = lvwPreview->topLevelItem(lngRow);
+                objTexts->colRows << objItem->text(0) + u'|' + objItem->text(1) + u'|' + objItem->text(2);
+            }
+            auto *txtSkipped = dlg->findChild<QPlainTextEdit *>(QStringLiteral("txtSkipped"));
+            objTexts->strSkipped = txtSkipped->isVisible() ? txtSkipped->toPlainText() : QString();
+        }
+        dlg->findChild<QPushButton *>(QLatin1String(strButton))->click();
+    });
+}
+
+// Presses the import dialog's Browse (the scripted file dialog answers) and
+// then OK, once the dialog the command opens is shown; then answers the
+// preview with strPreviewButton.
+void BrowseAndConfirmImport(PreviewTexts *objTexts = nullptr, const char *strPreviewButton = "cmdOK")
+{
+    QTimer::singleShot(0, qApp, [objTexts, strPreviewButton] {
         auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dlg || !dlg->isVisible()) {
-            BrowseAndConfirmImport();
+            BrowseAndConfirmImport(objTexts, strPreviewButton);
             return;
         }
         dlg->findChild<QPushButton *>(QStringLiteral("cmdBrowse"))->click();
@@ -86,6 +121,8 @@ void BrowseAndConfirmImport()
         // A file the dialog refused would leave it open and hang the test.
         if (dlg->isVisible())
             dlg->reject();
+        else
+            AnswerPreview(objTexts, strPreviewButton);
     });
 }
 
@@ -139,6 +176,8 @@ private slots:
     void backupWritesThePhoneBookFormat();
     void backupAndExportFailuresAreReported_data();
     void backupAndExportFailuresAreReported();
+    void deletedDocumentsFolderIsReported_data();
+    void deletedDocumentsFolderIsReported();
     void restoreReplacesThePhoneBookAndKeepsTheOldFile();
     void restoreAfterUnsavedChangesKeepsThem();
     void cancelledRestoreStillRebuildsTheLists();
@@ -152,6 +191,10 @@ private slots:
     void cancelledImportChangesNothing();
     void importStopsAtAContactThatCannotBeCopied();
     void exportReadsBackThroughImport();
+    void importPreviewsContactFiles_data();
+    void importPreviewsContactFiles();
+    void cancelledPreviewChangesNothing();
+    void vCardExportReadsBackTheSameContacts();
 
 private:
     void OpenWindow();
@@ -387,6 +430,46 @@ void TestPhoneBookFileCommands::backupAndExportFailuresAreReported()
     QCOMPARE(ReadFile(m_strFile), m_bytFixture);
 }
 
+void TestPhoneBookFileCommands::deletedDocumentsFolderIsReported_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("defaultName");
+    QTest::newRow("backup") << "mnuBackup"
+                            << "Backup Failed"
+                            << "The phonebook could not be backed up: "
+                            << "Backup of Quillsend phonebook";
+    QTest::newRow("export") << "mnuContactsExport"
+                            << "Export Failed"
+                            << "The phonebook could not be exported: "
+                            << "Quillsend Contacts";
+}
+
+void TestPhoneBookFileCommands::deletedDocumentsFolderIsReported()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(QString, defaultName);
+    OpenWindow();
+    const QString strDocuments = Utils::GetDocumentsFolder();
+    QVERIFY(QDir(strDocuments).removeRecursively());
+    // The user takes the name offered, in the folder that is gone.
+    const QString strOffered = strDocuments + u'/' + defaultName;
+    m_toolkit->ChooseFile(strOffered).Answer(Toolkit::Answer::OK);
+    const QStringList colBefore = ContactNames();
+    Trigger(command.toLatin1().constData());
+    QCOMPARE(m_toolkit->Dialogs().size(), 1);
+    QCOMPARE(m_toolkit->Dialogs().first().FileName, strOffered);
+    ExpectBox(caption, Toolkit::Icon::Information, text);
+    // The platform's description follows.
+    QVERIFY2(m_toolkit->Boxes().first().Text.size() > text.size(), qPrintable(Describe(m_toolkit->Boxes().first())));
+    QVERIFY(!QFileInfo::exists(strDocuments));
+    QCOMPARE(ContactNames(), colBefore);
+    QCOMPARE(ReadFile(m_strFile), m_bytFixture);
+}
+
 void TestPhoneBookFileCommands::restoreReplacesThePhoneBookAndKeepsTheOldFile()
 {
     OpenWindow();
@@ -541,10 +624,11 @@ void TestPhoneBookFileCommands::importReadsRealFiles_data()
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("route");
     QTest::addColumn<QStringList>("contacts");
-    // What a spreadsheet of the same contacts gives, saved in every way: the
-    // header row, the empty row and the row without a number give nothing;
-    // the number the sheet kept as a number reads as international.
-    const QStringList colSheet{"Ann Archer|44|07971 001234", "Jo JJ Jones|44|07700 900123",
+    // What a spreadsheet of the same contacts gives, saved in every way: its
+    // header row names the columns, so they are read by column and a quoted
+    // name keeps its quotes; the empty row and the row without a number give
+    // nothing; the number the sheet kept as a number reads as international.
+    const QStringList colSheet{"Ann Archer|44|07971 001234", "Jo \"JJ\" Jones|44|07700 900123",
                                QStringLiteral("Zoë Ångström|33|0612345678"),
                                QStringLiteral("Jürgen Müller|44|7700900124"), QStringLiteral("Café Noël|33|698765432")};
     QTest::newRow("LibreOffice CSV, UTF-8, LF") << "libreoffice_utf8_lf.csv"
@@ -690,6 +774,168 @@ void TestPhoneBookFileCommands::exportReadsBackThroughImport()
     Trigger("mnuContactsImport");
     QVERIFY(m_toolkit->Boxes().isEmpty());
     // Every contact back, by its international number.
+    QCOMPARE(Describe(GroupNamed("Imported")), (QStringList{"Ann Archer|44|7971001234", "bob Baker|33|612345678",
+                                                            "Cy Carter|1|2025550123", "Dee Dunn|44|7700900123"}));
+}
+
+void TestPhoneBookFileCommands::importPreviewsContactFiles_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("otherNumbers");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("skipped");
+    QTest::addColumn<QStringList>("contacts");
+    const QString strTwoOthers =
+        QStringLiteral("2 contacts have more than one number; only the mobile number, or else the first, is imported.");
+    const QString strNoMobile = QStringLiteral(" (no mobile number)");
+    const QString strUnknown = QStringLiteral(" (country code not in the table)");
+    const QStringList colGoogleContacts{"Jo Jones|44|07700 900123", QStringLiteral("Zoë Ångström|33|612345678"),
+                                        "Kay Kim|44|07700 900456", "07700 900789|44|07700 900789"};
+    const QStringList colGoogleRows{"Jo Jones|+447700900123|Work; Friends",
+                                    QStringLiteral("Zoë Ångström|+33612345678|"), "Kay Kim|+447700900456|",
+                                    "07700 900789|+447700900789|"};
+    QTest::newRow("Google, newer header") << "google_contacts.csv"
+                                          << "5 contacts found, 2 lines skipped." << strTwoOthers
+                                          << QStringList{"Ann Beth Archer|+447971001234|Friends"} + colGoogleRows
+                                          << QStringList{"Line 8" + strNoMobile, "Line 9" + strUnknown}
+                                          << QStringList{"Ann Beth Archer|44|7971001234"} + colGoogleContacts;
+    QTest::newRow("Google, older header")
+        << "google_contacts_old.csv"
+        << "5 contacts found, 2 lines skipped." << strTwoOthers
+        << QStringList{"Ann Archer|+447971001234|Friends", "Jo \"JJ\" Jones|+447700900123|Work; Friends"} +
+               colGoogleRows.mid(1)
+        << QStringList{"Line 6" + strNoMobile, "Line 7" + strUnknown}
+        << QStringList{"Ann Archer|44|7971001234", "Jo \"JJ\" Jones|44|07700 900123"} + colGoogleContacts.mid(1);
+    QTest::newRow("Outlook") << "outlook_contacts.csv"
+                             << "3 contacts found, 1 line skipped." << strTwoOthers
+                             << QStringList{"Ann Archer|+447971001234|Friends",
+                                            QStringLiteral("Jürgen Müller|+447700900124|Work"),
+                                            QStringLiteral("Café Noël|+33698765432|Friends; Work")}
+                             << QStringList{"Line 5" + strNoMobile}
+                             << QStringList{"Ann Archer|44|07971 001234", QStringLiteral("Jürgen Müller|44|7700900124"),
+                                            QStringLiteral("Café Noël|33|698765432")};
+    QTest::newRow("vCard 2.1") << "contacts_21.vcf"
+                               << "4 contacts found, 1 line skipped." << strTwoOthers
+                               << QStringList{"Ann Archer|+447971001234|Friends",
+                                              QStringLiteral("Zoë Ångström|+33612345678|"),
+                                              QStringLiteral("Jürgen Müller|+447700900125|Work; Friends"),
+                                              QStringLiteral("Françoise Dupont-Lefèvre|+44612345679|")}
+                               << QStringList{"Line 34" + strNoMobile}
+                               << QStringList{"Ann Archer|44|7971001234", QStringLiteral("Zoë Ångström|33|612345678"),
+                                              QStringLiteral("Jürgen Müller|44|07700 900125"),
+                                              QStringLiteral("Françoise Dupont-Lefèvre|44|0612345679")};
+    QTest::newRow("vCard 3.0") << "contacts_30.vcf"
+                               << "3 contacts found, 1 line skipped." << strTwoOthers
+                               << QStringList{"Jo \"JJ\" Jones|+447700900123|Work; Friends, old",
+                                              "Bartholomew Alexander Christopherson-Wainwright of|+442079460999|",
+                                              "Smith, Bob|+447700900654|Golf"}
+                               << QStringList{"Line 29" + strNoMobile}
+                               << QStringList{"Jo \"JJ\" Jones|44|07700 900123",
+                                              "Bartholomew Alexander Christopherson-Wainwright of|44|020 7946 0999",
+                                              "Smith, Bob|44|7700900654"};
+    QTest::newRow("vCard 4.0") << "contacts_40.vcf"
+                               << "2 contacts found, 1 line skipped." << strTwoOthers
+                               << QStringList{"Dee Dunn|+447700900126|Family",
+                                              QStringLiteral("Zoë Ångström|+33123456789|Friends; Family")}
+                               << QStringList{"Line 9" + strUnknown}
+                               << QStringList{"Dee Dunn|44|7700900126", QStringLiteral("Zoë Ångström|33|123456789")};
+}
+
+void TestPhoneBookFileCommands::importPreviewsContactFiles()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, summary);
+    QFETCH(QString, otherNumbers);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, skipped);
+    QFETCH(QStringList, contacts);
+    OpenWindow();
+    m_toolkit->ChooseFile(Fixture("phonebook/import/" + fixture));
+    PreviewTexts objPreview;
+    BrowseAndConfirmImport(&objPreview);
+    Trigger("mnuContactsImport");
+    QVERIFY(m_toolkit->Boxes().isEmpty());
+
+    QVERIFY(objPreview.blnShown);
+    QCOMPARE(objPreview.strSummary, summary);
+    QCOMPARE(objPreview.strOtherNumbers, otherNumbers);
+    QCOMPARE(objPreview.colRows, rows);
+    const QStringList colSkipped = objPreview.strSkipped.split(u'\n');
+    QCOMPARE(colSkipped.size(), skipped.size());
+    for (qsizetype i = 0; i < skipped.size(); ++i)
+        QVERIFY2(colSkipped.at(i).startsWith(skipped.at(i) + ": "), qPrintable(colSkipped.at(i)));
+
+    // Into the new group only, as every import, and saved.
+    QCOMPARE(Describe(GroupNamed("Imported")), contacts);
+    QCOMPARE(m_frm->ReadOnlyPhoneBook().AllContacts().Count(), 4 + contacts.size());
+    QCOMPARE(GroupNames(), (QStringList{"Everyone", "Imported", "Work", "Friends"}));
+    const QString strSaved = Saved();
+    for (const QString &strContact : contacts) {
+        const QStringList colParts = strContact.split(u'|');
+        const QString strLine = u'"' + QString(colParts.at(0)).replace("\"", "\"\"") + "\"," + colParts.at(1) + ",\"" +
+                                colParts.at(2) + "\",\"Imported\"\r\n";
+        QVERIFY2(strSaved.contains(strLine), qPrintable(strLine));
+    }
+    QCOMPARE(&m_frm->CurrentGroup(), &GroupNamed("Imported"));
+    QVERIFY(GroupEditor());
+}
+
+void TestPhoneBookFileCommands::cancelledPreviewChangesNothing()
+{
+    OpenWindow();
+    m_toolkit->ChooseFile(Fixture("phonebook/import/contacts_30.vcf"));
+    QSignalSpy objGroupsReset(Groups()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy objContactsReset(Contacts()->model(), &QAbstractItemModel::modelReset);
+    PreviewTexts objPreview;
+    BrowseAndConfirmImport(&objPreview, "cmdCancel");
+    Trigger("import");
+    QVERIFY(objPreview.blnShown);
+    // The skipped entry is shown by its name.
+    QCOMPARE(objPreview.strSkipped, QStringLiteral("Line 29 (no mobile number): Nobody Numberless"));
+    QVERIFY(m_toolkit->Boxes().isEmpty());
+    QVERIFY(!m_toolkit->Busy());
+    QCOMPARE(GroupNames(), (QStringList{"Everyone", "Work", "Friends"}));
+    QCOMPARE(objGroupsReset.count(), 0);
+    QCOMPARE(objContactsReset.count(), 0);
+    QCOMPARE(m_frm->ReadOnlyPhoneBook().AllContacts().Count(), 4);
+    QCOMPARE(ReadFile(m_strFile), m_bytFixture);
+}
+
+void TestPhoneBookFileCommands::vCardExportReadsBackTheSameContacts()
+{
+    OpenWindow();
+    const QString strExport = m_folders->Path("contacts.vcf");
+    m_toolkit->ChooseFile(strExport);
+    Trigger("mnuContactsExportVCard");
+    QVERIFY(m_toolkit->Boxes().isEmpty());
+    const Toolkit::FileDialog &objDialog = m_toolkit->Dialogs().last();
+    QCOMPARE(objDialog.Title, QStringLiteral("Select File to Export to"));
+    QCOMPARE(objDialog.Filter, QStringLiteral("vCard (*.vcf)|*.vcf"));
+    QCOMPARE(objDialog.FileName, Utils::GetDocumentsFolder() + "/Quillsend Contacts.vcf");
+    QCOMPARE(Settings::GetSetting("Export vCard", "File", QString()), strExport);
+    const QByteArray bytExport = ReadFile(strExport);
+    QVERIFY(bytExport.startsWith("BEGIN:VCARD\r\nVERSION:3.0\r\n"));
+
+    // Read into an empty phone book: every contact, number and group.
+    const QSPhoneBook &objBook = m_frm->ReadOnlyPhoneBook();
+    QSPhoneBook objEmpty;
+    const QSImportReport objReport = objEmpty.ReadContacts(Utils::ReadTextFile(strExport));
+    QVERIFY(objReport.colSkipped.empty());
+    const auto fnDescribe = [](const QSPhoneBook &objFrom) {
+        QStringList colContacts;
+        for (const QSContactPtr &objContact : objFrom.AllContacts())
+            colContacts << objContact->Name() + u'|' + objContact->InternationalMobile() + u'|' +
+                               objContact->GroupMembership().AsString(";", &objFrom.AllContacts());
+        return colContacts;
+    };
+    QCOMPARE(fnDescribe(objEmpty), fnDescribe(objBook));
+    QCOMPARE(fnDescribe(objEmpty).size(), 4);
+
+    // And through the import command, as the user would.
+    m_toolkit->ChooseFile(strExport);
+    BrowseAndConfirmImport();
+    Trigger("mnuContactsImport");
     QCOMPARE(Describe(GroupNamed("Imported")), (QStringList{"Ann Archer|44|7971001234", "bob Baker|33|612345678",
                                                             "Cy Carter|1|2025550123", "Dee Dunn|44|7700900123"}));
 }

@@ -246,6 +246,7 @@ void TestPhoneBookWindow::menuTexts_data()
     fnRow("mnuRemoveContactsFromThisGroup", "&This Group");
     fnRow("mnuContactsImport", "&Import from CSV File...");
     fnRow("mnuContactsExport", "&Export to CSV File...");
+    fnRow("mnuContactsExportVCard", "Export to &vCard File...");
     fnRow("mnuTools", "&Tools");
     fnRow("mnuExclude", "Delete &Multiple...");
     fnRow("mnuMergeDuplicates", "Merge &Duplicates...");

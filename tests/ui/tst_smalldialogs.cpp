@@ -24,8 +24,8 @@
 namespace {
 
 const QString kImportFilter = QStringLiteral(
-    "All contact files (*.csv, *.txt, *.qpb)|*.csv;*.txt;*.qpb|CSV (Comma delimited) (*.csv)|*.csv|Text (Tab "
-    "delimited) (*.txt)|*.txt|Quillsend phonebook (*.qpb)|*.qpb|All files (*.*)|*.*");
+    "All contact files (*.csv, *.txt, *.qpb, *.vcf)|*.csv;*.txt;*.qpb;*.vcf|CSV (Comma delimited) (*.csv)|*.csv|Text "
+    "(Tab delimited) (*.txt)|*.txt|Quillsend phonebook (*.qpb)|*.qpb|vCard (*.vcf)|*.vcf|All files (*.*)|*.*");
 const QString kNotAvailableEnd =
     QStringLiteral("\r\n\r\nPlease ensure the file is not in use in another application, and try again.");
 

@@ -48,6 +48,8 @@ private slots:
     void consoleBackendTakesTheCautiousAnswer();
     void widgetMessageBox_data();
     void widgetMessageBox();
+    void widgetQuestionShowsItsButtonTexts_data();
+    void widgetQuestionShowsItsButtonTexts();
     void widgetFileDialog_data();
     void widgetFileDialog();
 };
@@ -212,6 +214,46 @@ void TestToolkit::widgetMessageBox()
     strButtons.sort();
     const QStringList strExpected = buttons == Toolkit::Buttons::YesNo ? QStringList{"&No", "&Yes"} : QStringList{"OK"};
     QCOMPARE(strButtons, strExpected);
+    QCOMPARE(enmAnswer, answer);
+}
+
+void TestToolkit::widgetQuestionShowsItsButtonTexts_data()
+{
+    QTest::addColumn<QString>("press"); // the button's text; empty: the close box
+    QTest::addColumn<Toolkit::Answer>("answer");
+    QTest::newRow("Send") << "Send" << Toolkit::Answer::Yes;
+    QTest::newRow("Cancel") << "Cancel" << Toolkit::Answer::No;
+    QTest::newRow("closed") << "" << Toolkit::Answer::No;
+}
+
+void TestToolkit::widgetQuestionShowsItsButtonTexts()
+{
+    QFETCH(QString, press);
+    QFETCH(Toolkit::Answer, answer);
+    WidgetToolkit objToolkit;
+    Toolkit::Backend *objPrevious = Toolkit::SetBackend(&objToolkit);
+    QStringList strButtons;
+    int lngIcon = -1;
+    WhenShown<QMessageBox>([&](QMessageBox *dlg) {
+        lngIcon = int(dlg->icon());
+        QAbstractButton *cmdPress = nullptr;
+        for (QAbstractButton *cmd : dlg->buttons()) {
+            strButtons << cmd->text();
+            if (cmd->text() == press)
+                cmdPress = cmd;
+        }
+        if (cmdPress)
+            cmdPress->click();
+        else
+            dlg->close();
+    });
+    const Toolkit::Answer enmAnswer =
+        Toolkit::Ask(QStringLiteral("Go on?"), QStringLiteral("Send"), QStringLiteral("Cancel"));
+    Toolkit::SetBackend(objPrevious);
+
+    strButtons.sort();
+    QCOMPARE(strButtons, (QStringList{"Cancel", "Send"}));
+    QCOMPARE(lngIcon, int(QMessageBox::Question));
     QCOMPARE(enmAnswer, answer);
 }
 

@@ -1,0 +1,367 @@
+#include "app/CommandLineSend.h"
+
+#include "core/QSError.h"
+#include "core/Toolkit.h"
+#include "core/Utils.h"
+#include "messaging/AccountSettings.h"
+#include "messaging/QSMessage.h"
+#include "messaging/QSQuietHttpPoster.h"
+#include "messaging/QSSendCost.h"
+#include "messaging/Recipients.h"
+#include "messaging/SendingSMS.h"
+#include "numbers/QSCountryList.h"
+#include "phonebook/QSContact.h"
+#include "phonebook/QSContactList.h"
+#include "phonebook/QSPhoneBook.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+namespace CommandLineSend {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+struct Request
+{
+    QStringList To;
+    std::optional<QString> Text;
+    bool Yes = false;
+};
+
+// Thrown for a command line that makes no send; the text says why.
+struct BadArguments
+{
+    QString Why;
+};
+
+void PrintError(const QString &strText)
+{
+    QTextStream(stderr) << QStringLiteral("quillsend: ") << strText << Qt::endl;
+}
+
+// The value of "--name VALUE" or "--name=VALUE" at aArgs[i]; i moves past it.
+std::optional<QString> OptionValue(const QStringList &aArgs, qsizetype &i, const QString &strName)
+{
+    const QString &strArg = aArgs[i];
+    if (strArg == strName) {
+        if (i + 1 >= aArgs.size())
+            throw BadArguments{strName + QStringLiteral(" needs a value.")};
+        return aArgs[++i];
+    }
+    if (strArg.startsWith(strName + QLatin1Char('=')))
+        return strArg.mid(strName.size() + 1);
+    return std::nullopt;
+}
+
+Request ParseArguments(const QStringList &aArgs)
+{
+    Request objRequest;
+    for (qsizetype i = 0; i < aArgs.size(); ++i) {
+        const QString &strArg = aArgs[i];
+        if (strArg == QStringLiteral("--send"))
+            continue;
+        if (strArg == QStringLiteral("--yes")) {
+            objRequest.Yes = true;
+        } else if (std::optional<QString> strTo = OptionValue(aArgs, i, QStringLiteral("--to"))) {
+            objRequest.To << *strTo;
+        } else if (std::optional<QString> strText = OptionValue(aArgs, i, QStringLiteral("--text"))) {
+            if (objRequest.Text)
+                throw BadArguments{QStringLiteral("--text may be given once only.")};
+            objRequest.Text = *strText;
+        } else if (OptionValue(aArgs, i, QStringLiteral("--server"))) {
+            // ServerAddress reads it for this run.
+        } else if (strArg.compare(QStringLiteral("usetestcountry"), Qt::CaseInsensitive) == 0) {
+            // The country table reads it.
+        } else {
+            throw BadArguments{QStringLiteral("Unknown argument: ") + strArg};
+        }
+    }
+    if (objRequest.To.isEmpty())
+        throw BadArguments{QStringLiteral("Give at least one recipient with --to.")};
+    return objRequest;
+}
+
+// Standard input as UTF-8, without the line breaks it ends with.
+QString ReadStandardInput()
+{
+    // Waiting for someone to type would be asking a question.
+    if (::isatty(STDIN_FILENO))
+        throw BadArguments{QStringLiteral("No text: give --text or pass the text on standard input.")};
+    QFile objInput;
+    if (!objInput.open(stdin, QIODevice::ReadOnly))
+        throw BadArguments{QStringLiteral("Standard input cannot be read.")};
+    QString strText = QString::fromUtf8(objInput.readAll());
+    while (strText.endsWith(QLatin1Char('\n')) || strText.endsWith(QLatin1Char('\r')))
+        strText.chop(1);
+    return strText;
+}
+
+// The text as the Compose window's box would hand it to the send: every line
+// break CR LF, and refused rather than cut or cleaned where the box would
+// have changed it before the user's eyes.
+QSMessage MakeMessage(QString strText)
+{
+    strText.replace(kCrLf, QStringLiteral("\n"));
+    strText.replace(QLatin1Char('\n'), kCrLf);
+    if (strText.isEmpty())
+        throw BadArguments{QStringLiteral("Please enter a text message.")};
+    QString strRejected;
+    QSMessage::RemoveInvalidChars(strText, strRejected);
+    if (!strRejected.isEmpty())
+        throw BadArguments{QStringLiteral("Character ") + strRejected +
+                           QStringLiteral(" not allowed in text messages!")};
+    if (strText.size() > QSMessage::MaxLength())
+        throw BadArguments{QStringLiteral("The text has %1 characters; a message holds at most %2.")
+                               .arg(strText.size())
+                               .arg(QSMessage::MaxLength())};
+    QSMessage objMessage;
+    objMessage.SetText(strText);
+    return objMessage;
+}
+
+// The window-less poster, remembering how the send's post ended: the
+// requests alone cannot tell a post that never went out from an answer that
+// said nothing about them.
+class RecordingPoster final : public QSHttpPoster
+{
+public:
+    QSHttpPostResult Post(const QString &strURL, const QString &strParameters, const QString &strWindowTitle,
+                          const QString &strDescription) override
+    {
+        return Recorded([&] { return m_objQuiet.Post(strURL, strParameters, strWindowTitle, strDescription); });
+    }
+    QSHttpPostResult PostBody(const QString &strURL, const QByteArray &bytBody, const QString &strWindowTitle,
+                              const QString &strDescription) override
+    {
+        return Recorded([&] { return m_objQuiet.PostBody(strURL, bytBody, strWindowTitle, strDescription); });
+    }
+
+    // Whether the last post reached the gateway and was answered; otherwise why not.
+    bool Answered() const { return m_blnAnswered; }
+    const QString &WhyNot() const { return m_strWhyNot; }
+    const QString &Response() const { return m_strResponse; }
+
+private:
+    template <typename Fn> QSHttpPostResult Recorded(Fn fnPost)
+    {
+        m_blnAnswered = false;
+        m_strResponse.clear();
+        try {
+            QSHttpPostResult objResult = fnPost();
+            m_blnAnswered = objResult.Succeeded();
+            m_strWhyNot = objResult.WhyFailed;
+            m_strResponse = objResult.Response;
+            return objResult;
+        } catch (const QSError &) {
+            // The send shows the address without the credentials it may hold.
+            m_strWhyNot = QStringLiteral("the gateway's address was refused");
+            throw;
+        }
+    }
+
+    QSQuietHttpPoster m_objQuiet;
+    bool m_blnAnswered = false;
+    QString m_strWhyNot;
+    QString m_strResponse;
+};
+
+// Installs the poster for as long as it lives.
+class InstalledPoster
+{
+public:
+    explicit InstalledPoster(QSHttpPoster *objPoster) : m_objPrevious(QSHttpPoster::Install(objPoster)) {}
+    ~InstalledPoster() { QSHttpPoster::Install(m_objPrevious); }
+    InstalledPoster(const InstalledPoster &) = delete;
+    InstalledPoster &operator=(const InstalledPoster &) = delete;
+
+private:
+    QSHttpPoster *m_objPrevious;
+};
+
+QSContactList ResolveAll(const QSPhoneBook &objPhoneBook, const QStringList &aTo)
+{
+    QSContactList objRecipients;
+    QStringList aNames;
+    for (const QString &strTo : aTo) {
+        Recipients::Found enmFound = Recipients::Found::Nothing;
+        try {
+            enmFound = Recipients::Resolve(objPhoneBook, strTo, objRecipients);
+        } catch (const QSError &objError) {
+            throw BadArguments{QStringLiteral("\"") + strTo + QStringLiteral("\": ") + objError.Description()};
+        }
+        if (enmFound == Recipients::Found::Nothing)
+            throw BadArguments{QStringLiteral("No contact, group or mobile number is called \"") + strTo +
+                               QStringLiteral("\".")};
+        aNames << strTo;
+    }
+    // What the send calls them, as the window would for one recipient.
+    objRecipients.SetName(aNames.join(QStringLiteral(", ")));
+    return objRecipients;
+}
+
+std::unique_ptr<QSPhoneBook> ReadPhoneBook()
+{
+    auto objPhoneBook = std::make_unique<QSPhoneBook>();
+    const QString strFile = QSPhoneBook::DefaultFileName();
+    // Without a file there is no one to find by name; numbers still work.
+    if (!Utils::FileExists(strFile))
+        return objPhoneBook;
+    try {
+        objPhoneBook->ReadPhoneBook(strFile);
+    } catch (const QSError &objError) {
+        PrintError(QStringLiteral("Problem reading from the phone book: ") + objError.Description());
+    }
+    return objPhoneBook;
+}
+
+enum class Outcome { Sent, NotSent, NotConfirmed };
+
+// The gateway's reason for refusing the whole send, "" when it gave none.
+QString RefusalReason(const RecordingPoster &objPoster)
+{
+    QString strError;
+    qint16 intBalance = -1;
+    QSMessageRequests aNone;
+    if (SendingSMS::CheckGatewayResponse(objPoster.Response(), strError, intBalance, aNone) == SendingSMS::CodeSuccess)
+        return QString();
+    return strError;
+}
+
+int Send(const Request &objRequest)
+{
+    const QString strText = objRequest.Text ? *objRequest.Text : ReadStandardInput();
+    const QSMessage objMessage = MakeMessage(strText);
+
+    const QString strUsername = AccountSettings::Username();
+    if (strUsername.isEmpty()) {
+        PrintError(QStringLiteral("No account is set up. Enter your account details in Quillsend "
+                                  "(Tools, Account Details) first."));
+        return ExitNoAccount;
+    }
+    const QString strPassword = AccountSettings::Password();
+    const QString strReplyEmail = AccountSettings::ReplyEmailAddress();
+
+    gCountries.LoadCountries();
+    const std::unique_ptr<QSPhoneBook> objPhoneBook = ReadPhoneBook();
+    const QSContactList objRecipients = ResolveAll(*objPhoneBook, objRequest.To);
+    if (objRecipients.Count() == 0) {
+        SendingSMS::ShowProblem(QStringLiteral("Group contains no contacts. Message was not sent.") + kCrLf + kCrLf +
+                                QStringLiteral("Please add some contacts to this group."));
+        return ExitNotSent;
+    }
+
+    RecordingPoster objPoster;
+    InstalledPoster objInstalled(&objPoster);
+    const QSSendCost objCost = QSSendCost::Of(objRecipients, objMessage);
+    if (!objRequest.Yes) {
+        // The balance matters only where the parts alone do not ask already.
+        qint32 lngBalance = QSSendCost::UnknownBalance;
+        if (!objCost.NeedsQuestion(QSSendCost::UnknownBalance) && objCost.Messages() > 1) {
+            qint16 intBalance = -1;
+            QString strError;
+            if (SendingSMS::GetBalance(strUsername, strPassword, intBalance, strError) == SendingSMS::CodeSuccess)
+                lngBalance = intBalance;
+        }
+        if (objCost.NeedsQuestion(lngBalance)) {
+            PrintError(objCost.Question(lngBalance) + QStringLiteral(" Nothing was sent: add --yes to send."));
+            return ExitNeedsYes;
+        }
+    }
+
+    QSMessageRequests aRequests = SendingSMS::BuildRequests(objRecipients, objMessage);
+    qint16 intRemaining = -1;
+    SendingSMS::SendRequests(strUsername, strPassword, strReplyEmail, aRequests,
+                             QStringLiteral("To: ") + objRecipients.Name(), intRemaining);
+
+    const QString strRefusal = objPoster.Answered() ? RefusalReason(objPoster) : QString();
+    QTextStream objOut(stdout);
+    const qsizetype lngParts = objCost.Parts();
+    qsizetype lngSent = 0, lngNotSent = 0, lngNotConfirmed = 0;
+    qsizetype lngAt = 0;
+    for (const QSContactPtr &objContact : objRecipients) {
+        Outcome enmOutcome = Outcome::Sent;
+        QString strReason;
+        for (qsizetype j = 0; j < lngParts; ++j, ++lngAt) {
+            const QSMessageRequest &objSent = aRequests[lngAt];
+            if (!objPoster.Answered()) {
+                ++lngNotSent;
+                enmOutcome = Outcome::NotSent;
+                strReason = objPoster.WhyNot();
+            } else if (!objSent.Response) {
+                ++lngNotConfirmed;
+                if (enmOutcome == Outcome::Sent)
+                    enmOutcome = Outcome::NotConfirmed;
+            } else if (!objSent.Response->IsOK) {
+                ++lngNotSent;
+                if (enmOutcome != Outcome::NotSent)
+                    strReason = !objSent.Response->Info.isEmpty() ? objSent.Response->Info
+                                : !strRefusal.isEmpty()           ? strRefusal
+                                                                  : QStringLiteral("refused by the gateway");
+                enmOutcome = Outcome::NotSent;
+            } else {
+                ++lngSent;
+            }
+        }
+        QString strResult = QStringLiteral("Sent");
+        if (enmOutcome == Outcome::NotSent)
+            strResult = QStringLiteral("Not sent: ") + strReason;
+        else if (enmOutcome == Outcome::NotConfirmed)
+            strResult = QStringLiteral("Not confirmed");
+        objOut << objContact->Name() << '\t' << objContact->InternationalMobile() << '\t' << strResult << '\n';
+    }
+    objOut << QStringLiteral("%1 of %2 messages sent to %3 recipients: %4 not sent, %5 not confirmed.")
+                  .arg(lngSent)
+                  .arg(aRequests.size())
+                  .arg(objRecipients.Count())
+                  .arg(lngNotSent)
+                  .arg(lngNotConfirmed);
+    if (intRemaining >= 0)
+        objOut << QStringLiteral(" %1 messages remaining.").arg(intRemaining);
+    objOut << Qt::endl;
+
+    if (lngNotSent > 0)
+        return ExitNotSent;
+    return lngNotConfirmed > 0 ? ExitNotConfirmed : ExitSent;
+}
+
+} // namespace
+
+bool IsAsked(const QStringList &aArguments)
+{
+    return aArguments.contains(QStringLiteral("--send"));
+}
+
+const char *Usage()
+{
+    return "  --send           Send one message without opening a window, then exit:\n"
+           "    --to R         a contact's or group's name from the phone book, or a mobile\n"
+           "                   number; repeat for more recipients\n"
+           "    --text T       the message; without it, the text is read from standard input\n"
+           "    --yes          send although it takes more than one message per recipient or\n"
+           "                   more messages than the balance (else nothing is sent)\n"
+           "                   Prints one line per recipient (name, number, result) and a\n"
+           "                   summary. Exit codes: 0 every message sent, 1 some not sent,\n"
+           "                   2 bad arguments, 3 some not confirmed by the gateway (none\n"
+           "                   refused), 4 no account set up, 5 the cost needs --yes.\n";
+}
+
+int Run()
+{
+    try {
+        return Send(ParseArguments(Toolkit::Arguments()));
+    } catch (const BadArguments &objBad) {
+        PrintError(objBad.Why);
+        return ExitBadArguments;
+    } catch (const QSError &objError) {
+        PrintError(objError.Description());
+        return ExitNotSent;
+    }
+}
+
+} // namespace CommandLineSend

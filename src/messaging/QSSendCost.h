@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class QSContactList;
+class QSMessage;
+
+// What a send will use, counted as the send counts it (one request for every
+// part of the message for every recipient), and whether the user should be
+// told before anything is posted.
+class QSSendCost
+{
+public:
+    // The balance as unknown, before the gateway has reported one.
+    static constexpr qint32 UnknownBalance = -1;
+
+    static QSSendCost Of(const QSContactList &objRecipients, const QSMessage &objMessage);
+    // For requests already made, such as a send again to the failed.
+    static QSSendCost Of(qint64 lngRecipients, qint64 lngParts);
+
+    qint64 Recipients() const { return m_lngRecipients; }
+    qint64 Parts() const { return m_lngParts; }
+    qint64 Messages() const { return m_lngRecipients * m_lngParts; }
+
+    // More than one part for each recipient, or more messages than the
+    // balance; one message to one recipient goes at once, and a send with no
+    // recipient posts nothing to ask about.
+    bool NeedsQuestion(qint32 lngBalance) const;
+    // "This will send N messages (R recipients × P parts); your balance is B."
+    // with "unknown" for B while no balance is known.
+    QString Question(qint32 lngBalance) const;
+
+private:
+    qint64 m_lngRecipients = 0;
+    qint64 m_lngParts = 0;
+};

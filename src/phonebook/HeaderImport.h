@@ -1,0 +1,22 @@
+#pragma once
+
+#include "phonebook/QSContactRecord.h"
+#include "phonebook/QSImportReport.h"
+
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+// Comma- or tab-separated files whose first line names the columns, as the
+// contacts exports of Google and Outlook and most spreadsheets write them:
+// read by column rather than by the look of each field. Fields follow the
+// usual CSV quoting (doubled quotes, line breaks inside quotes).
+namespace HeaderImport {
+
+// The contacts of strText when its first line is a header naming a name
+// column and a phone column, else nullopt. Rows without a mobile number are
+// added to objReport.colSkipped; rows with nothing in them are left out.
+std::optional<std::vector<QSContactRecord>> Read(QStringView strText, QSImportReport &objReport);
+
+} // namespace HeaderImport

@@ -1,0 +1,98 @@
+#include "ui/ImportPreview.h"
+
+#include "phonebook/QSPhoneBook.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Counted(qint64 lngCount, const char *strOne, const char *strMany)
+{
+    return QString::number(lngCount) + QLatin1Char(' ') + QLatin1String(lngCount == 1 ? strOne : strMany);
+}
+
+} // namespace
+
+ImportPreview::ImportPreview(const QSPhoneBook &objContacts, const QSImportReport &objReport, QWidget *objParent)
+    : QDialog(objParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("ImportPreview"));
+    setWindowTitle(QStringLiteral("Import Preview"));
+    setModal(true);
+
+    lblSummary = new QLabel(Counted(objReport.lngContacts, "contact found", "contacts found") + QStringLiteral(", ") +
+                                Counted(qint64(objReport.colSkipped.size()), "line skipped.", "lines skipped."),
+                            this);
+    lblSummary->setObjectName(QStringLiteral("lblSummary"));
+
+    lblOtherNumbers = new QLabel(Counted(objReport.lngOtherNumbers, "contact has", "contacts have") +
+                                     QStringLiteral(" more than one number; only the mobile number, or else the "
+                                                    "first, is imported."),
+                                 this);
+    lblOtherNumbers->setObjectName(QStringLiteral("lblOtherNumbers"));
+    lblOtherNumbers->setWordWrap(true);
+    lblOtherNumbers->setVisible(objReport.lngOtherNumbers > 0);
+
+    lvwPreview = new QTreeWidget(this);
+    lvwPreview->setObjectName(QStringLiteral("lvwPreview"));
+    lvwPreview->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Mobile"), QStringLiteral("Groups")});
+    lvwPreview->setRootIsDecorated(false);
+    lvwPreview->setUniformRowHeights(true);
+    lvwPreview->setSelectionMode(QAbstractItemView::NoSelection);
+    const QSGroup *objAll = &objContacts.AllContacts();
+    QList<QTreeWidgetItem *> colItems;
+    for (const QSContactPtr &objContact : *objAll) {
+        if (colItems.size() == kPreviewRows)
+            break;
+        colItems << new QTreeWidgetItem({objContact->Name(), objContact->InternationalMobile(),
+                                         objContact->GroupMembership().AsString(QStringLiteral("; "), objAll)});
+    }
+    lvwPreview->addTopLevelItems(colItems);
+    lvwPreview->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    lblSkipped = new QLabel(QStringLiteral("Skipped lines:"), this);
+    lblSkipped->setObjectName(QStringLiteral("lblSkipped"));
+    txtSkipped = new QPlainTextEdit(this);
+    txtSkipped->setObjectName(QStringLiteral("txtSkipped"));
+    txtSkipped->setReadOnly(true);
+    txtSkipped->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QString strSkipped;
+    for (const QSImportReport::Skipped &objSkipped : objReport.colSkipped) {
+        if (!strSkipped.isEmpty())
+            strSkipped += u'\n';
+        strSkipped += QStringLiteral("Line ") + QString::number(objSkipped.lngLine) + QStringLiteral(" (") +
+                      objSkipped.strReason + QStringLiteral("): ") + objSkipped.strText;
+    }
+    txtSkipped->setPlainText(strSkipped);
+    lblSkipped->setVisible(!objReport.colSkipped.empty());
+    txtSkipped->setVisible(!objReport.colSkipped.empty());
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *objButtons = new QHBoxLayout;
+    objButtons->addStretch(1);
+    objButtons->addWidget(cmdOK);
+    objButtons->addWidget(cmdCancel);
+    auto *objLayout = new QVBoxLayout(this);
+    objLayout->addWidget(lblSummary);
+    objLayout->addWidget(lblOtherNumbers);
+    objLayout->addWidget(lvwPreview, 3);
+    objLayout->addWidget(lblSkipped);
+    objLayout->addWidget(txtSkipped, 1);
+    objLayout->addLayout(objButtons);
+    resize(560, 420);
+}
+
+ImportPreview::~ImportPreview() = default;

@@ -1,0 +1,364 @@
+#include "core/PasswordStore.h"
+#include "core/QSInstanceLock.h"
+#include "core/Settings.h"
+#include "messaging/QSSendHistory.h"
+#include "phonebook/QSPhoneBook.h"
+
+#include "QSTestGateway.h"
+#include "TestFolders.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kUser = QStringLiteral("cron");
+// Distinctive, so any trace of it in the output is found.
+const QString kPassword = QStringLiteral("Pa55-w0rd-xyzzy");
+
+struct Run
+{
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+};
+
+QByteArray ReadAll(const QString &strPath)
+{
+    QFile objFile(strPath);
+    return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray("<missing>");
+}
+
+// Every entry of a folder with its content's hash.
+QStringList Snapshot(const QString &strFolder)
+{
+    QStringList strEntries;
+    QDirIterator objEntries(strFolder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (objEntries.hasNext()) {
+        const QFileInfo objInfo(objEntries.next());
+        // The history of sends lies beside the phone book and takes every send.
+        if (objInfo.fileName().startsWith(QStringLiteral("history.sqlite")))
+            continue;
+        strEntries
+            << objInfo.fileName() + QLatin1Char(' ') +
+                   QString::fromLatin1(
+                       QCryptographicHash::hash(ReadAll(objInfo.filePath()), QCryptographicHash::Sha256).toHex());
+    }
+    strEntries.sort();
+    return strEntries;
+}
+
+} // namespace
+
+// "quillsend --send" as a cron job runs it: the built program, no display,
+// a throw-away profile, the local test gateway.
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void printsOneLinePerRecipientAndASummary();
+    void exitCodes_data();
+    void exitCodes();
+    void costNeedsYes_data();
+    void costNeedsYes();
+    void readsTheTextFromStandardInput_data();
+    void readsTheTextFromStandardInput();
+    void sendsWhileTheWindowProgramIsOpen();
+
+private:
+    Run Send(const QStringList &aArgs, const QByteArray &bytInput = QByteArray());
+    // The send documents the gateway received, without balance requests.
+    QStringList Sends() const;
+
+    std::unique_ptr<TestFolders> m_objFolders;
+    std::unique_ptr<QSTestGateway> m_objGateway;
+    QString m_strPhoneBook;
+    QByteArray m_bytPhoneBook;
+};
+
+void TestCommandLine::init()
+{
+    qunsetenv("http_proxy");
+    qunsetenv("HTTP_PROXY");
+    m_objFolders = std::make_unique<TestFolders>();
+    m_objGateway = std::make_unique<QSTestGateway>();
+    QVERIFY(m_objGateway->Listen());
+    m_objGateway->AddAccount(kUser, kPassword, 100);
+    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), m_objGateway->BaseURL());
+    Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), kUser);
+    PasswordStore::Write(QStringLiteral("Account"), QStringLiteral("Password"), kPassword);
+    m_strPhoneBook = QSPhoneBook::DefaultFileName();
+    QVERIFY(QDir().mkpath(QFileInfo(m_strPhoneBook).absolutePath()));
+    QVERIFY(QFile::copy(QStringLiteral(QS_TEST_DATA_DIR "/app/commandline.qpb"), m_strPhoneBook));
+    QFile::setPermissions(m_strPhoneBook, QFile::ReadOwner | QFile::WriteOwner);
+    m_bytPhoneBook = ReadAll(m_strPhoneBook);
+}
+
+void TestCommandLine::cleanup()
+{
+    m_objGateway.reset();
+    m_objFolders.reset();
+}
+
+Run TestCommandLine::Send(const QStringList &aArgs, const QByteArray &bytInput)
+{
+    QProcess objProcess;
+    QProcessEnvironment objEnvironment = QProcessEnvironment::systemEnvironment();
+    // No display of any kind: the send must not need one.
+    for (const char *strName : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        objEnvironment.remove(QString::fromLatin1(strName));
+    objProcess.setProcessEnvironment(objEnvironment);
+    objProcess.start(QStringLiteral(QS_APP_PATH), QStringList{QStringLiteral("--send")} + aArgs);
+    Run objRun;
+    if (!objProcess.waitForStarted(5000)) {
+        QTest::qFail("quillsend did not start", __FILE__, __LINE__);
+        return objRun;
+    }
+    objProcess.write(bytInput);
+    objProcess.closeWriteChannel();
+    // The gateway answers in this process's event loop, so the wait must run it.
+    if (!QTest::qWaitFor([&] { return objProcess.state() == QProcess::NotRunning; }, 30000)) {
+        objProcess.kill();
+        objProcess.waitForFinished(5000);
+        QTest::qFail("quillsend did not end", __FILE__, __LINE__);
+        return objRun;
+    }
+    objRun.ExitCode = objProcess.exitStatus() == QProcess::NormalExit ? objProcess.exitCode() : -1;
+    objRun.Out = QString::fromUtf8(objProcess.readAllStandardOutput());
+    objRun.Err = QString::fromUtf8(objProcess.readAllStandardError());
+    // Whatever happened: the password was nowhere in what it wrote, and the
+    // phone book is as it was.
+    if (objRun.Out.contains(kPassword) || objRun.Err.contains(kPassword))
+        QTest::qFail("the password was printed", __FILE__, __LINE__);
+    if (ReadAll(m_strPhoneBook) != m_bytPhoneBook)
+        QTest::qFail("the phone book was written", __FILE__, __LINE__);
+    return objRun;
+}
+
+QStringList TestCommandLine::Sends() const
+{
+    QStringList aSends;
+    for (const QString &strDocument : m_objGateway->Documents()) {
+        if (strDocument.contains(QStringLiteral("<MSGLST>")))
+            aSends << strDocument;
+    }
+    return aSends;
+}
+
+void TestCommandLine::printsOneLinePerRecipientAndASummary()
+{
+    const Run objRun = Send({QStringLiteral("--to"), QStringLiteral("friends"), QStringLiteral("--to"),
+                             QStringLiteral("+447700900999"), QStringLiteral("--text"), QStringLiteral("Hello")});
+    QCOMPARE(objRun.Err, QString());
+    QCOMPARE(objRun.Out, QStringLiteral("John Smith\t+447700900001\tSent\n"
+                                        "Ann Archer\t+447700900002\tSent\n"
+                                        "+447700900999\t+447700900999\tSent\n"
+                                        "3 of 3 messages sent to 3 recipients: 0 not sent, 0 not confirmed. "
+                                        "97 messages remaining.\n"));
+    QCOMPARE(objRun.ExitCode, 0);
+    // One post for all of them.
+    QCOMPARE(Sends().size(), 1);
+    QCOMPARE(Sends().first().count(QStringLiteral("<RCV>")), 3);
+    QVERIFY(Sends().first().contains(QStringLiteral("<TEXT>Hello</TEXT>")));
+}
+
+void TestCommandLine::exitCodes_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err"); // what the error output contains
+    QTest::addColumn<int>("sends");
+
+    const QStringList aFriends{"--to", "Friends", "--text", "Hi"};
+    QTest::newRow("all sent") << "" << aFriends << 0
+                              << "John Smith\t+447700900001\tSent\nAnn Archer\t+447700900002\tSent\n"
+                                 "2 of 2 messages sent to 2 recipients: 0 not sent, 0 not confirmed. "
+                                 "98 messages remaining.\n"
+                              << "" << 1;
+    QTest::newRow("one refused") << "refuse" << aFriends << 1
+                                 << "John Smith\t+447700900001\tSent\n"
+                                    "Ann Archer\t+447700900002\tNot sent: Number refused\n"
+                                    "1 of 2 messages sent to 2 recipients: 1 not sent, 0 not confirmed. "
+                                    "99 messages remaining.\n"
+                                 << "" << 1;
+    QTest::newRow("logon refused") << "password" << QStringList{"--to", "John Smith", "--text", "Hi"} << 1
+                                   << "John Smith\t+447700900001\tNot sent: Invalid username or password\n"
+                                      "0 of 1 messages sent to 1 recipients: 1 not sent, 0 not confirmed.\n"
+                                   << "Invalid username or password" << 1;
+    QTest::newRow("no connection") << "closed" << QStringList{"--to", "John Smith", "--text", "Hi"} << 1
+                                   << "John Smith\t+447700900001\tNot sent: Connection refused\n"
+                                      "0 of 1 messages sent to 1 recipients: 1 not sent, 0 not confirmed.\n"
+                                   << "Could not connect over the internet to Orvanto." << 0;
+    QTest::newRow("not confirmed") << "one result" << aFriends << 3
+                                   << "John Smith\t+447700900001\tSent\nAnn Archer\t+447700900002\tNot confirmed\n"
+                                      "1 of 2 messages sent to 2 recipients: 0 not sent, 1 not confirmed. "
+                                      "98 messages remaining.\n"
+                                   << "" << 1;
+    QTest::newRow("no recipient") << "" << QStringList{"--text", "Hi"} << 2 << ""
+                                  << "Give at least one recipient with --to." << 0;
+    QTest::newRow("unknown recipient") << "" << QStringList{"--to", "Friends", "--to", "Nobody", "--text", "Hi"} << 2
+                                       << ""
+                                       << "No contact, group or mobile number is called \"Nobody\"." << 0;
+    QTest::newRow("unknown option") << "" << QStringList{"--to", "Friends", "--txt", "Hi"} << 2 << ""
+                                    << "Unknown argument: --txt" << 0;
+    QTest::newRow("text not allowed") << "" << QStringList{"--to", "Friends", "--text", "a_b"} << 2 << ""
+                                      << "Character _ not allowed in text messages!" << 0;
+    QTest::newRow("text too long") << "" << QStringList{"--to", "Friends", "--text", QString(473, u'a')} << 2 << ""
+                                   << "The text has 473 characters; a message holds at most 472." << 0;
+    QTest::newRow("no account") << "no account" << aFriends << 4 << ""
+                                << "No account is set up." << 0;
+}
+
+void TestCommandLine::exitCodes()
+{
+    QFETCH(QString, setup);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(int, sends);
+    if (setup == QStringLiteral("refuse"))
+        m_objGateway->AddFailingNumber(QStringLiteral("447700900002"));
+    else if (setup == QStringLiteral("password"))
+        m_objGateway->AddAccount(kUser, QStringLiteral("something else"), 100);
+    else if (setup == QStringLiteral("one result"))
+        m_objGateway->SetResultLimit(1);
+    else if (setup == QStringLiteral("no account"))
+        Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), QString());
+    if (setup == QStringLiteral("closed")) {
+        const quint16 intPort = m_objGateway->Port();
+        m_objGateway.reset();
+        Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"),
+                              QStringLiteral("http://127.0.0.1:%1").arg(intPort));
+    }
+
+    const Run objRun = Send(args);
+    QCOMPARE(objRun.Out, out);
+    QVERIFY2(objRun.Err.contains(err), qPrintable(objRun.Err));
+    if (err.isEmpty())
+        QCOMPARE(objRun.Err, QString());
+    QCOMPARE(objRun.ExitCode, exitCode);
+    if (m_objGateway)
+        QCOMPARE(Sends().size(), sends);
+}
+
+void TestCommandLine::costNeedsYes_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("balance");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("question"); // empty: none
+    QTest::addColumn<int>("requests");     // balance requests and sends
+
+    const QString strLong = QString(200, u'a');
+    const QString strTwoParts = QStringLiteral("This will send 2 messages (1 recipients \u00D7 2 parts); your "
+                                               "balance is unknown. Nothing was sent: add --yes to send.");
+    QTest::newRow("two parts") << QStringList{"--to", "John Smith", "--text", strLong} << 100 << 5 << strTwoParts << 0;
+    QTest::newRow("two parts, --yes") << QStringList{"--to", "John Smith", "--text", strLong, "--yes"} << 100 << 0 << ""
+                                      << 1;
+    // The balance is asked for only where it can decide.
+    QTest::newRow("over the balance")
+        << QStringList{"--to", "Friends", "--text", "Hi"} << 1 << 5
+        << QStringLiteral("This will send 2 messages (2 recipients \u00D7 1 parts); your balance is 1. Nothing was "
+                          "sent: add --yes to send.")
+        << 1;
+    QTest::newRow("within the balance") << QStringList{"--to", "Friends", "--text", "Hi"} << 2 << 0 << "" << 2;
+    QTest::newRow("one message, nothing left")
+        << QStringList{"--to", "John Smith", "--text", "Hi"} << 0 << 1 << "" << 1;
+}
+
+void TestCommandLine::costNeedsYes()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, balance);
+    QFETCH(int, exitCode);
+    QFETCH(QString, question);
+    QFETCH(int, requests);
+    m_objGateway->AddAccount(kUser, kPassword, balance);
+    const Run objRun = Send(args);
+    QCOMPARE(objRun.ExitCode, exitCode);
+    if (!question.isEmpty()) {
+        QCOMPARE(objRun.Err, QStringLiteral("quillsend: ") + question + QLatin1Char('\n'));
+        QCOMPARE(objRun.Out, QString());
+        QCOMPARE(Sends().size(), 0);
+    } else {
+        QVERIFY(objRun.Out.contains(QStringLiteral(" messages sent to ")));
+    }
+    QCOMPARE(m_objGateway->RequestCount(), requests);
+}
+
+void TestCommandLine::readsTheTextFromStandardInput_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("text"); // as the gateway reads it
+    QTest::newRow("line") << QByteArray("From cron\n") << "From cron";
+    QTest::newRow("no newline") << QByteArray("From cron") << "From cron";
+    QTest::newRow("two lines") << QByteArray("Line one\nLine two\n\n") << "Line one\r\nLine two";
+    QTest::newRow("CR LF") << QByteArray("Line one\r\nLine two\r\n") << "Line one\r\nLine two";
+    QTest::newRow("UTF-8") << QByteArray("Gr\xc3\xbc\xc3\x9f\x65 \xc2\xa3") << QStringLiteral("Gr\u00FC\u00DFe &#163;");
+}
+
+void TestCommandLine::readsTheTextFromStandardInput()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, text);
+    const Run objRun = Send({QStringLiteral("--to"), QStringLiteral("John Smith")}, input);
+    QCOMPARE(objRun.Err, QString());
+    QCOMPARE(objRun.ExitCode, 0);
+    QCOMPARE(Sends().size(), 1);
+    QVERIFY2(Sends().first().contains(QStringLiteral("<TEXT>") + text + QStringLiteral("</TEXT>")),
+             qPrintable(Sends().first()));
+}
+
+void TestCommandLine::sendsWhileTheWindowProgramIsOpen()
+{
+    QProcess objWindow;
+    QProcessEnvironment objEnvironment = QProcessEnvironment::systemEnvironment();
+    objEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    objWindow.setProcessEnvironment(objEnvironment);
+    objWindow.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    objWindow.start(QStringLiteral(QS_APP_PATH), QStringList());
+    QVERIFY(objWindow.waitForStarted(5000));
+    // Up once it holds the one-copy lock and the phone book open, and has asked for the balance.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QSInstanceLock::DefaultPath()) &&
+                                 QFileInfo::exists(m_strPhoneBook + QStringLiteral(".lock")) &&
+                                 m_objGateway->Documents().size() == 1,
+                             15000);
+    const QString strFolder = QFileInfo(m_strPhoneBook).absolutePath();
+    const QStringList aBefore = Snapshot(strFolder);
+
+    const Run objRun = Send({QStringLiteral("--to"), QStringLiteral("Friends"), QStringLiteral("--text"),
+                             QStringLiteral("While the window is open")});
+    QCOMPARE(objRun.Err, QString());
+    QCOMPARE(objRun.ExitCode, 0);
+    QVERIFY(objRun.Out.endsWith(
+        QStringLiteral("2 of 2 messages sent to 2 recipients: 0 not sent, 0 not confirmed. 98 messages remaining.\n")));
+    QCOMPARE(Sends().size(), 1);
+    // Nothing beside the phone book changed either: no lock taken over, no copy of the line it cannot read.
+    QCOMPARE(Snapshot(strFolder), aBefore);
+    // The send from the command line is recorded as the window's sends are.
+    QSSendHistory objHistory(QSSendHistory::DefaultFileName());
+    const QList<QSSendSummary> aRecorded = objHistory.Sends(QString(), 0, 10);
+    QCOMPARE(aRecorded.size(), 1);
+    QCOMPARE(aRecorded.first().Text, QStringLiteral("While the window is open"));
+    QCOMPARE(aRecorded.first().Sent, 2);
+    QCOMPARE(objWindow.state(), QProcess::Running);
+    objWindow.kill();
+    objWindow.waitForFinished(5000);
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
