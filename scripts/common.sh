@@ -6,6 +6,7 @@ QS_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libqt6svg6
+  libqt6sql6-sqlite
   xvfb xauth
   xdotool openbox imagemagick fonts-dejavu-core
   libsodium-dev qtkeychain-qt6-dev

@@ -11,6 +11,14 @@ QSSendCost QSSendCost::Of(const QSContactList &objRecipients, const QSMessage &o
     return objCost;
 }
 
+QSSendCost QSSendCost::Of(qint64 lngRecipients, qint64 lngParts)
+{
+    QSSendCost objCost;
+    objCost.m_lngRecipients = lngRecipients;
+    objCost.m_lngParts = lngParts;
+    return objCost;
+}
+
 bool QSSendCost::NeedsQuestion(qint32 lngBalance) const
 {
     if (m_lngRecipients == 0 || Messages() <= 1)

@@ -15,6 +15,8 @@ public:
     static constexpr qint32 UnknownBalance = -1;
 
     static QSSendCost Of(const QSContactList &objRecipients, const QSMessage &objMessage);
+    // For requests already made, such as a send again to the failed.
+    static QSSendCost Of(qint64 lngRecipients, qint64 lngParts);
 
     qint64 Recipients() const { return m_lngRecipients; }
     qint64 Parts() const { return m_lngParts; }

@@ -5,6 +5,7 @@
 #include "core/Toolkit.h"
 #include "messaging/QSHttpPoster.h"
 #include "messaging/QSResultsPresenter.h"
+#include "messaging/QSSendHistory.h"
 #include "messaging/ServerAddress.h"
 #include "numbers/PhoneNumbers.h"
 
@@ -256,10 +257,18 @@ bool SendRequests(const QString &strUsername, const QString &strPassword, const 
     QSHttpPostResult objPost;
     QString strRefused;
     if (!PostToGateway(bytBody, QStringLiteral("Sending Message"), strDescription, objPost, strRefused)) {
+        // Nothing left the program, so every message is known not to have gone out.
+        QSMessageRequests aRefused = aRequests;
+        for (QSMessageRequest &objRequest : aRefused)
+            objRequest.Response = QSMessageResponse{0, false, strRefused};
+        QSSendHistory::Record(aRefused, strDescription, CodeTransferFailed, strRefused, -1);
         ShowProblem(QStringLiteral("Your message could not be sent:") + kCrLf + kCrLf + strRefused);
         return false;
     }
     if (!objPost.Succeeded()) {
+        // The gateway may have taken the messages before the answer was lost: they stay unconfirmed.
+        QSSendHistory::Record(aRequests, strDescription, objPost.Canceled ? CodeCanceled : CodeTransferFailed,
+                              objPost.Canceled ? QStringLiteral("Canceled by user") : objPost.WhyFailed, -1);
         if (!objPost.Canceled)
             ShowProblem(QStringLiteral("Could not connect over the internet to Orvanto. Message was not sent.") +
                         kCrLf + kCrLf + QStringLiteral("Please check you are connected to the internet."));
@@ -267,6 +276,7 @@ bool SendRequests(const QString &strUsername, const QString &strPassword, const 
     }
     QString strError;
     const qint32 lngCode = CheckGatewayResponse(objPost.Response, strError, intMessagesRemaining, aRequests);
+    QSSendHistory::Record(aRequests, strDescription, lngCode, strError, intMessagesRemaining);
     if (lngCode == CodeSomeFailed)
         ShowSendResults(aRequests);
     else if (lngCode != CodeSuccess)

@@ -12,6 +12,7 @@
 #include "ui/About.h"
 #include "ui/AccountDetails.h"
 #include "ui/Controls.h"
+#include "ui/History.h"
 #include "ui/Icons.h"
 #include "ui/PhoneBook.h"
 #include "ui/QSRecipientsModel.h"
@@ -191,6 +192,8 @@ void Compose::BuildMenus()
             this, &Compose::ShowPhoneBook);
     connect(AddItem(mnuTools, QStringLiteral("mnuAccount"), QStringLiteral("&Account Details...")), &QAction::triggered,
             this, &Compose::ShowAccount);
+    connect(AddItem(mnuTools, QStringLiteral("mnuHistory"), QStringLiteral("&History...")), &QAction::triggered, this,
+            &Compose::ShowHistory);
 
     QMenu *mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
@@ -513,6 +516,12 @@ void Compose::ShowPhoneBook()
 void Compose::ShowAccount()
 {
     m_dlgAccount->exec();
+}
+
+void Compose::ShowHistory()
+{
+    History dlgHistory(this);
+    dlgHistory.exec();
 }
 
 void Compose::ShowAbout()

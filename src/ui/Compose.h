@@ -56,6 +56,7 @@ private:
     bool ConfirmCost(const QSContactList &objRecipients);
     void ShowPhoneBook();
     void ShowAccount();
+    void ShowHistory();
     void ShowAbout();
     void OnlineHelp();
     void FirstShow();

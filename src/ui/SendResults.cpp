@@ -7,6 +7,7 @@
 #include "core/Utils.h"
 #include "ui/Controls.h"
 #include "ui/Icons.h"
+#include "ui/SendAgain.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -90,18 +92,17 @@ SendResults::SendResults(QWidget *objParent)
     lblWhatHappened->setWordWrap(true);
     lblWhatHappened->setGeometry(Px(720), Px(120), Px(6000), Px(480));
 
-    lvwSendResults = new QTreeWidget(this);
-    lvwSendResults->setObjectName(QStringLiteral("lvwSendResults"));
-    lvwSendResults->setRootIsDecorated(false);
-    lvwSendResults->setUniformRowHeights(true);
-    lvwSendResults->setHeaderLabels(
-        {QStringLiteral("Status"), QStringLiteral("Name"), QStringLiteral("Mobile"), QStringLiteral("Message")});
+    lvwSendResults = MakeResultsList(this, QStringLiteral("lvwSendResults"));
     lvwSendResults->setGeometry(Px(120), Px(720), Px(6600), Px(3060));
 
     cmdSave = new QPushButton(QStringLiteral("Save &As..."), this);
     cmdSave->setObjectName(QStringLiteral("cmdSave"));
     cmdSave->setDefault(true);
     cmdSave->setGeometry(Px(120), Px(3900), Px(1335), Px(360));
+    cmdSendAgain = new QPushButton(QStringLiteral("Send again to the failed"), this);
+    cmdSendAgain->setObjectName(QStringLiteral("cmdSendAgain"));
+    cmdSendAgain->setAutoDefault(false);
+    cmdSendAgain->setGeometry(Px(1575), Px(3900), Px(2400), Px(360));
     cmdClose = new QPushButton(QStringLiteral("&Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setAutoDefault(false);
@@ -115,10 +116,29 @@ SendResults::SendResults(QWidget *objParent)
     });
 
     connect(cmdSave, &QPushButton::clicked, this, &SendResults::SaveResults);
+    connect(cmdSendAgain, &QPushButton::clicked, this, &SendResults::SendAgainClicked);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+QTreeWidget *SendResults::MakeResultsList(QWidget *objParent, const QString &strName)
+{
+    auto *lvw = new QTreeWidget(objParent);
+    lvw->setObjectName(strName);
+    lvw->setRootIsDecorated(false);
+    lvw->setUniformRowHeights(true);
+    lvw->setHeaderLabels(
+        {QStringLiteral("Status"), QStringLiteral("Name"), QStringLiteral("Mobile"), QStringLiteral("Message")});
+    return lvw;
+}
+
 void SendResults::Results(const QSMessageRequests &aMessages)
+{
+    m_aRequests = aMessages;
+    FillResultsList(lvwSendResults, aMessages);
+    cmdSendAgain->setEnabled(SendAgain::HasAnyToOffer(aMessages));
+}
+
+void SendResults::FillResultsList(QTreeWidget *lvwSendResults, const QSMessageRequests &aMessages)
 {
     lvwSendResults->clear();
     const std::array<QIcon, 3> aIcons = {StatusIcon(Status::Sent), StatusIcon(Status::NotSent),
@@ -141,7 +161,20 @@ void SendResults::Results(const QSMessageRequests &aMessages)
 void SendResults::ShowResults(const QSMessageRequests &aRequests)
 {
     Results(aRequests);
+    m_aAgain.clear();
     exec();
+    // The copies: sending again shows this window anew for its own results.
+    const QSMessageRequests aAgain = std::exchange(m_aAgain, {});
+    const QString strDescription = m_strAgainDescription;
+    if (!aAgain.isEmpty())
+        SendAgain::Send(aAgain, strDescription);
+}
+
+void SendResults::SendAgainClicked()
+{
+    if (!SendAgain::Offer(this, m_aRequests, m_aAgain, m_strAgainDescription))
+        return;
+    reject();
 }
 
 int SendResults::exec()
@@ -198,6 +231,11 @@ QString SendResults::WriteListViewCsv(const QTreeWidget *lvw)
 
 void SendResults::SaveResultsToFile(const QString &strFileName)
 {
+    SaveListToFile(lvwSendResults, strFileName);
+}
+
+void SendResults::SaveListToFile(const QTreeWidget *lvwSendResults, const QString &strFileName)
+{
     const QString strSource = QStringLiteral("SendResults");
     QSaveFile objFile(strFileName);
     if (!objFile.open(QIODevice::WriteOnly))
@@ -239,11 +277,16 @@ QString SendResults::AskSaveResultsFileName()
 
 void SendResults::SaveResults()
 {
+    SaveListAs(lvwSendResults);
+}
+
+void SendResults::SaveListAs(const QTreeWidget *lvw)
+{
     const QString strFileName = AskSaveResultsFileName();
     if (strFileName.isEmpty())
         return;
     try {
-        SaveResultsToFile(strFileName);
+        SaveListToFile(lvw, strFileName);
     } catch (const QSError &objError) {
         Toolkit::MsgBox(QStringLiteral("The results could not be saved to a file: ") + objError.Description(),
                         Toolkit::Buttons::OK, Toolkit::Icon::Information, QStringLiteral("Save Results Failed"));
@@ -285,6 +328,7 @@ void SendResults::LayoutControls()
     lvwSendResults->resize(std::max(lngWidth - lvwSendResults->x() - lngGap, lngMin),
                            std::max(lngHeight - lvwSendResults->y() - Px(240) - cmdSave->height(), lngMin));
     cmdSave->move(cmdSave->x(), lvwSendResults->y() + lvwSendResults->height() + lngGap);
-    cmdClose->move(std::max(lngWidth - lngGap - cmdClose->width(), cmdSave->x() + cmdSave->width() + lngGap),
+    cmdSendAgain->move(cmdSave->x() + cmdSave->width() + lngGap, cmdSave->y());
+    cmdClose->move(std::max(lngWidth - lngGap - cmdClose->width(), cmdSendAgain->x() + cmdSendAgain->width() + lngGap),
                    cmdSave->y());
 }

@@ -36,6 +36,14 @@ public:
     static QString WriteListViewCsv(const QTreeWidget *lvw);
     static QString CsvQuote(const QString &strText);
 
+    // The list of a send's messages as this window shows it, for any window
+    // that lists one send: its columns, its rows, and saving it.
+    static QTreeWidget *MakeResultsList(QWidget *objParent, const QString &strName);
+    static void FillResultsList(QTreeWidget *lvw, const QSMessageRequests &aMessages);
+    static void SaveListToFile(const QTreeWidget *lvw, const QString &strFileName);
+    // Asks for a file name and saves the list; a failure is reported.
+    static void SaveListAs(const QTreeWidget *lvw);
+
 public slots:
     // Owned by the window in use, like the post window.
     int exec() override;
@@ -47,14 +55,21 @@ protected:
 
 private:
     void SaveResults();
-    QString AskSaveResultsFileName();
+    static QString AskSaveResultsFileName();
+    void SendAgainClicked();
     void LayoutControls();
 
     QLabel *m_Image1;
     QLabel *lblWhatHappened;
     QTreeWidget *lvwSendResults;
     QPushButton *cmdSave;
+    QPushButton *cmdSendAgain;
     QPushButton *cmdClose;
+    QSMessageRequests m_aRequests;
+    // Chosen in the window and sent once it has closed, so that a second
+    // failure can show this window again.
+    QSMessageRequests m_aAgain;
+    QString m_strAgainDescription;
     bool m_blnLayoutLoaded = false;
     QPointer<QWindow> m_objLastFocus; // the window in use, for the owner
 };

@@ -1,6 +1,7 @@
 #include "core/PasswordStore.h"
 #include "core/QSInstanceLock.h"
 #include "core/Settings.h"
+#include "messaging/QSSendHistory.h"
 #include "phonebook/QSPhoneBook.h"
 
 #include "QSTestGateway.h"
@@ -43,6 +44,9 @@ QStringList Snapshot(const QString &strFolder)
     QDirIterator objEntries(strFolder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     while (objEntries.hasNext()) {
         const QFileInfo objInfo(objEntries.next());
+        // The history of sends lies beside the phone book and takes every send.
+        if (objInfo.fileName().startsWith(QStringLiteral("history.sqlite")))
+            continue;
         strEntries
             << objInfo.fileName() + QLatin1Char(' ') +
                    QString::fromLatin1(
@@ -346,6 +350,12 @@ void TestCommandLine::sendsWhileTheWindowProgramIsOpen()
     QCOMPARE(Sends().size(), 1);
     // Nothing beside the phone book changed either: no lock taken over, no copy of the line it cannot read.
     QCOMPARE(Snapshot(strFolder), aBefore);
+    // The send from the command line is recorded as the window's sends are.
+    QSSendHistory objHistory(QSSendHistory::DefaultFileName());
+    const QList<QSSendSummary> aRecorded = objHistory.Sends(QString(), 0, 10);
+    QCOMPARE(aRecorded.size(), 1);
+    QCOMPARE(aRecorded.first().Text, QStringLiteral("While the window is open"));
+    QCOMPARE(aRecorded.first().Sent, 2);
     QCOMPARE(objWindow.state(), QProcess::Running);
     objWindow.kill();
     objWindow.waitForFinished(5000);

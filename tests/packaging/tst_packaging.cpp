@@ -307,8 +307,11 @@ void TestPackaging::packageControlField_data()
     QTest::newRow("Priority") << QStringLiteral("Priority") << QStringLiteral("^optional$");
     QTest::newRow("Maintainer") << QStringLiteral("Maintainer") << QStringLiteral("^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$");
     QTest::newRow("Description") << QStringLiteral("Description") << QStringLiteral("^[^\\n]+\\n [^\\n]");
-    // The SVG plugins, which no linker sees, and the libraries the linker does: the computed ones carry versions.
+    // The SVG plugins and the SQLite driver, which no linker sees, and the libraries the linker does: the computed ones
+    // carry versions.
     QTest::newRow("Depends SVG plugins") << QStringLiteral("Depends") << QStringLiteral("(^|, )libqt6svg6(,|$)");
+    QTest::newRow("Depends SQLite driver")
+        << QStringLiteral("Depends") << QStringLiteral("(^|, )libqt6sql6-sqlite(,|$)");
     QTest::newRow("Depends libc") << QStringLiteral("Depends") << QStringLiteral("(^|, )libc6 \\(>= [^)]+\\)");
     QTest::newRow("Depends Qt Widgets") << QStringLiteral("Depends")
                                         << QStringLiteral("(^|, )libqt6widgets6[a-z0-9]* \\(>= [^)]+\\)");

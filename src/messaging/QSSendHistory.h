@@ -1,0 +1,87 @@
+#pragma once
+
+#include "messaging/QSMessageRequest.h"
+#include "messaging/QSSendSummary.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QSqlDatabase;
+class QSqlQuery;
+
+// The local record of every send: the text, each message's recipient and
+// result, and the balance after, in one SQLite file. No account data goes
+// into it. Writing never stops a send: a damaged file is kept beside under a
+// new name and a new one started, and any other failure is told to the user
+// once per file and run.
+class QSSendHistory
+{
+public:
+    static constexpr qint32 SchemaVersion = 1;
+
+    explicit QSSendHistory(const QString &strFileName);
+    ~QSSendHistory();
+    QSSendHistory(const QSSendHistory &) = delete;
+    QSSendHistory &operator=(const QSSendHistory &) = delete;
+
+    // Beside the phone book: <data folder>/Orvanto/Quillsend/history.sqlite.
+    static QString DefaultFileName();
+    // The history at DefaultFileName, opened anew when that name changes.
+    static QSSendHistory &Shared();
+    // Records one finished send in the shared history; shows at most the one
+    // notice and never raises.
+    static void Record(const QSMessageRequests &aRequests, const QString &strDescription, qint32 lngResultCode,
+                       const QString &strError, qint16 intBalance);
+
+    QString FileName() const { return m_strFileName; }
+
+    // Records one send in one transaction and returns its ID; a damaged file
+    // is moved aside first. -1 when it could not be written, after telling
+    // the user (the first time only).
+    qint64 Add(const QSMessageRequests &aRequests, const QString &strDescription, qint32 lngResultCode,
+               const QString &strError, qint16 intBalance);
+
+    // Newest first, those older than lngBeforeID (0: from the newest), at
+    // most lngLimit. strSearch, when not empty, keeps the sends whose text or
+    // a recipient's name or number contains it. Empty when unreadable.
+    QList<QSSendSummary> Sends(const QString &strSearch, qint64 lngBeforeID, qint32 lngLimit);
+    std::optional<QSSendSummary> Send(qint64 lngSendID);
+    // The send's messages in their order, with their results as the gateway
+    // gave them (no Response: not confirmed).
+    QSMessageRequests Messages(qint64 lngSendID);
+
+    // The file's schema version; -1 when it cannot be read.
+    qint32 FileSchemaVersion();
+    // Where the last damaged file was kept; "" when none was moved.
+    QString KeptDamagedFile() const { return m_strKeptDamaged; }
+
+    // The parts of one text, joined back into it (the markers between them dropped).
+    static QString JoinParts(const QStringList &aParts);
+    // A LIKE pattern that finds strText anywhere, with "\" as the escape.
+    static QString ContainsPattern(const QString &strText);
+
+private:
+    enum class Outcome { Done, Damaged, Failed };
+
+    Outcome EnsureOpen(QString &strError);
+    Outcome Migrate(QString &strError);
+    Outcome Insert(const QSMessageRequests &aRequests, const QString &strDescription, qint32 lngResultCode,
+                   const QString &strError, qint16 intBalance, qint64 &lngID, QString &strFailure);
+    void Close();
+    bool MoveDamagedAside(QString &strError);
+    void Tell(const QString &strText);
+    QSqlDatabase Database() const;
+
+    QString m_strFileName;
+    QString m_strConnection;
+    bool m_blnOpen = false;
+    bool m_blnTold = false;
+    QString m_strKeptDamaged;
+    // Everyone in the file by name and number, once read.
+    QHash<QPair<QString, QString>, qint64> m_colPeople;
+    bool m_blnPeopleLoaded = false;
+};

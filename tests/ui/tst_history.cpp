@@ -1,0 +1,443 @@
+#include "core/Encodings.h"
+#include "core/Settings.h"
+#include "messaging/QSSendHistory.h"
+#include "messaging/SendingSMS.h"
+#include "phonebook/QSContact.h"
+#include "phonebook/QSContactList.h"
+#include "ui/AccountDetails.h"
+#include "ui/Compose.h"
+#include "ui/History.h"
+#include "ui/QSHistoryModel.h"
+
+#include "../messaging/SendingWindows.h"
+#include "QSTestGateway.h"
+#include "ScriptedToolkit.h"
+#include "TestFolders.h"
+#include "WhenModalShows.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kUser = QStringLiteral("test");
+const QString kPassword = QStringLiteral("secret");
+const QString kAnn = QStringLiteral("447700900001");
+const QString kBob = QStringLiteral("447700900002");
+const QString kCy = QStringLiteral("447700900003");
+
+QSMessageRequest Request(const QString &strName, const QString &strMobile, const QString &strText,
+                         std::optional<bool> blnOK)
+{
+    QSMessageRequest objRequest;
+    objRequest.Name = strName;
+    objRequest.InternationalMobile = strMobile;
+    objRequest.Message = strText;
+    if (blnOK)
+        objRequest.Response = QSMessageResponse{1, *blnOK, *blnOK ? QString() : QStringLiteral("Barred")};
+    return objRequest;
+}
+
+struct Recipients
+{
+    std::vector<QSContactPtr> Contacts;
+    QSContactList List;
+};
+
+std::unique_ptr<Recipients> ThreeContacts()
+{
+    auto objRecipients = std::make_unique<Recipients>();
+    for (const auto &[strName, strMobile] :
+         {std::pair{"Ann", "7700900001"}, std::pair{"Bob", "7700900002"}, std::pair{"Cy", "7700900003"}}) {
+        QSContactPtr objContact = QSContact::Create();
+        objContact->SetName(QString::fromLatin1(strName));
+        objContact->SetUserMobile(QString::fromLatin1(strMobile));
+        objRecipients->List.Add(*objContact);
+        objRecipients->Contacts.push_back(objContact);
+    }
+    objRecipients->List.SetName(QStringLiteral("Friends"));
+    return objRecipients;
+}
+
+QStringList Column(const QAbstractItemModel *objModel, int lngColumn)
+{
+    QStringList aTexts;
+    for (int i = 0; i < objModel->rowCount(); ++i)
+        aTexts.append(objModel->index(i, lngColumn).data().toString());
+    return aTexts;
+}
+
+QStringList Rows(const QTreeWidget *lvw)
+{
+    QStringList aRows;
+    for (int i = 0; i < lvw->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *objItem = lvw->topLevelItem(i);
+        aRows.append(QStringList{objItem->text(0), objItem->text(1), objItem->text(2), objItem->text(3)}.join(u'|'));
+    }
+    return aRows;
+}
+
+QStringList Items(const QListWidget *lst)
+{
+    QStringList aItems;
+    for (int i = 0; i < lst->count(); ++i)
+        aItems.append(lst->item(i)->text());
+    return aItems;
+}
+
+} // namespace
+
+class TestHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void listsSendsNewestFirstWithTheirMessages();
+    void readsALongHistoryAPageAtATime();
+    void searchNarrowsTheList_data();
+    void searchNarrowsTheList();
+    void exportWritesTheSendResultsFormat();
+    void sendAgainGoesToTheFailedOnly_data();
+    void sendAgainGoesToTheFailedOnly();
+    void sendResultsSendsAgainToTheFailed();
+    void sendAgainAsksTheCostFirst_data();
+    void sendAgainAsksTheCostFirst();
+    void composeOpensTheHistory();
+
+private:
+    void AddThreeSends(QSSendHistory &objHistory);
+    bool SendToThree();
+
+    std::unique_ptr<TestFolders> m_objFolders;
+    std::unique_ptr<ScriptedToolkit> m_objToolkit;
+    std::unique_ptr<QSTestGateway> m_objGateway;
+    std::unique_ptr<SendingWindows> m_objWindows;
+};
+
+void TestHistory::init()
+{
+    m_objFolders = std::make_unique<TestFolders>();
+    m_objToolkit = std::make_unique<ScriptedToolkit>();
+    m_objGateway = std::make_unique<QSTestGateway>();
+    m_objGateway->AddAccount(kUser, kPassword, 100);
+    QVERIFY(m_objGateway->Listen());
+    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), m_objGateway->BaseURL());
+    AccountDetails objAccount;
+    objAccount.SetUsername(kUser);
+    objAccount.SetPassword(kPassword);
+    m_objWindows = std::make_unique<SendingWindows>(2000);
+}
+
+void TestHistory::cleanup()
+{
+    m_objWindows.reset();
+    m_objGateway.reset();
+    if (m_objToolkit)
+        m_objToolkit->VerifyAllUsed();
+    m_objToolkit.reset();
+    m_objFolders.reset();
+}
+
+void TestHistory::AddThreeSends(QSSendHistory &objHistory)
+{
+    QVERIFY(objHistory.Add({Request(QStringLiteral("Ann"), QStringLiteral("+441"), QStringLiteral("First 100%"), true)},
+                           QStringLiteral("To: Ann"), 0, QString(), 90) > 0);
+    QVERIFY(
+        objHistory.Add({Request(QStringLiteral("Bob_Jr"), QStringLiteral("+442"), QStringLiteral("Second"), false),
+                        Request(QStringLiteral("Cy \"C\""), QStringLiteral("+443"), QStringLiteral("Second"), true)},
+                       QStringLiteral("To: Pals"), 6, QStringLiteral("1 message failed out of 2"), 89) > 0);
+    QVERIFY(objHistory.Add(
+                {Request(QStringLiteral("Di"), QStringLiteral("+444"), QStringLiteral("Third\r\nline"), std::nullopt)},
+                QStringLiteral("To: Di"), 6, QString(), -1) > 0);
+}
+
+bool TestHistory::SendToThree()
+{
+    const auto objRecipients = ThreeContacts();
+    QSMessage objMessage;
+    objMessage.SetText(QStringLiteral("Party at eight"));
+    qint16 intRemaining = -1;
+    return SendingSMS::SendMessage(kUser, kPassword, QString(), objRecipients->List, objMessage, intRemaining);
+}
+
+void TestHistory::listsSendsNewestFirstWithTheirMessages()
+{
+    QSSendHistory objHistory(m_objFolders->Path(QStringLiteral("list.sqlite")));
+    AddThreeSends(objHistory);
+    History frmHistory(objHistory);
+    frmHistory.show();
+    auto *lvwSends = frmHistory.findChild<QTreeView *>(QStringLiteral("lvwSends"));
+    QAbstractItemModelTester objTester(lvwSends->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(Column(lvwSends->model(), QSHistoryModel::ColMessage),
+             (QStringList{"Third line", "Second", "First 100%"}));
+    QCOMPARE(Column(lvwSends->model(), QSHistoryModel::ColRecipients), (QStringList{"1", "2", "1"}));
+    QCOMPARE(Column(lvwSends->model(), QSHistoryModel::ColSent), (QStringList{"0", "1", "1"}));
+    QCOMPARE(Column(lvwSends->model(), QSHistoryModel::ColNotSent), (QStringList{"0", "1", "0"}));
+    QCOMPARE(Column(lvwSends->model(), QSHistoryModel::ColNotConfirmed), (QStringList{"1", "0", "0"}));
+    QCOMPARE(lvwSends->model()->headerData(QSHistoryModel::ColTime, Qt::Horizontal).toString(), QStringLiteral("Time"));
+
+    // The newest is shown at once; choosing another shows its messages.
+    auto *lvwMessages = frmHistory.findChild<QTreeWidget *>(QStringLiteral("lvwMessages"));
+    QCOMPARE(Rows(lvwMessages), QStringList{QStringLiteral("Not confirmed|Di|+444|Third\r\nline")});
+    lvwSends->setCurrentIndex(lvwSends->model()->index(1, 0));
+    QCOMPARE(Rows(lvwMessages),
+             (QStringList{QStringLiteral("Not sent|Bob_Jr|+442|Second"), QStringLiteral("Sent|Cy \"C\"|+443|Second")}));
+    QVERIFY(frmHistory.findChild<QPushButton *>(QStringLiteral("cmdSendAgain"))->isEnabled());
+    lvwSends->setCurrentIndex(lvwSends->model()->index(2, 0));
+    QVERIFY(!frmHistory.findChild<QPushButton *>(QStringLiteral("cmdSendAgain"))->isEnabled());
+    QVERIFY(frmHistory.findChild<QPushButton *>(QStringLiteral("cmdExport"))->isEnabled());
+}
+
+void TestHistory::readsALongHistoryAPageAtATime()
+{
+    QSSendHistory objHistory(m_objFolders->Path(QStringLiteral("long.sqlite")));
+    const int lngSends = QSHistoryModel::PageSize * 2 + 10;
+    for (int i = 1; i <= lngSends; ++i)
+        QVERIFY(objHistory.Add({Request(QStringLiteral("Ann"), QStringLiteral("+441"), QString::number(i), true)},
+                               QString(), 0, QString(), 1) > 0);
+    QSHistoryModel objModel(objHistory);
+    QCOMPARE(objModel.rowCount(), QSHistoryModel::PageSize);
+    QVERIFY(objModel.canFetchMore(QModelIndex()));
+    objModel.fetchMore(QModelIndex());
+    QCOMPARE(objModel.rowCount(), 2 * QSHistoryModel::PageSize);
+    // The tester reads on to the end itself, checking each page as it comes.
+    QAbstractItemModelTester objTester(&objModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    objModel.fetchMore(QModelIndex());
+    QCOMPARE(objModel.rowCount(), lngSends);
+    QVERIFY(!objModel.canFetchMore(QModelIndex()));
+    // Every send once, newest first, across the pages.
+    const QStringList aTexts = Column(&objModel, QSHistoryModel::ColMessage);
+    for (int i = 0; i < lngSends; ++i)
+        QCOMPARE(aTexts[i], QString::number(lngSends - i));
+}
+
+void TestHistory::searchNarrowsTheList_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("percent") << QStringLiteral("%") << QStringList{"First 100%"};
+    QTest::newRow("underscore") << QStringLiteral("_") << QStringList{"Second"};
+    QTest::newRow("name") << QStringLiteral("cy \"c") << QStringList{"Second"};
+    QTest::newRow("number") << QStringLiteral("+44") << QStringList{"Third line", "Second", "First 100%"};
+    QTest::newRow("text") << QStringLiteral("third") << QStringList{"Third line"};
+    QTest::newRow("no match") << QStringLiteral("zzz") << QStringList{};
+}
+
+void TestHistory::searchNarrowsTheList()
+{
+    QFETCH(QString, search);
+    QFETCH(QStringList, texts);
+    QSSendHistory objHistory(m_objFolders->Path(QStringLiteral("search.sqlite")));
+    AddThreeSends(objHistory);
+    History frmHistory(objHistory);
+    frmHistory.show();
+    QTest::keyClicks(frmHistory.findChild<QLineEdit *>(QStringLiteral("txtSearch")), search);
+    auto *lvwSends = frmHistory.findChild<QTreeView *>(QStringLiteral("lvwSends"));
+    QCOMPARE(Column(lvwSends->model(), QSHistoryModel::ColMessage), texts);
+    // The list of messages follows: the first found, or nothing.
+    auto *lvwMessages = frmHistory.findChild<QTreeWidget *>(QStringLiteral("lvwMessages"));
+    QCOMPARE(lvwMessages->topLevelItemCount() > 0, !texts.isEmpty());
+    QCOMPARE(frmHistory.findChild<QPushButton *>(QStringLiteral("cmdExport"))->isEnabled(), !texts.isEmpty());
+}
+
+void TestHistory::exportWritesTheSendResultsFormat()
+{
+    QSSendHistory objHistory(m_objFolders->Path(QStringLiteral("export.sqlite")));
+    AddThreeSends(objHistory);
+    History frmHistory(objHistory);
+    frmHistory.show();
+    auto *lvwSends = frmHistory.findChild<QTreeView *>(QStringLiteral("lvwSends"));
+    lvwSends->setCurrentIndex(lvwSends->model()->index(1, 0));
+    const QString strFile = m_objFolders->Path(QStringLiteral("second.csv"));
+    m_objToolkit->ChooseFile(strFile);
+    frmHistory.findChild<QPushButton *>(QStringLiteral("cmdExport"))->click();
+    QCOMPARE(m_objToolkit->Dialogs().size(), 1);
+    QCOMPARE(m_objToolkit->Dialogs().first().Title, QStringLiteral("Save Results As"));
+    QFile objFile(strFile);
+    QVERIFY(objFile.open(QIODevice::ReadOnly));
+    QCOMPARE(objFile.readAll(), QByteArray("\"Status\",\"Name\",\"Mobile\",\"Message\"\r\n"
+                                           "\"Not sent\",\"Bob_Jr\",\"+442\",\"Second\"\r\n"
+                                           "\"Sent\",\"Cy \"\"C\"\"\",\"+443\",\"Second\"\r\n"));
+    QVERIFY(m_objToolkit->Boxes().isEmpty());
+}
+
+void TestHistory::sendAgainGoesToTheFailedOnly_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("notSent");
+    QTest::addColumn<QStringList>("notConfirmed");
+    QTest::addColumn<int>("tick");
+    QTest::addColumn<QStringList>("sentAgain");
+    using Mode = QSTestGateway::Mode;
+    // Bob's number is refused; the others went out.
+    QTest::newRow("refused only") << int(Mode::Normal) << QStringList{"Bob (+447700900002)"} << QStringList{} << -1
+                                  << QStringList{kBob};
+    // The answer broke off after Ann's: Bob and Cy may have theirs, and only the ticked one gets it again.
+    QTest::newRow("not confirmed, one ticked")
+        << int(Mode::CutClose) << QStringList{} << QStringList{"Bob (+447700900002)", "Cy (+447700900003)"} << 1
+        << QStringList{kCy};
+}
+
+void TestHistory::sendAgainGoesToTheFailedOnly()
+{
+    QFETCH(int, mode);
+    QFETCH(QStringList, notSent);
+    QFETCH(QStringList, notConfirmed);
+    QFETCH(int, tick);
+    QFETCH(QStringList, sentAgain);
+    m_objGateway->SetMode(QSTestGateway::Mode(mode));
+    if (mode == int(QSTestGateway::Mode::Normal))
+        m_objGateway->AddFailingNumber(kBob);
+    else
+        m_objGateway->SetResultLimit(1);
+    WhenModalShows(QStringLiteral("SendResults"), [](QWidget *frmResults) {
+        frmResults->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+    });
+    QVERIFY(!SendToThree());
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    m_objGateway->SetMode(QSTestGateway::Mode::Normal);
+    m_objGateway->SetResultLimit(-1);
+
+    History frmHistory;
+    frmHistory.show();
+    QStringList aNotSent, aNotConfirmed;
+    bool blnSendEnabledUnticked = false;
+    QList<bool> aTicked;
+    WhenModalShows(QStringLiteral("SendAgain"), [&](QWidget *dlgSendAgain) {
+        auto *lstNotSent = dlgSendAgain->findChild<QListWidget *>(QStringLiteral("lstNotSent"));
+        auto *lstNotConfirmed = dlgSendAgain->findChild<QListWidget *>(QStringLiteral("lstNotConfirmed"));
+        aNotSent = Items(lstNotSent);
+        aNotConfirmed = Items(lstNotConfirmed);
+        for (int i = 0; i < lstNotConfirmed->count(); ++i)
+            aTicked.append(lstNotConfirmed->item(i)->checkState() == Qt::Checked);
+        auto *cmdSend = dlgSendAgain->findChild<QPushButton *>(QStringLiteral("cmdSend"));
+        blnSendEnabledUnticked = cmdSend->isEnabled();
+        if (tick >= 0)
+            lstNotConfirmed->item(tick)->setCheckState(Qt::Checked);
+        cmdSend->click();
+    });
+    auto *cmdSendAgain = frmHistory.findChild<QPushButton *>(QStringLiteral("cmdSendAgain"));
+    QVERIFY(cmdSendAgain->isEnabled());
+    WhenModalShows(QStringLiteral("SendResults"), [](QWidget *frmResults) {
+        frmResults->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+    });
+    cmdSendAgain->click();
+    QCOMPARE(aNotSent, notSent);
+    QCOMPARE(aNotConfirmed, notConfirmed);
+    QCOMPARE(aTicked, QList<bool>(notConfirmed.size(), false));
+    QCOMPARE(blnSendEnabledUnticked, !notSent.isEmpty());
+
+    QCOMPARE(m_objGateway->Bodies().size(), 2);
+    const QByteArray bytAgain = m_objGateway->Bodies().last();
+    for (const QString &strNumber : {kAnn, kBob, kCy})
+        QCOMPARE(bytAgain.contains(strNumber.toLatin1()), sentAgain.contains(strNumber));
+    QVERIFY(bytAgain.contains("Party%20at%20eight"));
+
+    // The second send is recorded too, and comes first in the window.
+    auto *lvwSends = frmHistory.findChild<QTreeView *>(QStringLiteral("lvwSends"));
+    QCOMPARE(lvwSends->model()->rowCount(), 2);
+    QCOMPARE(Column(lvwSends->model(), QSHistoryModel::ColRecipients).first(), QStringLiteral("1"));
+    QCOMPARE(QSSendHistory::Shared().Sends(QString(), 0, 1).first().Description,
+             QStringLiteral("To: ") + (sentAgain.first() == kBob ? QStringLiteral("Bob") : QStringLiteral("Cy")));
+    QVERIFY(m_objToolkit->Boxes().isEmpty());
+}
+
+void TestHistory::sendResultsSendsAgainToTheFailed()
+{
+    m_objGateway->AddFailingNumber(kBob);
+    WhenModalShows(QStringLiteral("SendResults"), [](QWidget *frmResults) {
+        WhenModalShows(QStringLiteral("SendAgain"), [](QWidget *dlgSendAgain) {
+            // The second send's results window: Bob is still refused.
+            WhenModalShows(QStringLiteral("SendResults"), [](QWidget *frmAgain) {
+                frmAgain->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+            });
+            dlgSendAgain->findChild<QPushButton *>(QStringLiteral("cmdSend"))->click();
+        });
+        frmResults->findChild<QPushButton *>(QStringLiteral("cmdSendAgain"))->click();
+    });
+    QVERIFY(!SendToThree());
+    QCOMPARE(m_objGateway->Bodies().size(), 2);
+    const QByteArray bytAgain = m_objGateway->Bodies().last();
+    QVERIFY(bytAgain.contains(kBob.toLatin1()));
+    QVERIFY(!bytAgain.contains(kAnn.toLatin1()));
+    QVERIFY(!bytAgain.contains(kCy.toLatin1()));
+    QCOMPARE(QSSendHistory::Shared().Sends(QString(), 0, 10).size(), 2);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestHistory::sendAgainAsksTheCostFirst_data()
+{
+    QTest::addColumn<bool>("send");
+    QTest::newRow("Send") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void TestHistory::sendAgainAsksTheCostFirst()
+{
+    QFETCH(bool, send);
+    m_objGateway->AddFailingNumber(kBob);
+    const auto objRecipients = ThreeContacts();
+    QSMessage objMessage;
+    objMessage.SetText(QString(200, u'x'));
+    qint16 intRemaining = -1;
+    WhenModalShows(QStringLiteral("SendResults"), [](QWidget *frmResults) {
+        frmResults->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+    });
+    QVERIFY(!SendingSMS::SendMessage(kUser, kPassword, QString(), objRecipients->List, objMessage, intRemaining));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(intRemaining, qint16(96));
+
+    History frmHistory;
+    frmHistory.show();
+    WhenModalShows(QStringLiteral("SendAgain"), [](QWidget *dlgSendAgain) {
+        dlgSendAgain->findChild<QPushButton *>(QStringLiteral("cmdSend"))->click();
+    });
+    if (send) {
+        WhenModalShows(QStringLiteral("SendResults"), [](QWidget *frmResults) {
+            frmResults->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+        });
+    }
+    m_objToolkit->Answer(send ? Toolkit::Answer::Yes : Toolkit::Answer::No);
+    frmHistory.findChild<QPushButton *>(QStringLiteral("cmdSendAgain"))->click();
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    const Toolkit::MessageBox objBox = m_objToolkit->Boxes().first();
+    QCOMPARE(objBox.Text,
+             QStringLiteral("This will send 2 messages (1 recipients \u00D7 2 parts); your balance is 96."));
+    QCOMPARE(objBox.YesText, QStringLiteral("Send"));
+    QCOMPARE(objBox.NoText, QStringLiteral("Cancel"));
+    QCOMPARE(m_objGateway->Bodies().size(), send ? 2 : 1);
+    QCOMPARE(QSSendHistory::Shared().Sends(QString(), 0, 10).size(), send ? 2 : 1);
+}
+
+void TestHistory::composeOpensTheHistory()
+{
+    QVERIFY(SendToThree());
+    bool blnShown = false;
+    int lngRows = -1;
+    WhenModalShows(QStringLiteral("History"), [&](QWidget *frmHistory) {
+        blnShown = true;
+        lngRows = frmHistory->findChild<QTreeView *>(QStringLiteral("lvwSends"))->model()->rowCount();
+        frmHistory->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+    });
+    Compose frmCompose;
+    QAction *mnuHistory = frmCompose.findChild<QAction *>(QStringLiteral("mnuHistory"));
+    QVERIFY(mnuHistory);
+    QCOMPARE(mnuHistory->text(), QStringLiteral("&History..."));
+    mnuHistory->trigger();
+    QVERIFY(blnShown);
+    QCOMPARE(lngRows, 1);
+}
+
+QTEST_MAIN(TestHistory)
+#include "tst_history.moc"
