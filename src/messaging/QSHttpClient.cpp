@@ -91,6 +91,9 @@ void QSHttpClient::Post(const QString &strPath, const QByteArray &bytBody)
     objRequest.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
     auto *objBody = new QSOneShotBody(bytBody);
     QNetworkReply *objReply = m_objManager->post(objRequest, objBody);
+    // The network thread reads ahead of this one without limit otherwise: a
+    // flooding server would fill memory before the size check here could run.
+    objReply->setReadBufferSize(m_lngCapBytes + 1);
     objBody->setParent(objReply);
     m_objBody = objBody;
     m_objReply = objReply;
