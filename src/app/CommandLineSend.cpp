@@ -15,6 +15,7 @@
 #include "phonebook/QSPhoneBook.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QTextStream>
 
@@ -353,15 +354,19 @@ const char *Usage()
 
 int Run()
 {
+    int lngExit = ExitNotSent;
     try {
-        return Send(ParseArguments(Toolkit::Arguments()));
+        lngExit = Send(ParseArguments(Toolkit::Arguments()));
     } catch (const BadArguments &objBad) {
         PrintError(objBad.Why);
-        return ExitBadArguments;
+        lngExit = ExitBadArguments;
     } catch (const QSError &objError) {
         PrintError(objError.Description());
-        return ExitNotSent;
     }
+    // No event loop runs after the send: objects the network and keyring code
+    // gave up for later deletion (replies, finished jobs) go now, not with the process.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return lngExit;
 }
 
 } // namespace CommandLineSend

@@ -262,7 +262,10 @@ void TestGatewayFaults::misbehavingGatewayEndsInTime()
     if (memory) {
         QVERIFY(blnPeakReset);
         QVERIFY2(lngPeakKiB - lngBeforeKiB <= kMemorySlackKiB,
-                 qPrintable(QStringLiteral("grew from %1 KiB to a peak of %2 KiB").arg(lngBeforeKiB).arg(lngPeakKiB)));
+                 qPrintable(QStringLiteral("grew from %1 KiB to a peak of %2 KiB, %3 bytes answered")
+                                .arg(lngBeforeKiB)
+                                .arg(lngPeakKiB)
+                                .arg(objGateway.BytesAnswered())));
         // The gateway did stream: the client stopped it long before the end.
         if (mode == int(QSTestGateway::Mode::Flood) || mode == int(QSTestGateway::Mode::Chunked))
             QVERIFY2(objGateway.BytesAnswered() < 64 * 1024 * 1024,

@@ -8,14 +8,19 @@
 
 #include <functional>
 
-// Runs fnAction once, on the first modal window with this object name.
-inline void WhenModalShows(const QString &strName, std::function<void(QWidget *)> fnAction)
+// Runs fnAction once, on the first modal window with this object name (and,
+// when fnReady is given, only once it says the time has come: a window that is
+// shown again for a later step has the same name as the first time).
+inline void WhenModalShows(const QString &strName, std::function<void(QWidget *)> fnAction,
+                           std::function<bool()> fnReady = {})
 {
-    auto *tmrPoll = new QTimer;
+    // The application's child: one whose deferred deletion is still queued
+    // when the test program ends goes with the application, not as a leak.
+    auto *tmrPoll = new QTimer(qApp);
     tmrPoll->setInterval(5);
-    QObject::connect(tmrPoll, &QTimer::timeout, [tmrPoll, strName, fnAction] {
+    QObject::connect(tmrPoll, &QTimer::timeout, [tmrPoll, strName, fnAction, fnReady] {
         QWidget *objModal = QApplication::activeModalWidget();
-        if (objModal && objModal->objectName() == strName && objModal->isVisible()) {
+        if (objModal && objModal->objectName() == strName && objModal->isVisible() && (!fnReady || fnReady())) {
             tmrPoll->stop();
             tmrPoll->deleteLater();
             fnAction(objModal);
