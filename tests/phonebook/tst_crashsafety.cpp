@@ -219,7 +219,9 @@ void TestCrashSafety::phoneBookIsWholeAfterEveryKill()
                 continue;
             QVERIFY2(QRegularExpression(QStringLiteral("^book\\.qpb\\.[A-Za-z0-9]{6}$")).match(strName).hasMatch(),
                      qPrintable(strName));
-            QVERIFY2(objGenerations.Whole(ReadBytes(strFolder + u'/' + strName)) == lngOnDisk, qPrintable(strName));
+            // Linked before the rename: the new generation, beside the old one still in place.
+            const qint64 lngLeft = objGenerations.Whole(ReadBytes(strFolder + u'/' + strName));
+            QVERIFY2(lngLeft == lngOnDisk || lngLeft == lngOnDisk + 1, qPrintable(strName));
             QVERIFY(QFile::remove(strFolder + u'/' + strName));
             ++lngHalfNamed;
         }
