@@ -35,6 +35,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -215,8 +216,11 @@ void Compose::FormLoad()
 bool Compose::event(QEvent *objEvent)
 {
     // Also after every dialog or window above it closes, so changes made in
-    // the phone book window show up here.
-    if (objEvent->type() == QEvent::WindowActivate)
+    // the phone book window show up here. And at the first show, before the
+    // first paint: a window manager may leave a new window unactivated, and a
+    // name typed into it must still find its contact.
+    if (objEvent->type() == QEvent::WindowActivate ||
+        (objEvent->type() == QEvent::Show && !std::exchange(m_blnShownOnce, true)))
         FillRecipients(PhoneBook::Instance().ReadOnlyPhoneBook());
     return QMainWindow::event(objEvent);
 }

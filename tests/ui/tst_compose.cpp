@@ -62,6 +62,7 @@ private slots:
     void backspaceAndDeleteDoNotComplete();
     void completesKeysTypedAtTheBox();
     void recipientListFollowsThePhoneBook();
+    void recipientListIsFullBeforeAnyActivation();
     void resolvesRecipients_data();
     void resolvesRecipients();
     void unknownRecipientOpensTheContactDialog_data();
@@ -379,6 +380,24 @@ void TestCompose::recipientListFollowsThePhoneBook()
     QVERIFY(To()->findText(QStringLiteral("Zed Zulu")) >= 0);
     QCOMPARE(To()->currentText(), QStringLiteral("Zed"));
     QCOMPARE(To()->currentIndex(), -1);
+}
+
+// A compositor may show a new window without activating it: what is typed
+// there still completes from the phone book, and the list is full at once.
+void TestCompose::recipientListIsFullBeforeAnyActivation()
+{
+    m_frm = new Compose;
+    m_frm->setAttribute(Qt::WA_ShowWithoutActivating);
+    // The test platform activates every shown window, but only once the
+    // events after the show are handled: until then it is as unactivated.
+    m_frm->show();
+    QVERIFY(!m_frm->isActiveWindow());
+    QVERIFY(To()->findText(QStringLiteral("John Smith")) >= 0);
+    QVERIFY(To()->findText(QStringLiteral("Friends")) >= 0);
+    QTest::keyClicks(To()->lineEdit(), QStringLiteral("jO"));
+    QCOMPARE(To()->lineEdit()->text(), QStringLiteral("jOhn Smith"));
+    QCOMPARE(To()->lineEdit()->selectedText(), QStringLiteral("hn Smith"));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
 }
 
 void TestCompose::resolvesRecipients_data()
