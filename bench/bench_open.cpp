@@ -10,6 +10,7 @@
 // an open reads a file wrong.
 #include "BenchFigures.h"
 #include "RealisticBook.h"
+#include "app/QSMallocSettings.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/QSPhoneBook.h"
 
@@ -46,6 +47,8 @@ long long PeakResident()
 // as "open-ms peak-bytes close-ms contacts memberships".
 int RunChild(const QString &strFile)
 {
+    // As quillsend's main sets it.
+    QSMallocSettings::Apply();
     if (!RealisticBook::LoadCountries(QStringLiteral(QS_SOURCE_DIR "/data/countries.csv")))
         return 1;
     // What the process holds before the open (Qt, the country list) is not the book's.

@@ -84,9 +84,10 @@ public:
     // again, with what follows it.
     qsizetype Read(QByteArrayView bytText, bool blnLast);
     const ReadCount &Count() const { return m_objCount; }
-    // Makes room for the contacts of a file of lngFileBytes whose first
-    // bytes are bytSample, in the identity table and in the all-contacts
-    // group, so neither is moved as it fills.
+    // Makes room in the identity table for the contacts of a file of
+    // lngFileBytes whose first bytes are bytSample, so that it is not moved
+    // as it fills. (Sizing Everyone's members so too cost more memory at the
+    // peak than it saved time.)
     void ExpectLines(qint64 lngFileBytes, QByteArrayView bytSample);
 
 private:
@@ -300,7 +301,6 @@ void QSPhoneBook::FileReader::ExpectLines(qint64 lngFileBytes, QByteArrayView by
     const qint64 lngLines = std::min(lngFileBytes / kShortestLine + 1,
                                      lngSampleLines * lngFileBytes / bytSample.size() + lngSampleLines / 16 + 16);
     Identities::Reserve(static_cast<std::size_t>(lngLines));
-    m_objBook.m_objAllContacts->m_contacts.reserve(static_cast<std::size_t>(lngLines));
 }
 
 QSPhoneBook::ReadCount QSPhoneBook::ReadBytes(QByteArrayView bytText)
