@@ -220,8 +220,14 @@ bool Compose::event(QEvent *objEvent)
     // first paint: a window manager may leave a new window unactivated, and a
     // name typed into it must still find its contact.
     if (objEvent->type() == QEvent::WindowActivate ||
-        (objEvent->type() == QEvent::Show && !std::exchange(m_blnShownOnce, true)))
-        FillRecipients(PhoneBook::Instance().ReadOnlyPhoneBook());
+        (objEvent->type() == QEvent::Show && !std::exchange(m_blnShownOnce, true))) {
+        const QSPhoneBook &objBook = PhoneBook::Instance().ReadOnlyPhoneBook();
+        // The list of a large phone book takes a while to build: not again
+        // for the activation that follows the first show, nor for any other
+        // after which the book is as it was.
+        if (m_blnRecipientsStale || m_objRecipientsFrom != &objBook)
+            FillRecipients(objBook);
+    }
     return QMainWindow::event(objEvent);
 }
 
@@ -283,6 +289,20 @@ void Compose::FirstShow()
 
 void Compose::FillRecipients(const QSPhoneBook &objPhoneBook)
 {
+    if (m_objRecipientsFrom != &objPhoneBook) {
+        if (m_objRecipientsFrom)
+            disconnect(m_objRecipientsFrom, nullptr, this, nullptr);
+        m_objRecipientsFrom = const_cast<QSPhoneBook *>(&objPhoneBook);
+        // Every change of what the list shows, names and groups, or of
+        // everything at once.
+        const auto fnStale = [this] { m_blnRecipientsStale = true; };
+        for (const auto fnSignal :
+             {&QSPhoneBook::contactAdded, &QSPhoneBook::contactChanged, &QSPhoneBook::contactRemoved,
+              &QSPhoneBook::groupAdded, &QSPhoneBook::groupRenamed, &QSPhoneBook::groupRemoved})
+            connect(m_objRecipientsFrom, fnSignal, this, fnStale);
+        connect(m_objRecipientsFrom, &QSPhoneBook::reset, this, fnStale);
+    }
+    m_blnRecipientsStale = false;
     const QString strText = cboTo->currentText();
     m_objRecipients->Rebuild(objPhoneBook);
     cboTo->setCurrentIndex(-1);

@@ -3,6 +3,7 @@
 #include "messaging/QSMessage.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class AccountDetails;
 class QAction;
@@ -73,6 +74,11 @@ private:
     // The balance the gateway last reported, at the first show or after a
     // send; -1 until one has been.
     qint32 m_lngBalance = -1;
+
+    // The phone book the recipient list was last filled from (null once it
+    // ends), and whether it changed since.
+    QPointer<QSPhoneBook> m_objRecipientsFrom;
+    bool m_blnRecipientsStale = true;
 
     AccountDetails *m_dlgAccount = nullptr;
     QSRecipientsModel *m_objRecipients = nullptr;

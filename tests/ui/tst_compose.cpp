@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -63,6 +64,7 @@ private slots:
     void completesKeysTypedAtTheBox();
     void recipientListFollowsThePhoneBook();
     void recipientListIsFullBeforeAnyActivation();
+    void recipientListIsRebuiltOnlyAfterAChange();
     void resolvesRecipients_data();
     void resolvesRecipients();
     void unknownRecipientOpensTheContactDialog_data();
@@ -398,6 +400,32 @@ void TestCompose::recipientListIsFullBeforeAnyActivation()
     QCOMPARE(To()->lineEdit()->text(), QStringLiteral("jOhn Smith"));
     QCOMPARE(To()->lineEdit()->selectedText(), QStringLiteral("hn Smith"));
     QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+void TestCompose::recipientListIsRebuiltOnlyAfterAChange()
+{
+    Open();
+    QSignalSpy objRebuilt(To()->model(), &QAbstractItemModel::modelReset);
+    const auto fnComeBack = [this] {
+        PhoneBook::Instance().show();
+        PhoneBook::Instance().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&PhoneBook::Instance()));
+        m_frm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_frm));
+    };
+    fnComeBack();
+    QCOMPARE(objRebuilt.count(), 0);
+    // A renamed group shows under its new name at the next activation.
+    Book().Groups().Lookup(QStringLiteral("Work"))->SetName(QStringLiteral("Office"));
+    fnComeBack();
+    QCOMPARE(objRebuilt.count(), 1);
+    QVERIFY(To()->findText(QStringLiteral("Office")) >= 0);
+    QVERIFY(To()->findText(QStringLiteral("Work")) < 0);
+    // So does a contact renamed.
+    Book().AllContacts().Contacts().front()->SetName(QStringLiteral("Johnny Smith"));
+    fnComeBack();
+    QCOMPARE(objRebuilt.count(), 2);
+    QVERIFY(To()->findText(QStringLiteral("Johnny Smith")) >= 0);
 }
 
 void TestCompose::resolvesRecipients_data()
