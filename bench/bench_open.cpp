@@ -10,7 +10,7 @@
 // an open reads a file wrong.
 #include "BenchFigures.h"
 #include "RealisticBook.h"
-#include "app/QSMallocSettings.h"
+#include "app/MallocSettings.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/QSPhoneBook.h"
 
@@ -48,7 +48,7 @@ long long PeakResident()
 int RunChild(const QString &strFile)
 {
     // As quillsend's main sets it.
-    QSMallocSettings::Apply();
+    MallocSettings::Apply();
     if (!RealisticBook::LoadCountries(QStringLiteral(QS_SOURCE_DIR "/data/countries.csv")))
         return 1;
     // What the process holds before the open (Qt, the country list) is not the book's.

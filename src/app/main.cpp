@@ -1,6 +1,6 @@
 #include "app/ApplicationModule.h"
 #include "app/CommandLineSend.h"
-#include "app/QSMallocSettings.h"
+#include "app/MallocSettings.h"
 #include "core/Toolkit.h"
 #include "core/Version.h"
 #include "ui/WidgetToolkit.h"
@@ -41,7 +41,7 @@ bool AsksForSend(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    QSMallocSettings::Apply();
+    MallocSettings::Apply();
     // Answered before any window system is touched, so they work anywhere.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {

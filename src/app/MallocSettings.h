@@ -7,7 +7,7 @@
 // How the program asks glibc's allocator to behave, set first thing in main
 // and by the benchmarks that time what main's program does. Header only, so
 // a benchmark takes the very same settings without linking the program.
-namespace QSMallocSettings {
+namespace MallocSettings {
 
 inline void Apply()
 {
@@ -25,4 +25,4 @@ inline void Apply()
 #endif
 }
 
-} // namespace QSMallocSettings
+} // namespace MallocSettings
