@@ -256,8 +256,10 @@ void ReadProperty(const Property &objProperty, Card &objCard)
         objCard.colNumbers << strNumber;
     } else if (strName.compare(u"CATEGORIES", Qt::CaseInsensitive) == 0) {
         for (QStringView strPart : SplitUnescaped(objProperty.strValue, u",;")) {
+            // An empty item is the group named "", as in the phone book's
+            // own file: the export writes it so.
             const QString strGroup = TextValue(objProperty, strPart);
-            if (!strGroup.isEmpty() && !objCard.colGroups.contains(strGroup))
+            if (!objCard.colGroups.contains(strGroup))
                 objCard.colGroups << strGroup;
         }
     }
@@ -462,14 +464,16 @@ QByteArray Write(const QSPhoneBook &objPhoneBook)
         if (!strMobile.isEmpty())
             AppendFolded(bytOut, "TEL;TYPE=CELL:" + strMobile.toUtf8());
         QByteArray bytGroups;
+        bool blnAnyGroup = false;
         for (const QSGroup *objGroup : objContact->GroupMembership()) {
             if (objGroup == objAll)
                 continue;
-            if (!bytGroups.isEmpty())
+            if (blnAnyGroup)
                 bytGroups += ',';
             bytGroups += Escaped(objGroup->Name());
+            blnAnyGroup = true;
         }
-        if (!bytGroups.isEmpty())
+        if (blnAnyGroup)
             AppendFolded(bytOut, "CATEGORIES:" + bytGroups);
         bytOut += "END:VCARD\r\n";
     }

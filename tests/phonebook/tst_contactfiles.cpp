@@ -327,6 +327,9 @@ void TestContactFiles::vCardRoundTripKeepsSpacesOfNamesAndGroups()
     AddContact(objBook, QStringLiteral("Ann Lee ") + QString(42, u'x'), 44, QStringLiteral("07700900124"),
                {QStringLiteral("Golf "), QStringLiteral("Work")});
     AddContact(objBook, QStringLiteral("  "), 33, QStringLiteral("0612345678"), {QStringLiteral(" , ")});
+    // The group "" a phone book file or a pasted line can make (found by fuzzing).
+    AddContact(objBook, QStringLiteral("Cy"), 44, QStringLiteral("07700900125"), {QString()});
+    AddContact(objBook, QStringLiteral("Di"), 44, QStringLiteral("07700900126"), {QStringLiteral("Work"), QString()});
     QSPhoneBook objBack;
     const QSImportReport objReport = objBack.ReadContacts(QString::fromUtf8(VCard::Write(objBook)));
     QVERIFY(objReport.colSkipped.empty());
