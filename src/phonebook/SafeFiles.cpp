@@ -107,10 +107,11 @@ void WriteAll(const QString &strFileName, const QByteArrayList &colPieces, const
     const int intHandle = ::open(bytTemporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (intHandle < 0) {
         const int intError = errno;
-        throw QSError(intError == EACCES || intError == EPERM || intError == EROFS ? QSError::PermissionDenied
-                                                                                    : QSError::PathFileAccessError,
-                      strSource,
-                      QStringLiteral("Could not write %1: %2").arg(strFileName, QString::fromLocal8Bit(strerror(intError))));
+        throw QSError(
+            intError == EACCES || intError == EPERM || intError == EROFS ? QSError::PermissionDenied
+                                                                         : QSError::PathFileAccessError,
+            strSource,
+            QStringLiteral("Could not write %1: %2").arg(strFileName, QString::fromLocal8Bit(strerror(intError))));
     }
     // Any failure from here on takes the temporary file away again.
     const auto fnFail = [&](const QSError &objError) {
@@ -132,8 +133,9 @@ void WriteAll(const QString &strFileName, const QByteArrayList &colPieces, const
     if (::fchmod(intHandle, intMode) != 0) {
         const int intError = errno;
         ::close(intHandle);
-        fnFail(QSError(QSError::PermissionDenied, strSource,
-                       QStringLiteral("Could not write %1: %2").arg(strFileName, QString::fromLocal8Bit(strerror(intError)))));
+        fnFail(QSError(
+            QSError::PermissionDenied, strSource,
+            QStringLiteral("Could not write %1: %2").arg(strFileName, QString::fromLocal8Bit(strerror(intError)))));
     }
     QFile objFile;
     if (!objFile.open(intHandle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
@@ -175,8 +177,9 @@ void WriteAll(const QString &strFileName, const QByteArrayList &colPieces, const
     objFile.close();
     if (::rename(bytTemporary.constData(), bytTarget.constData()) != 0) {
         const int intError = errno;
-        fnFail(QSError(QSError::DeviceIoError, strSource,
-                       QStringLiteral("Could not write %1: %2").arg(strFileName, QString::fromLocal8Bit(strerror(intError)))));
+        fnFail(QSError(
+            QSError::DeviceIoError, strSource,
+            QStringLiteral("Could not write %1: %2").arg(strFileName, QString::fromLocal8Bit(strerror(intError)))));
     }
     // The file is whole and in place: a folder that cannot be synced (a file
     // system that does not sync folders) costs the new name only on a power

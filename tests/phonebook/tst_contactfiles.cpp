@@ -158,8 +158,8 @@ void TestContactFiles::headersAreRecognisedByTheirNames_data()
         << "Name;Mobile;Groups\r\nSmith, Bob;07700 900123;Friends\r\n\"Jo; Jones\";+33 612345678;\r\n"
         << QStringList{"Smith, Bob|44|07700 900123|Friends", "Jo; Jones|33|612345678|"} << QStringList{};
     QTest::newRow("commas win over semicolons in the header")
-        << "Name,Mobile,Notes\nBob;Smith,07700 900123,a;b\n" << QStringList{"Bob;Smith|44|07700 900123|"}
-        << QStringList{};
+        << "Name,Mobile,Notes\nBob;Smith,07700 900123,a;b\n"
+        << QStringList{"Bob;Smith|44|07700 900123|"} << QStringList{};
     QTest::newRow("company when there is no person's name")
         << "First Name,Last Name,Company,Mobile Phone\n,,Acme Taxis,07700 900123\nBob,,Acme Taxis,07700 900124\n"
         << QStringList{"Acme Taxis|44|07700 900123|", "Bob|44|07700 900124|"} << QStringList{};
@@ -351,17 +351,18 @@ void TestContactFiles::leadingBracketedZeroIsTheTrunkZeroInEveryImport_data()
     const auto enmVCard = QSImportReport::Format::VCard;
     for (const QString &strNumber : {QStringLiteral("(0)7700-900321"), QStringLiteral("( 0 ) 7700 900321")}) {
         QTest::addRow("guessed: %s", qPrintable(strNumber)) << "Ann," + strNumber << enmGuessed << "+447700900321";
-        QTest::addRow("by column: %s", qPrintable(strNumber))
-            << "Name,Mobile\nAnn," + strNumber + "\n" << enmHeader << "+447700900321";
-        QTest::addRow("vCard: %s", qPrintable(strNumber)) << strBegin + strNumber + strEnd << enmVCard << "+447700900321";
+        QTest::addRow("by column: %s", qPrintable(strNumber)) << "Name,Mobile\nAnn," + strNumber + "\n"
+                                                              << enmHeader << "+447700900321";
+        QTest::addRow("vCard: %s", qPrintable(strNumber))
+            << strBegin + strNumber + strEnd << enmVCard << "+447700900321";
     }
     QTest::newRow("guessed, with a country") << "Ann,33,(0)612345678" << enmGuessed << "+33612345678";
-    QTest::newRow("by column, with a country") << "Name,Mobile,Country\nAnn,(0)612345678,33\n" << enmHeader
-                                               << "+33612345678";
+    QTest::newRow("by column, with a country") << "Name,Mobile,Country\nAnn,(0)612345678,33\n"
+                                               << enmHeader << "+33612345678";
     // After a dialling code the "(0)" is the zero left out from abroad.
     QTest::newRow("guessed, international") << "Ann,+44 (0)7700 900321" << enmGuessed << "+447700900321";
-    QTest::newRow("by column, international") << "Name,Mobile\nAnn,0044 (0)7700 900321\n" << enmHeader
-                                              << "+447700900321";
+    QTest::newRow("by column, international") << "Name,Mobile\nAnn,0044 (0)7700 900321\n"
+                                              << enmHeader << "+447700900321";
     QTest::newRow("vCard, international") << strBegin + "+44 (0)7700 900321" + strEnd << enmVCard << "+447700900321";
 }
 
