@@ -234,6 +234,11 @@ void TestContactFiles::readsVCardDetails_data()
                                            << QStringList{"Dr. Bob Arthur Smith Jr.|44|07700900123|"};
     QTest::newRow("escapes") << strBegin + "FN:a\\;b\\,c\\\\d\r\nTEL:07700900123\r\nCATEGORIES:x\\,y,z\r\n" + strEnd
                              << QStringList{"a;b,c\\d|44|07700900123|x,y;z"};
+    // An empty item between commas is the group "" the export writes; a
+    // spare ";" of older writers names no group.
+    QTest::newRow("categories with semicolons and an empty item")
+        << strBegin + "FN:Bob\r\nTEL:07700900123\r\nCATEGORIES:;Work;;Golf,,\\;Friends\r\n" + strEnd
+        << QStringList{"Bob|44|07700900123|Work;Golf;;Friends"};
     QTest::newRow("first cell number wins")
         << strBegin +
                "FN:Bob\r\nTEL;TYPE=HOME:07700900001\r\nTEL;TYPE=VOICE,CELL:07700900002\r\n"
