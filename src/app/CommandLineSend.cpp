@@ -3,10 +3,10 @@
 #include "core/QSError.h"
 #include "core/Toolkit.h"
 #include "core/Utils.h"
-#include "messaging/AccountSettings.h"
+#include "messaging/QSAccount.h"
 #include "messaging/QSMessage.h"
 #include "messaging/QSQuietHttpPoster.h"
-#include "messaging/QSSendCost.h"
+#include "messaging/QSSendOrder.h"
 #include "messaging/Recipients.h"
 #include "messaging/SendingSMS.h"
 #include "numbers/QSCountryList.h"
@@ -239,50 +239,40 @@ int Send(const Request &objRequest)
     const QString strText = objRequest.Text ? *objRequest.Text : ReadStandardInput();
     const QSMessage objMessage = MakeMessage(strText);
 
-    const QString strUsername = AccountSettings::Username();
-    if (strUsername.isEmpty()) {
+    const QSAccount objAccount = QSAccount::Stored();
+    if (objAccount.Username.isEmpty()) {
         PrintError(QStringLiteral("No account is set up. Enter your account details in Quillsend "
                                   "(Tools, Account Details) first."));
         return ExitNoAccount;
     }
-    const QString strPassword = AccountSettings::Password();
-    const QString strReplyEmail = AccountSettings::ReplyEmailAddress();
 
     gCountries.LoadCountries();
     const std::unique_ptr<QSPhoneBook> objPhoneBook = ReadPhoneBook();
     const QSContactList objRecipients = ResolveAll(*objPhoneBook, objRequest.To);
-    if (objRecipients.Count() == 0) {
-        SendingSMS::ShowProblem(QStringLiteral("Group contains no contacts. Message was not sent.") + kCrLf + kCrLf +
-                                QStringLiteral("Please add some contacts to this group."));
-        return ExitNotSent;
-    }
+    const QSSendOrder objOrder(objAccount, objRecipients, objMessage);
 
     RecordingPoster objPoster;
     InstalledPoster objInstalled(&objPoster);
-    const QSSendCost objCost = QSSendCost::Of(objRecipients, objMessage);
-    if (!objRequest.Yes) {
-        // The balance matters only where the parts alone do not ask already.
-        qint32 lngBalance = QSSendCost::UnknownBalance;
-        if (!objCost.NeedsQuestion(QSSendCost::UnknownBalance) && objCost.Messages() > 1) {
-            qint16 intBalance = -1;
-            QString strError;
-            if (SendingSMS::GetBalance(strUsername, strPassword, intBalance, strError) == SendingSMS::CodeSuccess)
-                lngBalance = intBalance;
-        }
-        if (objCost.NeedsQuestion(lngBalance)) {
-            PrintError(objCost.Question(lngBalance) + QStringLiteral(" Nothing was sent: add --yes to send."));
-            return ExitNeedsYes;
-        }
+    // The balance matters only where the cost alone does not ask already.
+    if (!objRequest.Yes && objOrder.BalanceDecides()) {
+        qint16 intBalance = -1;
+        QString strError;
+        SendingSMS::GetBalance(objAccount.Username, objAccount.Password, intBalance, strError);
     }
-
-    QSMessageRequests aRequests = SendingSMS::BuildRequests(objRecipients, objMessage);
-    qint16 intRemaining = -1;
-    SendingSMS::SendRequests(strUsername, strPassword, strReplyEmail, aRequests,
-                             QStringLiteral("To: ") + objRecipients.Name(), intRemaining);
+    // Never a question on a terminal: without --yes, the question is the refusal.
+    const QSSendOutcome objOutcome = objOrder.Send([&](const QString &strQuestion) {
+        if (!objRequest.Yes)
+            PrintError(strQuestion + QStringLiteral(" Nothing was sent: add --yes to send."));
+        return objRequest.Yes;
+    });
+    if (!objOutcome.Attempted)
+        return objOutcome.Declined ? ExitNeedsYes : ExitNotSent;
+    const QSMessageRequests &aRequests = objOutcome.Requests;
+    const qint16 intRemaining = objOutcome.Balance;
 
     const QString strRefusal = objPoster.Answered() ? RefusalReason(objPoster) : QString();
     QTextStream objOut(stdout);
-    const qsizetype lngParts = objCost.Parts();
+    const qsizetype lngParts = objOrder.Cost().Parts();
     qsizetype lngSent = 0, lngNotSent = 0, lngNotConfirmed = 0;
     qsizetype lngAt = 0;
     for (const QSContactPtr &objContact : objRecipients) {

@@ -2,6 +2,7 @@
 
 #include "core/PasswordStore.h"
 #include "core/Settings.h"
+#include "messaging/QSAccount.h"
 
 namespace AccountSettings {
 namespace {
@@ -26,3 +27,8 @@ QString ReplyEmailAddress()
 }
 
 } // namespace AccountSettings
+
+QSAccount QSAccount::Stored()
+{
+    return {AccountSettings::Username(), AccountSettings::Password(), AccountSettings::ReplyEmailAddress()};
+}

@@ -26,6 +26,11 @@ bool QSSendCost::NeedsQuestion(qint32 lngBalance) const
     return m_lngParts > 1 || (lngBalance >= 0 && Messages() > lngBalance);
 }
 
+bool QSSendCost::BalanceDecides() const
+{
+    return !NeedsQuestion(UnknownBalance) && Messages() > 1;
+}
+
 QString QSSendCost::Question(qint32 lngBalance) const
 {
     const QString strBalance = lngBalance >= 0 ? QString::number(lngBalance) : QStringLiteral("unknown");

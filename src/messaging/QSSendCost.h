@@ -26,6 +26,8 @@ public:
     // balance; one message to one recipient goes at once, and a send with no
     // recipient posts nothing to ask about.
     bool NeedsQuestion(qint32 lngBalance) const;
+    // Whether a balance, once known, could make NeedsQuestion true.
+    bool BalanceDecides() const;
     // "This will send N messages (R recipients × P parts); your balance is B."
     // with "unknown" for B while no balance is known.
     QString Question(qint32 lngBalance) const;

@@ -1,11 +1,11 @@
 #include "ui/AccountDetails.h"
 
-#include "core/Encodings.h"
 #include "core/PasswordStore.h"
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
 #include "messaging/AccountSettings.h"
+#include "messaging/GatewayEncodings.h"
 #include "messaging/SendingSMS.h"
 #include "messaging/ServerAddress.h"
 #include "numbers/EmailAddresses.h"
@@ -145,6 +145,9 @@ QString AccountDetails::Username() const
 
 void AccountDetails::SetUsername(const QString &strUsername)
 {
+    // A balance reported before belongs to the account that was.
+    if (strUsername != Username())
+        SendingSMS::ForgetBalance();
     Settings::SaveSetting(kSection, kUsernameKey, strUsername);
 }
 
@@ -155,6 +158,8 @@ QString AccountDetails::Password() const
 
 void AccountDetails::SetPassword(const QString &strPassword)
 {
+    if (strPassword != Password())
+        SendingSMS::ForgetBalance();
     PasswordStore::Write(kSection, kPasswordKey, strPassword);
 }
 
@@ -181,8 +186,9 @@ void AccountDetails::BuyMessages()
         Toolkit::OpenDocument(ServerAddress::OrderURL());
         return;
     }
-    Toolkit::OpenDocument(ServerAddress::OrderURL() + QStringLiteral("?username=") + Encodings::UrlEncode(strUsername) +
-                          QStringLiteral("&email=") + Encodings::UrlEncode(strReply));
+    Toolkit::OpenDocument(ServerAddress::OrderURL() + QStringLiteral("?username=") +
+                          GatewayEncodings::UrlEncode(strUsername) + QStringLiteral("&email=") +
+                          GatewayEncodings::UrlEncode(strReply));
 }
 
 template <typename Fn> bool AccountDetails::Stored(Fn fnWrite)

@@ -4,7 +4,7 @@
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
-#include "messaging/QSSendCost.h"
+#include "messaging/QSSendOrder.h"
 #include "messaging/SendingSMS.h"
 #include "messaging/ServerAddress.h"
 #include "numbers/PhoneNumbers.h"
@@ -418,7 +418,6 @@ void Compose::ShowBalance()
     QString strError;
     if (SendingSMS::GetBalance(strUsername, m_dlgAccount->Password(), intBalance, strError) ==
         SendingSMS::CodeSuccess) {
-        m_lngBalance = intBalance;
         SetStatus(QString::number(intBalance) + QStringLiteral(" Messages Remaining"));
     }
 }
@@ -449,15 +448,6 @@ bool Compose::ResolveRecipient(QSContactList &objRecipients)
     return true;
 }
 
-bool Compose::ConfirmCost(const QSContactList &objRecipients)
-{
-    const QSSendCost objCost = QSSendCost::Of(objRecipients, m_objMessage);
-    if (!objCost.NeedsQuestion(m_lngBalance))
-        return true;
-    return Toolkit::Ask(objCost.Question(m_lngBalance), QStringLiteral("Send"), QStringLiteral("Cancel")) ==
-           Toolkit::Answer::Yes;
-}
-
 void Compose::SendCommand()
 {
     if (TextMessage().isEmpty()) {
@@ -478,25 +468,23 @@ void Compose::SendCommand()
                 m_dlgAccount->BuyMessages();
             blnCancelled = true;
         }
-        if (!blnCancelled)
-            blnCancelled = !ConfirmCost(objRecipients);
+        QSSendOutcome objOutcome;
+        if (!blnCancelled) {
+            const QSSendOrder objOrder(
+                {m_dlgAccount->Username(), m_dlgAccount->Password(), m_dlgAccount->ReplyEmailAddress()}, objRecipients,
+                m_objMessage);
+            objOutcome = objOrder.SendWithRetries(&QSSendOrder::AskInBox);
+            blnCancelled = objOutcome.Declined;
+        }
         if (blnCancelled) {
             SetStatus(QStringLiteral("Sending cancelled!"));
         } else {
-            Toolkit::DoEvents();
-            const QString strUsername = m_dlgAccount->Username();
-            const QString strPassword = m_dlgAccount->Password();
-            const QString strReplyEmail = m_dlgAccount->ReplyEmailAddress();
-            qint16 intRemaining = -1;
-            QString strStatus = SendingSMS::SendMessage(strUsername, strPassword, strReplyEmail, objRecipients,
-                                                        m_objMessage, intRemaining)
-                                    ? QStringLiteral("Message sent")
-                                    : QStringLiteral("Message failed");
-            if (intRemaining >= 0) {
-                m_lngBalance = intRemaining;
+            // The last send the user started: a send again chosen in its results window comes after the first.
+            QString strStatus =
+                objOutcome.Succeeded() ? QStringLiteral("Message sent") : QStringLiteral("Message failed");
+            if (objOutcome.Balance >= 0)
                 strStatus +=
-                    QStringLiteral(". ") + QString::number(intRemaining) + QStringLiteral(" messages remaining");
-            }
+                    QStringLiteral(". ") + QString::number(objOutcome.Balance) + QStringLiteral(" messages remaining");
             SetStatus(strStatus);
         }
     } catch (const QSError &objError) {

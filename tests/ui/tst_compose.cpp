@@ -75,6 +75,7 @@ private slots:
     void costIsAskedBeforeSending();
     void oneMessageToOneRecipientIsNotAsked();
     void balanceOfTheLastSendIsTheOneAskedAgainst();
+    void statusReportsTheSendAgainAfterTheFirst();
     void emptyMessageIsRefused();
     void characterCounts_data();
     void characterCounts();
@@ -636,6 +637,33 @@ void TestCompose::oneMessageToOneRecipientIsNotAsked()
     QVERIFY2(m_objToolkit->Boxes().isEmpty(), qPrintable(Describe(m_objToolkit->Boxes().value(0))));
     QCOMPARE(Status(), QStringLiteral("Message sent. 99 messages remaining"));
     QCOMPARE(m_objGateway->Documents().size(), 2);
+}
+
+void TestCompose::statusReportsTheSendAgainAfterTheFirst()
+{
+    UseAccount(100);
+    Open();
+    m_objGateway->AddFailingNumber(QStringLiteral("447700900002"));
+    QPointer<QSTestGateway> objGateway = m_objGateway.get();
+    WhenModalShows(QStringLiteral("SendResults"), [objGateway](QWidget *frmResults) {
+        WhenModalShows(QStringLiteral("SendAgain"), [objGateway](QWidget *dlgSendAgain) {
+            // Ann's number is taken the second time.
+            objGateway->RemoveFailingNumber(QStringLiteral("447700900002"));
+            dlgSendAgain->findChild<QPushButton *>(QStringLiteral("cmdSend"))->click();
+        });
+        frmResults->findChild<QPushButton *>(QStringLiteral("cmdSendAgain"))->click();
+    });
+    To()->setEditText(QStringLiteral("Friends"));
+    Type(QStringLiteral("Hello"));
+    m_objToolkit->Clear();
+    Send()->click();
+    QVERIFY2(m_objToolkit->Boxes().isEmpty(), qPrintable(Describe(m_objToolkit->Boxes().value(0))));
+    QCOMPARE(m_objGateway->Documents().size(), 3);
+    QVERIFY(m_objGateway->Documents().last().contains(QStringLiteral("447700900002")));
+    QVERIFY(!m_objGateway->Documents().last().contains(QStringLiteral("447700900001")));
+    // The send again's result, not the first send's "Message failed. 99 messages remaining".
+    QCOMPARE(Status(), QStringLiteral("Message sent. 98 messages remaining"));
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestCompose::balanceOfTheLastSendIsTheOneAskedAgainst()
