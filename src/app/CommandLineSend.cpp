@@ -88,6 +88,11 @@ Request ParseArguments(const QStringList &aArgs)
     return objRequest;
 }
 
+// What standard input may hold: a message's longest text, each character
+// in the longest UTF-8 form with its line break doubled, and room for the
+// line breaks a script leaves at its end. More is refused unread.
+constexpr qint64 kInputLimit = qint64(QSMessage::MaxMessageLength) * 4 + 4096;
+
 // Standard input as UTF-8, without the line breaks it ends with.
 QString ReadStandardInput()
 {
@@ -97,7 +102,12 @@ QString ReadStandardInput()
     QFile objInput;
     if (!objInput.open(stdin, QIODevice::ReadOnly))
         throw BadArguments{QStringLiteral("Standard input cannot be read.")};
-    QString strText = QString::fromUtf8(objInput.readAll());
+    const QByteArray bytInput = objInput.read(kInputLimit + 1);
+    if (bytInput.size() > kInputLimit)
+        throw BadArguments{QStringLiteral("The text on standard input is longer than a message can hold (%1 "
+                                          "characters at most); nothing was sent.")
+                               .arg(QSMessage::MaxLength())};
+    QString strText = QString::fromUtf8(bytInput);
     while (strText.endsWith(QLatin1Char('\n')) || strText.endsWith(QLatin1Char('\r')))
         strText.chop(1);
     return strText;
@@ -196,6 +206,8 @@ QSContactList ResolveAll(const QSPhoneBook &objPhoneBook, const QStringList &aTo
         } catch (const QSError &objError) {
             throw BadArguments{QStringLiteral("\"") + strTo + QStringLiteral("\": ") + objError.Description()};
         }
+        if (enmFound == Recipients::Found::TooLong)
+            throw BadArguments{Recipients::TooLongText(strTo)};
         if (enmFound == Recipients::Found::Nothing)
             throw BadArguments{QStringLiteral("No contact, group or mobile number is called \"") + strTo +
                                QStringLiteral("\".")};

@@ -1,6 +1,7 @@
 #include "messaging/QSSendOrder.h"
 
 #include "core/Toolkit.h"
+#include "messaging/Recipients.h"
 #include "messaging/Retry.h"
 #include "messaging/SendingSMS.h"
 #include "phonebook/QSContactList.h"
@@ -55,6 +56,15 @@ QSSendOutcome QSSendOrder::Send(const Confirm &fnConfirm) const
     }
     if (m_aRequests.isEmpty())
         return objOutcome;
+    // No number has more digits; the gateway must not be handed one to guess at.
+    for (const QSMessageRequest &objRequest : m_aRequests) {
+        if (Recipients::HasTooManyDigits(objRequest.InternationalMobile)) {
+            SendingSMS::ShowProblem(QStringLiteral("The mobile number of ") + objRequest.Name +
+                                    QStringLiteral(" has more than ") + QString::number(Recipients::MaxDigits) +
+                                    QStringLiteral(" digits. Message was not sent."));
+            return objOutcome;
+        }
+    }
     if (fnConfirm) {
         const QString strQuestion = CostQuestion();
         if (!strQuestion.isEmpty() && !fnConfirm(strQuestion)) {

@@ -5,9 +5,9 @@
 #include "core/Settings.h"
 #include "core/Toolkit.h"
 #include "messaging/QSSendOrder.h"
+#include "messaging/Recipients.h"
 #include "messaging/SendingSMS.h"
 #include "messaging/ServerAddress.h"
-#include "numbers/PhoneNumbers.h"
 #include "phonebook/QSContactList.h"
 #include "ui/About.h"
 #include "ui/AccountDetails.h"
@@ -425,8 +425,10 @@ void Compose::ShowBalance()
 bool Compose::ResolveRecipient(QSContactList &objRecipients)
 {
     PhoneBook &frmPhoneBook = PhoneBook::Instance();
-    const int lngIndex = Controls::ComboSelectedIndex(cboTo);
-    if (lngIndex != -1) {
+    const QString strTyped = cboTo->currentText();
+    // An item picked from the list is that item, though others may share its name.
+    const int lngIndex = cboTo->currentIndex();
+    if (lngIndex >= 0 && cboTo->itemText(lngIndex) == strTyped) {
         const qint32 lngNumber = m_objRecipients->Number(lngIndex);
         if (lngNumber >= 0) {
             const QSContactPtr objContact = frmPhoneBook.GetContact(lngNumber);
@@ -437,10 +439,23 @@ bool Compose::ResolveRecipient(QSContactList &objRecipients)
         }
         return true;
     }
-    const QString strTyped = cboTo->currentText();
+    // Typed text is read as the command line reads it.
+    const Recipients::Match objMatch = Recipients::Find(frmPhoneBook.ReadOnlyPhoneBook(), strTyped);
+    switch (objMatch.Kind) {
+    case Recipients::Found::Contact:
+        objRecipients.SetName(objMatch.Contact->Name());
+        objRecipients.Add(*objMatch.Contact);
+        return true;
+    case Recipients::Found::Group: objRecipients = objMatch.Group->ContactList(); return true;
+    case Recipients::Found::TooLong:
+        Toolkit::MsgBox(Recipients::TooLongText(strTyped), Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
+        return false;
+    case Recipients::Found::Number:
+    case Recipients::Found::Nothing: break;
+    }
     const QSContactPtr objContact = QSContact::Create();
     if (!frmPhoneBook.EditContact(*objContact, true, strTyped,
-                                  PhoneNumbers::IsMobileNumber(strTyped) ? strTyped : QString(), false))
+                                  objMatch.Kind == Recipients::Found::Number ? strTyped : QString(), false))
         return false;
     FillRecipients(frmPhoneBook.ReadOnlyPhoneBook());
     objRecipients.SetName(objContact->Name());

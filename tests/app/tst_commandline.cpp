@@ -74,6 +74,8 @@ private slots:
     void costNeedsYes();
     void readsTheTextFromStandardInput_data();
     void readsTheTextFromStandardInput();
+    void standardInputBeyondAMessageIsRefused_data();
+    void standardInputBeyondAMessageIsRefused();
     void sendsWhileTheWindowProgramIsOpen();
 
 private:
@@ -212,6 +214,16 @@ void TestCommandLine::exitCodes_data()
     QTest::newRow("unknown recipient") << "" << QStringList{"--to", "Friends", "--to", "Nobody", "--text", "Hi"} << 2
                                        << ""
                                        << "No contact, group or mobile number is called \"Nobody\"." << 0;
+    // Typed as the Compose window's box would take it.
+    QTest::newRow("number with spaces") << "" << QStringList{"--to", "+44 7700 900999", "--text", "Hi"} << 0
+                                        << "+44 7700 900999\t+447700900999\tSent\n"
+                                           "1 of 1 messages sent to 1 recipients: 0 not sent, 0 not confirmed. "
+                                           "99 messages remaining.\n"
+                                        << "" << 1;
+    QTest::newRow("16 digits") << "" << QStringList{"--to", "+4477009009991234", "--text", "Hi"} << 2 << ""
+                               << "\"+4477009009991234\" is not a mobile number: it has more than 15 digits." << 0;
+    QTest::newRow("120,000 digits") << "" << QStringList{"--to", QString(120000, u'7'), "--text", "Hi"} << 2 << ""
+                                    << "is not a mobile number: it has more than 15 digits." << 0;
     QTest::newRow("unknown option") << "" << QStringList{"--to", "Friends", "--txt", "Hi"} << 2 << ""
                                     << "Unknown argument: --txt" << 0;
     QTest::newRow("text not allowed") << "" << QStringList{"--to", "Friends", "--text", "a_b"} << 2 << ""
@@ -310,6 +322,8 @@ void TestCommandLine::readsTheTextFromStandardInput_data()
     QTest::newRow("two lines") << QByteArray("Line one\nLine two\n\n") << "Line one\r\nLine two";
     QTest::newRow("CR LF") << QByteArray("Line one\r\nLine two\r\n") << "Line one\r\nLine two";
     QTest::newRow("UTF-8") << QByteArray("Gr\xc3\xbc\xc3\x9f\x65 \xc2\xa3") << QStringLiteral("Gr\u00FC\u00DFe &#163;");
+    // More line breaks after the text than a script would leave are still within the bound.
+    QTest::newRow("many line breaks") << QByteArray(150, 'a') + QByteArray(5000, '\n') << QString(150, u'a');
 }
 
 void TestCommandLine::readsTheTextFromStandardInput()
@@ -322,6 +336,25 @@ void TestCommandLine::readsTheTextFromStandardInput()
     QCOMPARE(Sends().size(), 1);
     QVERIFY2(Sends().first().contains(QStringLiteral("<TEXT>") + text + QStringLiteral("</TEXT>")),
              qPrintable(Sends().first()));
+}
+
+void TestCommandLine::standardInputBeyondAMessageIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("1 MB of text") << QByteArray(1 << 20, 'a');
+    // As from /dev/zero: never read to its end.
+    QTest::newRow("8 MB of zero bytes") << QByteArray(8 << 20, '\0');
+}
+
+void TestCommandLine::standardInputBeyondAMessageIsRefused()
+{
+    QFETCH(QByteArray, input);
+    const Run objRun = Send({QStringLiteral("--to"), QStringLiteral("John Smith"), QStringLiteral("--yes")}, input);
+    QCOMPARE(objRun.ExitCode, 2);
+    QCOMPARE(objRun.Out, QString());
+    QCOMPARE(objRun.Err, QStringLiteral("quillsend: The text on standard input is longer than a message can hold "
+                                        "(472 characters at most); nothing was sent.\n"));
+    QCOMPARE(m_objGateway->RequestCount(), 0);
 }
 
 void TestCommandLine::sendsWhileTheWindowProgramIsOpen()

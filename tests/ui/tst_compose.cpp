@@ -67,6 +67,8 @@ private slots:
     void unknownRecipientOpensTheContactDialog_data();
     void unknownRecipientOpensTheContactDialog();
     void newContactIsSentTo();
+    void numberOverFifteenDigitsIsRefused_data();
+    void numberOverFifteenDigitsIsRefused();
     void emptyGroupIsNotSent();
     void noAccountNeverReachesTheGateway_data();
     void noAccountNeverReachesTheGateway();
@@ -434,6 +436,10 @@ void TestCompose::unknownRecipientOpensTheContactDialog_data()
     QTest::newRow("number") << "+447700900999"
                             << "+447700900999"
                             << "7700900999";
+    // Cleaned as a typed number is, so the dialog gets it.
+    QTest::newRow("number with spaces") << "+44 7700 900999"
+                                        << "+44 7700 900999"
+                                        << "7700900999";
     QTest::newRow("four digits") << "1234"
                                  << "1234"
                                  << "1234";
@@ -467,6 +473,40 @@ void TestCompose::unknownRecipientOpensTheContactDialog()
     QVERIFY(blnShown);
     QCOMPARE(strName, name);
     QCOMPARE(strMobile, mobile);
+    QCOMPARE(Status(), kCancelled);
+    QCOMPARE(m_objGateway->Documents().size(), lngRequests);
+    QCOMPARE(Book().AllContacts().Count(), 4);
+}
+
+void TestCompose::numberOverFifteenDigitsIsRefused_data()
+{
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("16 digits") << "+4477009009991234"
+                               << "\"+4477009009991234\" is not a mobile number: it has more than 15 digits.";
+    QTest::newRow("16 with spaces") << "+44 7700 9009 9912 34"
+                                    << "\"+44 7700 9009 9912 34\" is not a mobile number: it has more than 15 digits.";
+    QTest::newRow("120,000 digits") << QString(120000, u'7')
+                                    << "\"" + QString(40, u'7') +
+                                           "...\" is not a mobile number: it has more than 15 digits.";
+}
+
+void TestCompose::numberOverFifteenDigitsIsRefused()
+{
+    QFETCH(QString, recipient);
+    QFETCH(QString, text);
+    UseAccount();
+    Open();
+    To()->setEditText(recipient);
+    Type(QStringLiteral("Hello"));
+    const qsizetype lngRequests = m_objGateway->Documents().size();
+    m_objToolkit->Clear();
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    // No contact dialog: the number is refused where it was typed.
+    Send()->click();
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QCOMPARE(m_objToolkit->Boxes().first().Text, text);
+    QCOMPARE(m_objToolkit->Boxes().first().MsgIcon, Toolkit::Icon::Exclamation);
     QCOMPARE(Status(), kCancelled);
     QCOMPARE(m_objGateway->Documents().size(), lngRequests);
     QCOMPARE(Book().AllContacts().Count(), 4);
