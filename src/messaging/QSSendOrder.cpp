@@ -1,6 +1,7 @@
 #include "messaging/QSSendOrder.h"
 
 #include "core/Toolkit.h"
+#include "messaging/AccountSettings.h"
 #include "messaging/Recipients.h"
 #include "messaging/Retry.h"
 #include "messaging/SendingSMS.h"
@@ -36,13 +37,14 @@ bool QSSendOrder::AskInBox(const QString &strQuestion)
 
 bool QSSendOrder::BalanceDecides() const
 {
-    return SendingSMS::KnownBalance() < 0 && m_objCost.BalanceDecides();
+    return SendingSMS::KnownBalance() < 0 && m_objCost.BalanceDecides(AccountSettings::AskAboveMessages());
 }
 
 QString QSSendOrder::CostQuestion() const
 {
     const qint32 lngBalance = SendingSMS::KnownBalance();
-    return m_objCost.NeedsQuestion(lngBalance) ? m_objCost.Question(lngBalance) : QString();
+    return m_objCost.NeedsQuestion(lngBalance, AccountSettings::AskAboveMessages()) ? m_objCost.Question(lngBalance)
+                                                                                    : QString();
 }
 
 QSSendOutcome QSSendOrder::Send(const Confirm &fnConfirm) const

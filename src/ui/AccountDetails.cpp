@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -95,6 +96,22 @@ AccountDetails::AccountDetails(QWidget *objParent) : QDialog(objParent)
     objAccount->setColumnStretch(1, 1);
     objLayout->addWidget(fraMyAccount);
 
+    // How many messages a send may take before the cost is asked about.
+    auto *objAskAbove = new QHBoxLayout;
+    QLabel *lblAskAbove =
+        MakeLabel(QStringLiteral("lblAskAbove"), QStringLiteral("&Ask before sending more than"), this);
+    spnAskAbove = new QSpinBox(this);
+    spnAskAbove->setObjectName(QStringLiteral("spnAskAbove"));
+    spnAskAbove->setRange(0, 999999);
+    spnAskAbove->setToolTip(QStringLiteral("0 asks before every send"));
+    lblAskAbove->setBuddy(spnAskAbove);
+    QLabel *lblAskAboveUnit =
+        MakeLabel(QStringLiteral("lblAskAboveUnit"), QStringLiteral("messages (0: always ask)"), this);
+    objAskAbove->addWidget(lblAskAbove);
+    objAskAbove->addWidget(spnAskAbove);
+    objAskAbove->addWidget(lblAskAboveUnit, 1);
+    objLayout->addLayout(objAskAbove);
+
     auto *fraNewUsers = new QGroupBox(QStringLiteral("Open an Account"), this);
     fraNewUsers->setObjectName(QStringLiteral("fraNewUsers"));
     auto *objNewUsers = new QHBoxLayout(fraNewUsers);
@@ -120,7 +137,8 @@ AccountDetails::AccountDetails(QWidget *objParent) : QDialog(objParent)
     setTabOrder(txtPassword, txtEmail);
     setTabOrder(txtEmail, cmdBuyMessages);
     setTabOrder(cmdBuyMessages, cmdBalance);
-    setTabOrder(cmdBalance, cmdOpenAccount);
+    setTabOrder(cmdBalance, spnAskAbove);
+    setTabOrder(spnAskAbove, cmdOpenAccount);
     setTabOrder(cmdOpenAccount, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
 
@@ -209,6 +227,7 @@ void AccountDetails::FormLoad()
     txtPassword->setText(Password());
     const QString strReply = ReplyEmailAddress();
     txtEmail->setText(strReply.isEmpty() ? EmailHint() : strReply);
+    spnAskAbove->setValue(AccountSettings::AskAboveMessages());
     m_blnLoading = false;
     const QString strUsername = Username();
     if (txtUserName->text() == strUsername)
@@ -264,6 +283,7 @@ void AccountDetails::accept()
     }
     if (!Stored([&] {
             SetReplyEmailAddress(strReply);
+            AccountSettings::SetAskAboveMessages(spnAskAbove->value());
             SetUsername(txtUserName->text());
             SetPassword(txtPassword->text());
         }))

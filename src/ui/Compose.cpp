@@ -274,7 +274,12 @@ void Compose::FirstShow()
     if (!isVisible())
         return;
     Controls::LoadFormPosition(this);
-    ShowBalance();
+    // A first start shows where the account goes, in place of the prompt
+    // for a text; a text kept from before keeps its count.
+    if (!m_dlgAccount->Username().isEmpty())
+        ShowBalance();
+    else if (TextMessage().isEmpty())
+        SetStatus(QStringLiteral("No account yet: use Tools \u25B8 Account Details"));
 }
 
 void Compose::FillRecipients(const QSPhoneBook &objPhoneBook)
@@ -481,7 +486,10 @@ void Compose::SendCommand()
                                    "\"Quillsend Account\".\r\n\r\nDo you want to buy messages online now?"),
                     Toolkit::Buttons::YesNo, Toolkit::Icon::Information) == Toolkit::Answer::Yes)
                 m_dlgAccount->BuyMessages();
-            blnCancelled = true;
+            // Either answer leads to where the account is entered; once it
+            // is, the send the user asked for goes on.
+            if (!ShowAccount() || m_dlgAccount->Username().isEmpty())
+                blnCancelled = true;
         }
         QSSendOutcome objOutcome;
         if (!blnCancelled) {
@@ -516,9 +524,15 @@ void Compose::ShowPhoneBook()
     frmPhoneBook.activateWindow();
 }
 
-void Compose::ShowAccount()
+bool Compose::ShowAccount()
 {
-    m_dlgAccount->exec();
+    if (m_dlgAccount->exec() != QDialog::Accepted)
+        return false;
+    // An account just entered has its balance asked for at once, so the
+    // next cost question knows it and the status shows it.
+    if (SendingSMS::KnownBalance() < 0)
+        ShowBalance();
+    return true;
 }
 
 void Compose::ShowHistory()

@@ -53,7 +53,8 @@ private:
     void SendCommand();
     bool ResolveRecipient(QSContactList &objRecipients);
     void ShowPhoneBook();
-    void ShowAccount();
+    // false when the dialog was cancelled.
+    bool ShowAccount();
     void ShowHistory();
     void ShowAbout();
     void OnlineHelp();

@@ -271,35 +271,47 @@ void TestCommandLine::costNeedsYes_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("balance");
+    QTest::addColumn<int>("askAbove"); // -1: as a fresh profile has it
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("question"); // empty: none
     QTest::addColumn<int>("requests");     // balance requests and sends
 
-    const QString strLong = QString(200, u'a');
-    const QString strTwoParts = QStringLiteral("This will send 2 messages (1 recipients \u00D7 2 parts); your "
-                                               "balance is unknown. Nothing was sent: add --yes to send.");
-    QTest::newRow("two parts") << QStringList{"--to", "John Smith", "--text", strLong} << 100 << 5 << strTwoParts << 0;
-    QTest::newRow("two parts, --yes") << QStringList{"--to", "John Smith", "--text", strLong, "--yes"} << 100 << 0 << ""
-                                      << 1;
+    const QString strLong = QString(320, u'a');
+    const QString strNoYes = QStringLiteral(" Nothing was sent: add --yes to send.");
     // The balance is asked for only where it can decide.
+    QTest::newRow("more than the setting")
+        << QStringList{"--to", "Friends", "--text", strLong} << 100 << 5 << 5
+        << QStringLiteral("This will send 6 messages (2 recipients \u00D7 3 parts); your balance is unknown.") +
+               strNoYes
+        << 0;
+    QTest::newRow("more than the setting, --yes")
+        << QStringList{"--to", "Friends", "--text", strLong, "--yes"} << 100 << 5 << 0 << "" << 1;
+    QTest::newRow("within the setting") << QStringList{"--to", "Friends", "--text", strLong} << 100 << -1 << 0 << ""
+                                        << 2;
     QTest::newRow("over the balance")
-        << QStringList{"--to", "Friends", "--text", "Hi"} << 1 << 5
-        << QStringLiteral("This will send 2 messages (2 recipients \u00D7 1 parts); your balance is 1. Nothing was "
-                          "sent: add --yes to send.")
-        << 1;
-    QTest::newRow("within the balance") << QStringList{"--to", "Friends", "--text", "Hi"} << 2 << 0 << "" << 2;
+        << QStringList{"--to", "Friends", "--text", "Hi"} << 1 << -1 << 5
+        << QStringLiteral("This will send 2 messages (2 recipients \u00D7 1 part); your balance is 1.") + strNoYes << 1;
+    QTest::newRow("within the balance") << QStringList{"--to", "Friends", "--text", "Hi"} << 2 << -1 << 0 << "" << 2;
     QTest::newRow("one message, nothing left")
-        << QStringList{"--to", "John Smith", "--text", "Hi"} << 0 << 1 << "" << 1;
+        << QStringList{"--to", "John Smith", "--text", "Hi"} << 0 << -1 << 5
+        << QStringLiteral("This will send 1 message (1 recipient \u00D7 1 part); your balance is 0.") + strNoYes << 1;
+    QTest::newRow("always ask")
+        << QStringList{"--to", "John Smith", "--text", "Hi"} << 100 << 0 << 5
+        << QStringLiteral("This will send 1 message (1 recipient \u00D7 1 part); your balance is unknown.") + strNoYes
+        << 0;
 }
 
 void TestCommandLine::costNeedsYes()
 {
     QFETCH(QStringList, args);
     QFETCH(int, balance);
+    QFETCH(int, askAbove);
     QFETCH(int, exitCode);
     QFETCH(QString, question);
     QFETCH(int, requests);
     m_objGateway->AddAccount(kUser, kPassword, balance);
+    if (askAbove >= 0)
+        Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("AskAboveMessages"), QString::number(askAbove));
     const Run objRun = Send(args);
     QVERIFY2(objRun.ExitCode == exitCode,
              qPrintable(QStringLiteral("exit %1\n%2%3").arg(objRun.ExitCode).arg(objRun.Out, objRun.Err)));

@@ -1,5 +1,6 @@
 #include "core/Encodings.h"
 #include "core/Settings.h"
+#include "messaging/AccountSettings.h"
 #include "messaging/QSSendHistory.h"
 #include "messaging/QSSendOrder.h"
 #include "messaging/SendingSMS.h"
@@ -131,6 +132,7 @@ void TestHistory::init()
 {
     m_objFolders = std::make_unique<TestFolders>();
     m_objToolkit = std::make_unique<ScriptedToolkit>();
+    SendingSMS::ForgetBalance();
     m_objGateway = std::make_unique<QSTestGateway>();
     m_objGateway->AddAccount(kUser, kPassword, 100);
     QVERIFY(m_objGateway->Listen());
@@ -411,6 +413,8 @@ void TestHistory::sendAgainAsksTheCostFirst_data()
 void TestHistory::sendAgainAsksTheCostFirst()
 {
     QFETCH(bool, send);
+    // Every send is asked about, so the send again's own question shows.
+    AccountSettings::SetAskAboveMessages(0);
     m_objGateway->AddFailingNumber(kBob);
     const auto objRecipients = ThreeContacts();
     QSMessage objMessage;
@@ -438,7 +442,7 @@ void TestHistory::sendAgainAsksTheCostFirst()
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
     const Toolkit::MessageBox objBox = m_objToolkit->Boxes().first();
     QCOMPARE(objBox.Text,
-             QStringLiteral("This will send 2 messages (1 recipients \u00D7 2 parts); your balance is 96."));
+             QStringLiteral("This will send 2 messages (1 recipient \u00D7 2 parts); your balance is 96."));
     QCOMPARE(objBox.YesText, QStringLiteral("Send"));
     QCOMPARE(objBox.NoText, QStringLiteral("Cancel"));
     QCOMPARE(m_objGateway->Bodies().size(), send ? 2 : 1);
