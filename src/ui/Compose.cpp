@@ -279,7 +279,7 @@ void Compose::FirstShow()
     if (!m_dlgAccount->Username().isEmpty())
         ShowBalance();
     else if (TextMessage().isEmpty())
-        SetStatus(QStringLiteral("No account yet: use Tools \u25B8 Account Details"));
+        SetStatus(QStringLiteral("No account: Tools \u25B8 Account Details"));
 }
 
 void Compose::FillRecipients(const QSPhoneBook &objPhoneBook)

@@ -601,7 +601,7 @@ void TestCompose::accountEnteredAfterTheQuestionSends()
 {
     m_objGateway->AddAccount(kUser, kPassword, 100);
     Open();
-    QCOMPARE(Status(), QStringLiteral("No account yet: use Tools \u25B8 Account Details"));
+    QCOMPARE(Status(), QStringLiteral("No account: Tools \u25B8 Account Details"));
     To()->setEditText(QStringLiteral("John Smith"));
     Type(QStringLiteral("Hello"));
     m_objToolkit->Answer(Toolkit::Answer::No);
