@@ -4,7 +4,10 @@
 // same open held to two cores (taskset -c 0,1) and Python's csv.reader
 // tokenising the same file, also a fresh process each run.
 //
-//   bench_open [--runs N] [--contacts N ...]
+//   bench_open [--runs N] [--contacts N ...] [--baseline OTHER/bench_open]
+//
+// --baseline runs another build's child (an earlier commit's bench_open) in
+// the same turns, for before and after on a busy machine.
 //
 // Run by hand, in a Release or RelWithDebInfo build; the exit code is 1 when
 // an open reads a file wrong.
@@ -79,16 +82,18 @@ struct ChildFigures
     long long lngMembers = -1;
 };
 
-bool RunOpen(const QString &strFile, bool blnTwoCores, ChildFigures &objOut)
+bool RunOpen(const QString &strFile, bool blnTwoCores, ChildFigures &objOut, QString strProgram = QString())
 {
+    if (strProgram.isEmpty())
+        strProgram = QCoreApplication::applicationFilePath();
     QProcess objChild;
     QStringList colArguments{QStringLiteral("--child"), strFile};
     if (blnTwoCores) {
-        colArguments.prepend(QCoreApplication::applicationFilePath());
+        colArguments.prepend(strProgram);
         colArguments = QStringList{QStringLiteral("-c"), QStringLiteral("0,1")} + colArguments;
         objChild.start(QStringLiteral("taskset"), colArguments);
     } else {
-        objChild.start(QCoreApplication::applicationFilePath(), colArguments);
+        objChild.start(strProgram, colArguments);
     }
     if (!objChild.waitForFinished(600000) || objChild.exitCode() != 0)
         return false;
@@ -129,8 +134,11 @@ int main(int argc, char *argv[])
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int lngRuns = kDefaultRuns;
     QList<int> colSizes;
+    QString strBaseline;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (qstrcmp(argv[i], "--runs") == 0)
+        if (qstrcmp(argv[i], "--baseline") == 0)
+            strBaseline = QString::fromLocal8Bit(argv[i + 1]);
+        else if (qstrcmp(argv[i], "--runs") == 0)
             lngRuns = std::max(5, QByteArray(argv[i + 1]).toInt());
         else if (qstrcmp(argv[i], "--contacts") == 0)
             colSizes.append(std::clamp(QByteArray(argv[i + 1]).toInt(), 1, 1000000));
@@ -154,6 +162,7 @@ int main(int argc, char *argv[])
         objFile.close();
         const long long lngMembers = bytFile.count('\n') * 2 + bytFile.count(';');
         BenchFigures objOpen, objPeak, objClose, objTwo, objPython, objRatio;
+        BenchFigures objBaseOpen, objBaseTwo, objBaseClose, objBasePeak;
         for (int i = -1; i < lngRuns; ++i) {
             ChildFigures objAll, objPair;
             long long lngRows = 0;
@@ -171,8 +180,22 @@ int main(int argc, char *argv[])
                 break;
             }
             const double dblPython = RunPython(strFile, lngRows);
+            ChildFigures objBase, objBasePair;
+            if (!strBaseline.isEmpty() &&
+                (!RunOpen(strFile, false, objBase, strBaseline) || !RunOpen(strFile, true, objBasePair, strBaseline) ||
+                 objBase.lngContacts != lngContacts)) {
+                std::printf("WRONG: the baseline's open of %d contacts failed\n", lngContacts);
+                blnRight = false;
+                break;
+            }
             if (i < 0)
                 continue; // a warm-up round, for the page cache and the shared libraries
+            if (!strBaseline.isEmpty()) {
+                objBaseOpen.Add(objBase.dblOpen);
+                objBaseTwo.Add(objBasePair.dblOpen);
+                objBaseClose.Add(objBase.dblClose);
+                objBasePeak.Add(objBase.dblPeak / lngContacts);
+            }
             objOpen.Add(objAll.dblOpen);
             objPeak.Add(objAll.dblPeak / lngContacts);
             objClose.Add(objAll.dblClose);
@@ -195,6 +218,13 @@ int main(int argc, char *argv[])
         }
         objPeak.PrintIn("peak resident growth of the open (VmHWM)", "bytes/contact", "<= 300");
         objClose.Print("close: destroy the opened book", lngContacts <= 100000 ? 30 : 0);
+        if (!strBaseline.isEmpty()) {
+            std::printf("  baseline: %s\n", qPrintable(strBaseline));
+            objBaseOpen.Print("baseline open, all cores", 0);
+            objBaseTwo.Print("baseline open, taskset -c 0,1", 0);
+            objBasePeak.PrintIn("baseline peak resident growth", "bytes/contact", nullptr);
+            objBaseClose.Print("baseline close", 0);
+        }
     }
     std::printf("\nThe machine may be shared: read min and max beside the median.\n");
     return blnRight ? 0 : 1;
