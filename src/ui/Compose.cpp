@@ -143,7 +143,7 @@ void Compose::BuildControls()
 
     StatusBar = new QLabel(m_picClient);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setAccessibleName(QStringLiteral("Status"));
+    StatusBar->setAccessibleDescription(QStringLiteral("Status"));
     StatusBar->setFrameShape(QFrame::Panel);
     StatusBar->setFrameShadow(QFrame::Sunken);
     StatusBar->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -219,8 +219,10 @@ void Compose::FormLoad()
 bool Compose::event(QEvent *objEvent)
 {
     // Also after every dialog or window above it closes, so changes made in
-    // the phone book window show up here.
-    if (objEvent->type() == QEvent::WindowActivate)
+    // the phone book window show up here. And when shown: a compositor may
+    // leave a new window unactivated (a headless one always does), and a name
+    // typed then must still find its contact.
+    if (objEvent->type() == QEvent::WindowActivate || objEvent->type() == QEvent::Show)
         FillRecipients(PhoneBook::Instance().ReadOnlyPhoneBook());
     return QMainWindow::event(objEvent);
 }

@@ -334,7 +334,7 @@ void PhoneBook::BuildLayout()
     sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
     lblStatus = new QLabel(QStringLiteral("Ready"), sbStatusBar);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setAccessibleName(QStringLiteral("Status"));
+    lblStatus->setAccessibleDescription(QStringLiteral("Status"));
     sbStatusBar->addWidget(lblStatus, 1);
     // Beside the count rather than in it: the count is rewritten after every
     // change and keystroke, and the failure must stay in sight until a save works.

@@ -104,6 +104,7 @@ SendResults::SendResults(QWidget *objParent)
     lblWhatHappened->setGeometry(Px(720), Px(120), Px(6000), Px(480));
 
     lvwSendResults = MakeResultsList(this, QStringLiteral("lvwSendResults"));
+    lvwSendResults->setAccessibleName(QStringLiteral("Results"));
     lvwSendResults->setGeometry(Px(120), Px(720), Px(6600), Px(3060));
 
     cmdSave = new QPushButton(QStringLiteral("Save &As..."), this);

@@ -105,6 +105,7 @@ class Journey:
         bus = self.start(
             ["dbus-daemon", "--session", "--nofork", "--print-address=1", f"--address=unix:path={self.path('bus')}"],
             stdout=subprocess.PIPE,
+            stderr=open(self.path("dbus.log"), "w"),
             text=True,
         )
         address = bus.stdout.readline().strip()
@@ -112,7 +113,11 @@ class Journey:
             raise JourneyFailed("the session bus did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         # The accessibility bus, which the program and this test meet on.
-        self.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        self.start(
+            ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+            stdout=subprocess.DEVNULL,
+            stderr=open(self.path("dbus.log"), "a"),
+        )
 
     def start_x11(self):
         xvfb = self.start(
@@ -138,9 +143,14 @@ class Journey:
         socket = "qs-wayland-0"
         # --use-pixman draws the windows, so the screenshooter has something
         # to take; --debug lets it ask.
+        # No animations: a closing window fades out for a while otherwise, and
+        # the screenshot would catch it half gone.
+        with open(self.path("weston.ini"), "w", encoding="utf-8") as f:
+            f.write("[shell]\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\nanimation=none\n")
         self.start(
             [
                 "weston",
+                f"--config={self.path('weston.ini')}",
                 "--backend=headless-backend.so",
                 "--use-pixman",
                 "--width=1280",
@@ -218,6 +228,10 @@ class Journey:
                 return frame
         return None
 
+    def showing(self, name):
+        frame = self.window(name)
+        return frame is not None and frame.getState().contains(self.atspi.STATE_SHOWING)
+
     def find(self, root, predicate):
         return self.atspi.findDescendant(root, predicate)
 
@@ -258,10 +272,12 @@ class Journey:
         if not action.doAction(index):
             raise JourneyFailed(f"{node.name!r} did not take the action {names[index]!r}")
 
-    def screenshot(self):
+    def screenshot(self, suffix=""):
         if not self.args.screenshot:
             return
         target = os.path.abspath(self.args.screenshot)
+        if suffix:
+            target = os.path.splitext(target)[0] + suffix + ".png"
         os.makedirs(os.path.dirname(target), exist_ok=True)
         if self.args.display == "wayland":
             shots = self.path("shots")
@@ -296,6 +312,18 @@ class Journey:
 
         compose = wait_for(lambda: self.window("Quillsend"), "the Compose window on the accessibility bus")
         step("found Compose")
+        # What the status line says is read out as it is: the balance asked at the start.
+        status = wait_for(
+            lambda: self.find(
+                compose,
+                lambda node: node is not None
+                and node.getRole() == pyatspi.ROLE_LABEL
+                and node.name.endswith("Messages Remaining"),
+            ),
+            "the status line to give the balance",
+        )
+        step(f"read the status {status.name!r}")
+        wait_for(lambda: not self.showing("Getting Balance..."), "the balance window to close")
         to_box = self.editable(compose, "To")
         self.type_into(to_box, RECIPIENT)
         step(f"typed {RECIPIENT!r} into To")
@@ -315,13 +343,23 @@ class Journey:
             return log if RECIPIENT_NUMBER in log and MESSAGE in log else None
 
         log = wait_for(received, f"the gateway to receive the message to {RECIPIENT_NUMBER}", 30)
-        documents = log.count("<?xml") or 1
-        if log.count(RECIPIENT_NUMBER) != 1 or documents != 1:
+        # Besides the balance asked at the start, one message to her, none to anyone else.
+        if log.count("<MSG>") != 1 or log.count(f"<RCV>{RECIPIENT_NUMBER}</RCV>") != 1:
             raise JourneyFailed(f"expected one send to {RECIPIENT_NUMBER}, the gateway received:\n{log}")
         step("the gateway received the message")
+        sent = wait_for(
+            lambda: self.find(
+                compose,
+                lambda node: node is not None
+                and node.getRole() == pyatspi.ROLE_LABEL
+                and node.name.startswith("Message sent"),
+            ),
+            "the status line to say the message was sent",
+        )
+        step(f"read the status {sent.name!r}")
 
         self.press(self.control(compose, pyatspi.ROLE_PUSH_BUTTON, "Phone Book..."))
-        phone_book = wait_for(lambda: self.window("Phone Book"), "the phone book window")
+        phone_book = wait_for(lambda: self.showing("Phone Book") and self.window("Phone Book"), "the phone book window")
         step("opened the phone book window")
         contacts = wait_for(
             lambda: self.find(
@@ -372,6 +410,8 @@ def main():
     parser.add_argument("--screenshot")
     parser.add_argument("--keep", action="store_true", help="keep the profile folder for a look afterwards")
     args = parser.parse_args()
+    args.program = os.path.abspath(args.program)
+    args.gateway = os.path.abspath(args.gateway)
 
     needed = ["dbus-daemon", "/usr/libexec/at-spi-bus-launcher"]
     needed += ["weston", "weston-screenshooter"] if args.display == "wayland" else ["Xvfb", "openbox", "xdotool", "import"]
@@ -386,7 +426,11 @@ def main():
         return 0
     except JourneyFailed as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
-        for name in ("program.out", "weston.log", "gateway.log"):
+        try:
+            journey.screenshot("-failure")
+        except (OSError, subprocess.SubprocessError, JourneyFailed) as error:
+            print(f"No screenshot of the failure: {error}", file=sys.stderr)
+        for name in ("program.out", "weston.log", "gateway.log", "dbus.log"):
             try:
                 with open(journey.path(name), encoding="utf-8", errors="replace") as f:
                     print(f"--- {name}:\n{f.read()[-4000:]}", file=sys.stderr)

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
@@ -281,6 +282,10 @@ void TestAccessibleNames::textBoxesTakeTheirLabelsNames()
 void TestAccessibleNames::composeFocusFollowsItsTabOrder()
 {
     Compose frm;
+    // Send is enabled once there is a text to send.
+    auto *txtTextMessage = frm.findChild<QPlainTextEdit *>(QStringLiteral("txtTextMessage"));
+    QVERIFY(txtTextMessage);
+    txtTextMessage->setPlainText(QStringLiteral("Hello"));
     frm.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm));
     QWidget *cboTo = frm.findChild<QWidget *>(QStringLiteral("cboTo"));
