@@ -8,7 +8,8 @@ at all. Everything the test does to the program goes through AT-SPI, as a
 screen reader's would: it finds the Compose window, types a recipient and a
 text through the editable-text interface, presses Send through the action
 interface, opens the phone book window and reads a contact's row from the
-contacts table, then chooses File, Exit. The gateway's log shows what was sent.
+contacts table, starts a second copy and answers its message, then chooses
+File, Exit. The gateway's log shows what was sent.
 
     atspi_journey.py --program build/bin/quillsend \\
         --gateway build/bin/quillsend-test-gateway --display x11|wayland \\
@@ -293,6 +294,44 @@ class Journey:
 
     # The journey -----------------------------------------------------------
 
+    def second_copy(self):
+        """A second copy, started as a launcher starts it with an activation
+        token, says that one is running and ends; the first goes on."""
+        env = dict(self.env, XDG_ACTIVATION_TOKEN="qs-a11y-journey-token")
+        second = subprocess.Popen(
+            [self.args.program],
+            env=env,
+            cwd=self.path("home"),
+            start_new_session=True,
+            stdout=open(self.path("second.out"), "w"),
+            stderr=subprocess.STDOUT,
+        )
+        self.processes.append(second)
+
+        def its_message():
+            for app in self.atspi.Registry.getDesktop(0):
+                if app is not None and app.get_process_id() == second.pid:
+                    return self.find(
+                        app,
+                        lambda node: node is not None
+                        and node.getRole() == self.atspi.ROLE_LABEL
+                        and "is already running" in node.name,
+                    ) and app
+            return None
+
+        app = wait_for(its_message, "the second copy's message")
+        step("the second copy said the first is running")
+        self.press(self.control(app, self.atspi.ROLE_PUSH_BUTTON, "OK"))
+        try:
+            code = second.wait(WAIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            raise JourneyFailed("the second copy did not end after OK")
+        if code != 0:
+            raise JourneyFailed(f"the second copy ended with {code}")
+        if self.program.poll() is not None:
+            raise JourneyFailed("the first copy ended with the second")
+        step("pressed OK; the second copy ended, the first runs on")
+
     def run(self):
         self.make_profile()
         self.start_session_bus()
@@ -370,6 +409,7 @@ class Journey:
             ),
             "the contacts table",
         )
+        self.screenshot("-phonebook")
         table = contacts.queryTable()
         headers = [table.getColumnDescription(c) for c in range(table.nColumns)]
         rows = []
@@ -382,6 +422,8 @@ class Journey:
         if not any("900123" in cell.replace(" ", "") for cell in alice[0][1:]):
             raise JourneyFailed(f"{RECIPIENT!r}'s row has no cell with her number: {alice[0]}")
         step(f"read the row {alice[0]}")
+
+        self.second_copy()
 
         exit_item = self.find(
             compose, lambda node: node is not None and node.getRole() == pyatspi.ROLE_MENU_ITEM and node.name == "Exit"
