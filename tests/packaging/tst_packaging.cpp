@@ -320,6 +320,9 @@ void TestPackaging::packageControlField_data()
     QTest::newRow("Depends libc") << QStringLiteral("Depends") << QStringLiteral("(^|, )libc6 \\(>= [^)]+\\)");
     QTest::newRow("Depends Qt Widgets") << QStringLiteral("Depends")
                                         << QStringLiteral("(^|, )libqt6widgets6[a-z0-9]* \\(>= [^)]+\\)");
+    // Where the desktop is Wayland the program runs as a Wayland client through this plugin.
+    QTest::newRow("Recommends Wayland plugin")
+        << QStringLiteral("Recommends") << QStringLiteral("(^|, )qt6-wayland(,|$)");
     QTest::newRow("Depends libsodium") << QStringLiteral("Depends")
                                        << QStringLiteral("(^|, )libsodium[0-9]+ \\(>= [^)]+\\)");
 }
