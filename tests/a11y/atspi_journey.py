@@ -472,7 +472,7 @@ def main():
             journey.screenshot("-failure")
         except (OSError, subprocess.SubprocessError, JourneyFailed) as error:
             print(f"No screenshot of the failure: {error}", file=sys.stderr)
-        for name in ("program.out", "weston.log", "gateway.log", "dbus.log"):
+        for name in ("program.out", "second.out", "weston.log", "gateway.log", "dbus.log"):
             try:
                 with open(journey.path(name), encoding="utf-8", errors="replace") as f:
                     print(f"--- {name}:\n{f.read()[-4000:]}", file=sys.stderr)
