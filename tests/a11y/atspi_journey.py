@@ -8,8 +8,10 @@ at all. Everything the test does to the program goes through AT-SPI, as a
 screen reader's would: it finds the Compose window, types a recipient and a
 text through the editable-text interface, presses Send through the action
 interface, opens the phone book window and reads a contact's row from the
-contacts table, starts a second copy and answers its message, then chooses
-File, Exit. The gateway's log shows what was sent.
+contacts table, sends to a contact the gateway refuses and reads the send
+results window, starts a second copy and answers its message, then chooses
+File, Exit. Compose, the phone book window and the results window must have
+no control without a name. The gateway's log shows what was sent.
 
     atspi_journey.py --program build/bin/quillsend \\
         --gateway build/bin/quillsend-test-gateway --display x11|wayland \\
@@ -32,6 +34,9 @@ import time
 WAIT_SECONDS = 60
 RECIPIENT = "Alice Walker"
 RECIPIENT_NUMBER = "447700900123"
+# The gateway refuses messages to the second contact, so the results window shows.
+REFUSED = "Ben Carter"
+REFUSED_NUMBER = "447700900456"
 MESSAGE = "Choir practice moved to Thursday"
 
 
@@ -170,7 +175,15 @@ class Journey:
 
     def start_gateway(self):
         gateway = self.start(
-            [self.args.gateway, "--account", "demo:a11y-secret:50", "--log", self.path("gateway.log")],
+            [
+                self.args.gateway,
+                "--account",
+                "demo:a11y-secret:50",
+                "--fail-number",
+                REFUSED_NUMBER,
+                "--log",
+                self.path("gateway.log"),
+            ],
             stdout=subprocess.PIPE,
             text=True,
         )
@@ -292,6 +305,71 @@ class Journey:
             subprocess.run(["import", "-window", "root", target], env=self.env, check=True, timeout=30)
         print(f"Screenshot: {target}")
 
+    def unnamed_controls(self, root):
+        """What a screen reader would announce without a name: every control of
+        the window the keyboard can reach. The names of the others go into
+        self.named, so a caller can see the walk reached them."""
+        found = []
+        self.named = set()
+
+        def visit(node, depth):
+            if node is None or depth > 40:
+                return
+            states = node.getState()
+            if (
+                states.contains(self.atspi.STATE_FOCUSABLE)
+                and states.contains(self.atspi.STATE_SHOWING)
+            ):
+                if node.name.strip():
+                    self.named.add(node.name)
+                else:
+                    found.append(
+                        f"{node.getRoleName()} (child {node.getIndexInParent()} of {node.parent.getRoleName()})"
+                    )
+            # A table's cells are named by their text; the tables are checked by their own test.
+            if node.getRole() in (self.atspi.ROLE_TABLE, self.atspi.ROLE_TREE_TABLE, self.atspi.ROLE_TREE):
+                return
+            for child in node:
+                visit(child, depth + 1)
+
+        visit(root, 0)
+        return found
+
+    def refused_send(self, compose):
+        """A send the gateway refuses opens the results window, whose status
+        picture is described; Close ends it."""
+        to_box = self.editable(compose, "To")
+        self.type_into(to_box, REFUSED)
+        self.press(self.control(compose, self.atspi.ROLE_PUSH_BUTTON, "Send"))
+        results = wait_for(
+            lambda: self.showing("Some Messages Not Sent") and self.window("Some Messages Not Sent"),
+            "the send results window",
+        )
+        step("the send results window opened")
+        unnamed = self.unnamed_controls(results)
+        if unnamed:
+            raise JourneyFailed(f"controls without a name in the send results window: {unnamed}")
+        listing = self.find(
+            results,
+            lambda node: node is not None
+            and node.name == "Results"
+            and node.getRole() in (self.atspi.ROLE_TREE_TABLE, self.atspi.ROLE_TABLE, self.atspi.ROLE_TREE),
+        )
+        if listing is None:
+            raise JourneyFailed("no table named 'Results' in the send results window")
+        table = listing.queryTable()
+        row = [table.getAccessibleAt(0, c) for c in range(table.nColumns)]
+        names = [cell.name for cell in row]
+        if table.nRows != 1 or names[:2] != ["Not sent", REFUSED]:
+            raise JourneyFailed(f"expected one row for {REFUSED!r} not sent, read {names} of {table.nRows} rows")
+        if row[0].description != "Cross: the gateway refused the message":
+            raise JourneyFailed(f"the status picture is described as {row[0].description!r}")
+        step(f"read the result {names} and its picture {row[0].description!r}")
+        self.screenshot("-results")
+        self.press(self.control(results, self.atspi.ROLE_PUSH_BUTTON, "Close"))
+        wait_for(lambda: not self.showing("Some Messages Not Sent"), "the send results window to close")
+        step("closed the send results window")
+
     # The journey -----------------------------------------------------------
 
     def second_copy(self):
@@ -351,6 +429,12 @@ class Journey:
 
         compose = wait_for(lambda: self.window("Quillsend"), "the Compose window on the accessibility bus")
         step("found Compose")
+        unnamed = self.unnamed_controls(compose)
+        if unnamed:
+            raise JourneyFailed(f"controls without a name in Compose: {unnamed}")
+        expected = {"To", "Phone Book...", "Text message", "Send"}
+        if not expected <= self.named:
+            raise JourneyFailed(f"the walk of Compose missed {sorted(expected - self.named)}: {sorted(self.named)}")
         # What the status line says is read out as it is: the balance asked at the start.
         status = wait_for(
             lambda: self.find(
@@ -410,6 +494,13 @@ class Journey:
             "the contacts table",
         )
         self.screenshot("-phonebook")
+        unnamed = self.unnamed_controls(phone_book)
+        if unnamed:
+            raise JourneyFailed(f"controls without a name in the phone book window: {unnamed}")
+        expected = {"Search", "Groups", "Contacts"}
+        if not expected <= self.named:
+            raise JourneyFailed(f"the walk of the phone book missed {sorted(expected - self.named)}")
+        step("every control of Compose and the phone book window has a name")
         table = contacts.queryTable()
         headers = [table.getColumnDescription(c) for c in range(table.nColumns)]
         rows = []
@@ -423,6 +514,7 @@ class Journey:
             raise JourneyFailed(f"{RECIPIENT!r}'s row has no cell with her number: {alice[0]}")
         step(f"read the row {alice[0]}")
 
+        self.refused_send(compose)
         self.second_copy()
 
         exit_item = self.find(
