@@ -1,4 +1,5 @@
 #include "ui/Compose.h"
+#include "ui/Accessibility.h"
 
 #include "core/HelpPages.h"
 #include "core/QSError.h"
@@ -117,6 +118,7 @@ void Compose::BuildControls()
     Place(cboTo, 480, 120, 2775, 315);
     connect(cboTo, &QComboBox::editTextChanged, this, &Compose::RecipientTextChanged);
     Label1->setBuddy(cboTo);
+    Accessibility::NameBuddyAfterLabel(Label1);
 
     cmdPhoneBook = new QPushButton(QStringLiteral("&Phone Book..."), m_picClient);
     cmdPhoneBook->setObjectName(QStringLiteral("cmdPhoneBook"));
@@ -127,6 +129,7 @@ void Compose::BuildControls()
     txtTextMessage = new QPlainTextEdit(m_picClient);
     txtTextMessage->setObjectName(QStringLiteral("txtTextMessage"));
     txtTextMessage->setToolTip(QStringLiteral("Enter your text message here"));
+    txtTextMessage->setAccessibleName(QStringLiteral("Text message"));
     txtTextMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtTextMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtTextMessage->setTabChangesFocus(true);
@@ -141,6 +144,7 @@ void Compose::BuildControls()
 
     StatusBar = new QLabel(m_picClient);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setAccessibleDescription(QStringLiteral("Status"));
     StatusBar->setFrameShape(QFrame::Panel);
     StatusBar->setFrameShadow(QFrame::Sunken);
     StatusBar->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -208,15 +212,14 @@ void Compose::FormLoad()
 bool Compose::event(QEvent *objEvent)
 {
     // Also after every dialog or window above it closes, so changes made in
-    // the phone book window show up here. And at the first show, before the
-    // first paint: a window manager may leave a new window unactivated, and a
-    // name typed into it must still find its contact.
-    if (objEvent->type() == QEvent::WindowActivate ||
-        (objEvent->type() == QEvent::Show && !std::exchange(m_blnShownOnce, true))) {
+    // the phone book window show up here. And when shown: a compositor may
+    // leave a new window unactivated (a headless one always does), and a name
+    // typed then must still find its contact.
+    if (objEvent->type() == QEvent::WindowActivate || objEvent->type() == QEvent::Show) {
         const QSPhoneBook &objBook = PhoneBook::Instance().ReadOnlyPhoneBook();
         // The list of a large phone book takes a while to build: not again
-        // for the activation that follows the first show, nor for any other
-        // after which the book is as it was.
+        // for the activation that follows the show, nor for any other after
+        // which the book is as it was.
         if (m_blnRecipientsStale || m_objRecipientsFrom != &objBook)
             FillRecipients(objBook);
     }

@@ -64,7 +64,6 @@ private:
     QSMessage m_objMessage;
     bool m_blnAutoComplete = false;
     bool m_blnResized = false;     // the first resize has run FirstShow
-    bool m_blnShownOnce = false;   // the first show has filled the recipient list
     bool m_blnSettingText = false; // the handler itself is changing the message box
     int m_lngChangePos = 0;        // where the message box's last change began
     int m_lngChangeAdded = 0;      // and how much it put in
