@@ -86,8 +86,10 @@ public:
     // first line names its columns (read by column), or else the text as
     // ParseContacts reads it. Says what was found and what was skipped, why.
     QSImportReport ReadContacts(const QString &strContactData);
-    // Adds a copy of every contact of objPhoneBook, also to objGroup if given.
-    void Import(const QSPhoneBook &objPhoneBook, QSGroup *objGroup);
+    // Adds a copy of every contact of objPhoneBook, also to objGroup if given,
+    // and with blnOwnGroups to this book's groups named as the original's
+    // (made when missing).
+    void Import(const QSPhoneBook &objPhoneBook, QSGroup *objGroup, bool blnOwnGroups = false);
     void Export(const QString &strFileName) const;
     // Every contact as a vCard 3.0 file, for address books.
     void ExportVCard(const QString &strFileName) const;
