@@ -551,9 +551,8 @@ void TestEndToEnd::importsContactsFromACsvFile()
     QVERIFY(Key({QStringLiteral("Return")}));
     QVERIFY(WaitForActive(kImportTitle));
     QVERIFY(Shot(QStringLiteral("import-file-chosen")));
-    // The focus is still on "Browse...", which Enter would press again: back
-    // past Cancel to OK, as a keyboard user goes.
-    QVERIFY(Key({QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"), QStringLiteral("space")}));
+    // Once a file is chosen OK has the focus, and Enter imports.
+    QVERIFY(Key({QStringLiteral("Return")}));
     // What was found is shown first; Enter presses its OK.
     QVERIFY(WaitForActive(QStringLiteral("Import Preview")));
     QVERIFY(Shot(QStringLiteral("import-preview")));
