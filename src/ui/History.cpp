@@ -155,18 +155,12 @@ void History::SendAgainClicked()
 
 void History::showEvent(QShowEvent *objEvent)
 {
-    if (!m_blnLayoutLoaded) {
-        m_blnLayoutLoaded = true;
-        Controls::LoadFormPosition(this);
-        Controls::LoadColumnWidths(lvwMessages);
-    }
+    Controls::ShowLayout(this, lvwMessages, m_blnLayoutLoaded);
     QDialog::showEvent(objEvent);
 }
 
 void History::done(int lngResult)
 {
-    Controls::SaveFormPosition(this);
-    Controls::SaveColumnWidths(lvwMessages);
-    m_blnLayoutLoaded = false;
+    Controls::DoneLayout(this, lvwMessages, m_blnLayoutLoaded);
     QDialog::done(lngResult);
 }

@@ -295,19 +295,13 @@ void SendResults::SaveListAs(const QTreeWidget *lvw)
 
 void SendResults::showEvent(QShowEvent *objEvent)
 {
-    if (!m_blnLayoutLoaded) {
-        m_blnLayoutLoaded = true;
-        Controls::LoadFormPosition(this);
-        Controls::LoadColumnWidths(lvwSendResults);
-    }
+    Controls::ShowLayout(this, lvwSendResults, m_blnLayoutLoaded);
     QDialog::showEvent(objEvent);
 }
 
 void SendResults::done(int lngResult)
 {
-    Controls::SaveFormPosition(this);
-    Controls::SaveColumnWidths(lvwSendResults);
-    m_blnLayoutLoaded = false;
+    Controls::DoneLayout(this, lvwSendResults, m_blnLayoutLoaded);
     QDialog::done(lngResult);
 }
 
