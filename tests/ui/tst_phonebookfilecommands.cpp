@@ -1220,16 +1220,21 @@ void TestPhoneBookFileCommands::chosenImportFileFocusesOKAndEnterImports()
     m_toolkit->ChooseFile(Fixture("ui/import_contacts.csv"));
     QWidget *objFocusAfterBrowse = nullptr;
     bool blnClosedByEnter = false;
-    WhenModalShows(QStringLiteral("Import"), [&](QWidget *dlg) {
-        auto *cmdBrowse = dlg->findChild<QPushButton *>(QStringLiteral("cmdBrowse"));
-        cmdBrowse->setFocus();
-        QTest::keyClick(cmdBrowse, Qt::Key_Space);
-        objFocusAfterBrowse = QApplication::focusWidget();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        blnClosedByEnter = !dlg->isVisible();
-        if (dlg->isVisible())
-            static_cast<QDialog *>(dlg)->reject();
-    });
+    WhenModalShows(
+        QStringLiteral("Import"),
+        [&](QWidget *dlg) {
+            auto *cmdBrowse = dlg->findChild<QPushButton *>(QStringLiteral("cmdBrowse"));
+            cmdBrowse->setFocus();
+            QTest::keyClick(cmdBrowse, Qt::Key_Space);
+            // The dialog's own focus: the window's activation may lag under load.
+            objFocusAfterBrowse = dlg->focusWidget();
+            if (objFocusAfterBrowse)
+                QTest::keyClick(objFocusAfterBrowse, Qt::Key_Return);
+            blnClosedByEnter = !dlg->isVisible();
+            if (dlg->isVisible())
+                static_cast<QDialog *>(dlg)->reject();
+        },
+        [] { return QApplication::activeWindow() == QApplication::activeModalWidget(); });
     PreviewTexts objPreview;
     AnswerPreview(&objPreview, "cmdCancel");
     Trigger("mnuContactsImport");
