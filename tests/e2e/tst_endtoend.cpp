@@ -67,6 +67,7 @@ private slots:
     void importsContactsFromACsvFile();
     void sendsToTheGroupThroughTheGateway();
     void findsEverythingAsItWasAfterARestart();
+    void endsAtOnceOnSigtermWithAFileDialogOpen();
 
 private:
     QProcessEnvironment Environment() const;
@@ -658,6 +659,25 @@ void TestEndToEnd::findsEverythingAsItWasAfterARestart()
 
     QVERIFY(StopProgram());
     QCOMPARE(ReadAll(PhoneBookFile()), bytPhoneBook);
+}
+
+void TestEndToEnd::endsAtOnceOnSigtermWithAFileDialogOpen()
+{
+    // As a desktop session ends its programs at logout.
+    const QByteArray bytPhoneBook = ReadAll(PhoneBookFile());
+    QVERIFY(StartProgram());
+    QVERIFY(Key({QStringLiteral("alt+p")}));
+    QVERIFY(WaitForActive(kPhoneBookTitle));
+    QVERIFY(Key({QStringLiteral("alt+f"), QStringLiteral("b")}));
+    QVERIFY(WaitForActive(QStringLiteral("Select File to Backup to")));
+    QVERIFY(Shot(QStringLiteral("backup-dialog-before-sigterm")));
+    m_objProgram->terminate();
+    QVERIFY(WaitFor([this] { return m_objProgram->state() == QProcess::NotRunning; },
+                    QStringLiteral("the program to end on SIGTERM")));
+    QCOMPARE(m_objProgram->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_objProgram->exitCode(), 128 + 15);
+    QCOMPARE(ReadAll(PhoneBookFile()), bytPhoneBook);
+    QVERIFY(!QFileInfo::exists(PhoneBookFile() + QStringLiteral(".lock")));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
