@@ -665,7 +665,12 @@ void TestEndToEnd::endsAtOnceOnSigtermWithAFileDialogOpen()
 {
     // As a desktop session ends its programs at logout.
     const QByteArray bytPhoneBook = ReadAll(PhoneBookFile());
+    const qsizetype lngDocuments = GatewayDocuments().size();
     QVERIFY(StartProgram());
+    // Keys typed while the balance is asked for at the first show go to its window.
+    QVERIFY(
+        WaitFor([&] { return GatewayDocuments().size() == lngDocuments + 1; }, QStringLiteral("the balance request")));
+    QVERIFY(WaitForCompose());
     QVERIFY(Key({QStringLiteral("alt+p")}));
     QVERIFY(WaitForActive(kPhoneBookTitle));
     QVERIFY(Key({QStringLiteral("alt+f"), QStringLiteral("b")}));
