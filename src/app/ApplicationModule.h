@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 // The program's start and end.
 namespace ApplicationModule {
 
@@ -9,7 +11,7 @@ bool Main();
 
 // Brings the main window to the front, or the dialog that keeps it waiting;
 // what a second copy asks of the running one.
-void RaiseMainWindow();
+void RaiseMainWindow(const QByteArray &bytActivationToken = QByteArray());
 
 // Whether a signal (SIGTERM, SIGINT, SIGHUP) has asked the program to end;
 // the event loop must then not be started, or ends.

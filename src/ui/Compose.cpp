@@ -1,4 +1,5 @@
 #include "ui/Compose.h"
+#include "ui/Accessibility.h"
 
 #include "core/HelpPages.h"
 #include "core/QSError.h"
@@ -116,6 +117,7 @@ void Compose::BuildControls()
     Place(cboTo, 480, 120, 2775, 315);
     connect(cboTo, &QComboBox::editTextChanged, this, &Compose::RecipientTextChanged);
     Label1->setBuddy(cboTo);
+    Accessibility::NameBuddyAfterLabel(Label1);
 
     cmdPhoneBook = new QPushButton(QStringLiteral("&Phone Book..."), m_picClient);
     cmdPhoneBook->setObjectName(QStringLiteral("cmdPhoneBook"));
@@ -126,6 +128,7 @@ void Compose::BuildControls()
     txtTextMessage = new QPlainTextEdit(m_picClient);
     txtTextMessage->setObjectName(QStringLiteral("txtTextMessage"));
     txtTextMessage->setToolTip(QStringLiteral("Enter your text message here"));
+    txtTextMessage->setAccessibleName(QStringLiteral("Text message"));
     txtTextMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtTextMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtTextMessage->setTabChangesFocus(true);
@@ -140,6 +143,7 @@ void Compose::BuildControls()
 
     StatusBar = new QLabel(m_picClient);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setAccessibleDescription(QStringLiteral("Status"));
     StatusBar->setFrameShape(QFrame::Panel);
     StatusBar->setFrameShadow(QFrame::Sunken);
     StatusBar->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -207,8 +211,10 @@ void Compose::FormLoad()
 bool Compose::event(QEvent *objEvent)
 {
     // Also after every dialog or window above it closes, so changes made in
-    // the phone book window show up here.
-    if (objEvent->type() == QEvent::WindowActivate)
+    // the phone book window show up here. And when shown: a compositor may
+    // leave a new window unactivated (a headless one always does), and a name
+    // typed then must still find its contact.
+    if (objEvent->type() == QEvent::WindowActivate || objEvent->type() == QEvent::Show)
         FillRecipients(PhoneBook::Instance().ReadOnlyPhoneBook());
     return QMainWindow::event(objEvent);
 }
