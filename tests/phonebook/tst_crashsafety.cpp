@@ -202,7 +202,7 @@ void TestCrashSafety::phoneBookIsWholeAfterEveryKill()
         ++lngKills;
 
         // The old phone book or the new one, whole and private.
-        const qint64 lngOnDisk = objGenerations.Whole(ReadBytes(strPath));
+        const qint64 lngOnDisk = objGenerations.Whole(ReadFile(strPath));
         QVERIFY2(lngOnDisk == lngSaved || lngOnDisk == lngSaved + 1,
                  qPrintable(QStringLiteral("kill %1 after %2 ms: generation %3 on disk, %4 saved")
                                 .arg(lngKills)
@@ -220,7 +220,7 @@ void TestCrashSafety::phoneBookIsWholeAfterEveryKill()
             QVERIFY2(QRegularExpression(QStringLiteral("^book\\.qpb\\.[A-Za-z0-9]{6}$")).match(strName).hasMatch(),
                      qPrintable(strName));
             // Linked before the rename: the new generation, beside the old one still in place.
-            const qint64 lngLeft = objGenerations.Whole(ReadBytes(strFolder + u'/' + strName));
+            const qint64 lngLeft = objGenerations.Whole(ReadFile(strFolder + u'/' + strName));
             QVERIFY2(lngLeft == lngOnDisk || lngLeft == lngOnDisk + 1, qPrintable(strName));
             QVERIFY(QFile::remove(strFolder + u'/' + strName));
             ++lngHalfNamed;

@@ -9,9 +9,10 @@
 #include "ui/History.h"
 #include "ui/QSHistoryModel.h"
 
-#include "../messaging/SendingWindows.h"
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
+#include "SendFixtures.h"
+#include "SendingWindows.h"
 #include "TestFolders.h"
 #include "WhenModalShows.h"
 
@@ -48,25 +49,11 @@ QSMessageRequest Request(const QString &strName, const QString &strMobile, const
     return objRequest;
 }
 
-struct Recipients
+std::unique_ptr<TestRecipients> ThreeContacts()
 {
-    std::vector<QSContactPtr> Contacts;
-    QSContactList List;
-};
-
-std::unique_ptr<Recipients> ThreeContacts()
-{
-    auto objRecipients = std::make_unique<Recipients>();
-    for (const auto &[strName, strMobile] :
-         {std::pair{"Ann", "7700900001"}, std::pair{"Bob", "7700900002"}, std::pair{"Cy", "7700900003"}}) {
-        QSContactPtr objContact = QSContact::Create();
-        objContact->SetName(QString::fromLatin1(strName));
-        objContact->SetUserMobile(QString::fromLatin1(strMobile));
-        objRecipients->List.Add(*objContact);
-        objRecipients->Contacts.push_back(objContact);
-    }
-    objRecipients->List.SetName(QStringLiteral("Friends"));
-    return objRecipients;
+    return MakeRecipients({{QStringLiteral("Ann"), QStringLiteral("7700900001")},
+                           {QStringLiteral("Bob"), QStringLiteral("7700900002")},
+                           {QStringLiteral("Cy"), QStringLiteral("7700900003")}});
 }
 
 QStringList Column(const QAbstractItemModel *objModel, int lngColumn)
@@ -130,13 +117,9 @@ void TestHistory::init()
 {
     m_objFolders = std::make_unique<TestFolders>();
     m_objToolkit = std::make_unique<ScriptedToolkit>();
-    m_objGateway = std::make_unique<QSTestGateway>();
-    m_objGateway->AddAccount(kUser, kPassword, 100);
-    QVERIFY(m_objGateway->Listen());
-    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), m_objGateway->BaseURL());
-    AccountDetails objAccount;
-    objAccount.SetUsername(kUser);
-    objAccount.SetPassword(kPassword);
+    m_objGateway = StartGateway(kUser, kPassword, 100);
+    QVERIFY(m_objGateway);
+    UseAccount(kUser, kPassword);
     m_objWindows = std::make_unique<SendingWindows>(2000);
 }
 

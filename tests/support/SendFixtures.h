@@ -1,0 +1,30 @@
+#pragma once
+
+#include "phonebook/QSContact.h"
+#include "phonebook/QSContactList.h"
+
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QSTestGateway;
+
+// Contacts to send to, kept alive with the list that holds them.
+struct TestRecipients
+{
+    std::vector<QSContactPtr> Contacts;
+    QSContactList List;
+};
+
+// A list "Friends" of the given (name, mobile as typed) contacts, in order.
+std::unique_ptr<TestRecipients> MakeRecipients(const std::vector<std::pair<QString, QString>> &aContacts);
+
+// A test gateway listening on loopback with one account, and the program
+// pointed at it; nothing when it cannot listen.
+std::unique_ptr<QSTestGateway> StartGateway(const QString &strUser, const QString &strPassword, qint32 lngBalance);
+// Points the program's gateway address at objGateway.
+void UseGateway(const QSTestGateway &objGateway);
+// Stores the account the program signs in with, as the account window does.
+void UseAccount(const QString &strUser, const QString &strPassword);
