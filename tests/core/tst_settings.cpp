@@ -481,9 +481,9 @@ void TestSettings::folderIsSyncedAfterEachWrite()
 {
     // What the folder held when it was synced: the rename must come first.
     QStringList colSyncs;
-    CrashSafety::SetWatcher([&](const QString &strFolder, int intError) {
+    CrashSafety::SetWatcher([&](const QString &strFolder, int lngError) {
         const bool blnInPlace = ReadFile(Settings::FilePath()).contains("Username=ann");
-        colSyncs << QStringLiteral("%1 %2 %3").arg(strFolder).arg(intError).arg(blnInPlace ? "renamed" : "old");
+        colSyncs << QStringLiteral("%1 %2 %3").arg(strFolder).arg(lngError).arg(blnInPlace ? "renamed" : "old");
     });
     const auto objUnwatch = qScopeGuard([] { CrashSafety::SetWatcher({}); });
     const QString strFolder = QFileInfo(Settings::FilePath()).absolutePath();

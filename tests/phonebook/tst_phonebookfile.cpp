@@ -930,7 +930,7 @@ private slots:
         // Each sync with the files of its folder that hold "Synced" by then:
         // the sync must follow the rename that put the file in place.
         QStringList colSyncs;
-        CrashSafety::SetWatcher([&](const QString &strSynced, int intError) {
+        CrashSafety::SetWatcher([&](const QString &strSynced, int lngError) {
             QStringList colHolding;
             for (const QString &strName : QDir(strSynced).entryList(QDir::Files, QDir::Name)) {
                 if (ReadFile(strSynced + u'/' + strName).contains("Synced"))
@@ -938,7 +938,7 @@ private slots:
             }
             colSyncs << QStringLiteral("%1 %2: %3")
                             .arg(QDir(objFolders.Root()).relativeFilePath(strSynced))
-                            .arg(intError)
+                            .arg(lngError)
                             .arg(colHolding.join(u' '));
         });
         const auto objUnwatch = qScopeGuard([] { CrashSafety::SetWatcher({}); });
