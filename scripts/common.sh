@@ -15,6 +15,7 @@ QS_PACKAGES=(
   desktop-file-utils
   appstream
   dpkg-dev
+  clang-format clang-tidy
 )
 
 qs_install_packages() {
