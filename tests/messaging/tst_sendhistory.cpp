@@ -80,7 +80,7 @@ QSMessageRequest Request(const QString &strName, const QString &strMobile, const
 
 } // namespace
 
-class TestSendHistory : public QObject
+class TestSendHistory : public QObject, public SendingTest
 {
     Q_OBJECT
 
@@ -105,30 +105,16 @@ private slots:
 
 private:
     bool Send();
-
-    std::unique_ptr<TestFolders> m_objFolders;
-    std::unique_ptr<ScriptedToolkit> m_objToolkit;
-    std::unique_ptr<QSTestGateway> m_objGateway;
-    std::unique_ptr<SendingWindows> m_objWindows;
 };
 
 void TestSendHistory::init()
 {
-    m_objFolders = std::make_unique<TestFolders>();
-    m_objToolkit = std::make_unique<ScriptedToolkit>();
-    m_objGateway = StartGateway(kUser, kPassword, 100);
-    QVERIFY(m_objGateway);
-    m_objWindows = std::make_unique<SendingWindows>(2000);
+    StartSending(kUser, kPassword);
 }
 
 void TestSendHistory::cleanup()
 {
-    m_objWindows.reset();
-    m_objGateway.reset();
-    if (m_objToolkit)
-        m_objToolkit->VerifyAllUsed();
-    m_objToolkit.reset();
-    m_objFolders.reset();
+    StopSending();
 }
 
 bool TestSendHistory::Send()

@@ -81,7 +81,7 @@ QSMessage TwoPartMessage()
 
 } // namespace
 
-class TestSending : public QObject
+class TestSending : public QObject, public SendingTest
 {
     Q_OBJECT
 
@@ -108,30 +108,16 @@ private slots:
 
 private:
     bool Send(qint16 &intRemaining);
-
-    std::unique_ptr<TestFolders> m_objFolders;
-    std::unique_ptr<ScriptedToolkit> m_objToolkit;
-    std::unique_ptr<QSTestGateway> m_objGateway;
-    std::unique_ptr<SendingWindows> m_objWindows;
 };
 
 void TestSending::init()
 {
-    m_objFolders = std::make_unique<TestFolders>();
-    m_objToolkit = std::make_unique<ScriptedToolkit>();
-    m_objGateway = StartGateway(kUser, kPassword, 100);
-    QVERIFY(m_objGateway);
-    m_objWindows = std::make_unique<SendingWindows>(2000);
+    StartSending(kUser, kPassword);
 }
 
 void TestSending::cleanup()
 {
-    m_objWindows.reset();
-    m_objGateway.reset();
-    if (m_objToolkit)
-        m_objToolkit->VerifyAllUsed();
-    m_objToolkit.reset();
-    m_objFolders.reset();
+    StopSending();
 }
 
 bool TestSending::Send(qint16 &intRemaining)

@@ -3,7 +3,7 @@
 #include "core/PasswordStore.h"
 #include "core/Settings.h"
 
-#include "QSTestGateway.h"
+#include <QTest>
 
 std::unique_ptr<TestRecipients> MakeRecipients(const std::vector<std::pair<QString, QString>> &aContacts)
 {
@@ -38,4 +38,23 @@ void UseAccount(const QString &strUser, const QString &strPassword)
 {
     Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), strUser);
     PasswordStore::Write(QStringLiteral("Account"), QStringLiteral("Password"), strPassword);
+}
+
+void SendingTest::StartSending(const QString &strUser, const QString &strPassword)
+{
+    m_objFolders = std::make_unique<TestFolders>();
+    m_objToolkit = std::make_unique<ScriptedToolkit>();
+    m_objGateway = StartGateway(strUser, strPassword, 100);
+    QVERIFY(m_objGateway);
+    m_objWindows = std::make_unique<SendingWindows>(2000);
+}
+
+void SendingTest::StopSending()
+{
+    m_objWindows.reset();
+    m_objGateway.reset();
+    if (m_objToolkit)
+        m_objToolkit->VerifyAllUsed();
+    m_objToolkit.reset();
+    m_objFolders.reset();
 }

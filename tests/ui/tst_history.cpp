@@ -84,7 +84,7 @@ QStringList Items(const QListWidget *lst)
 
 } // namespace
 
-class TestHistory : public QObject
+class TestHistory : public QObject, public SendingTest
 {
     Q_OBJECT
 
@@ -106,31 +106,17 @@ private slots:
 private:
     void AddThreeSends(QSSendHistory &objHistory);
     bool SendToThree();
-
-    std::unique_ptr<TestFolders> m_objFolders;
-    std::unique_ptr<ScriptedToolkit> m_objToolkit;
-    std::unique_ptr<QSTestGateway> m_objGateway;
-    std::unique_ptr<SendingWindows> m_objWindows;
 };
 
 void TestHistory::init()
 {
-    m_objFolders = std::make_unique<TestFolders>();
-    m_objToolkit = std::make_unique<ScriptedToolkit>();
-    m_objGateway = StartGateway(kUser, kPassword, 100);
-    QVERIFY(m_objGateway);
+    StartSending(kUser, kPassword);
     UseAccount(kUser, kPassword);
-    m_objWindows = std::make_unique<SendingWindows>(2000);
 }
 
 void TestHistory::cleanup()
 {
-    m_objWindows.reset();
-    m_objGateway.reset();
-    if (m_objToolkit)
-        m_objToolkit->VerifyAllUsed();
-    m_objToolkit.reset();
-    m_objFolders.reset();
+    StopSending();
 }
 
 void TestHistory::AddThreeSends(QSSendHistory &objHistory)
