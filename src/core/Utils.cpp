@@ -138,7 +138,7 @@ QByteArray ReadTextFileBytes(const QString &strFile)
     QFile objFile(strFile);
     if (!objFile.open(QIODevice::ReadOnly))
         throw QSError::FromFile(objFile, strSource);
-    const QByteArray bytText = objFile.readAll();
+    QByteArray bytText = objFile.readAll();
     if (objFile.error() != QFileDevice::NoError) {
         const QSError objError = QSError::FromFile(objFile, strSource);
         objFile.close();
