@@ -32,11 +32,11 @@ std::unique_ptr<CGIPost> g_frmCGIPost;
 class ResultsWindowOnDemand final : public QSResultsPresenter
 {
 public:
-    void ShowResults(const QSMessageRequests &aRequests) override
+    QSRetryChoice ShowResults(const QSMessageRequests &aRequests) override
     {
         if (!m_frmResults)
             m_frmResults = std::make_unique<SendResults>();
-        m_frmResults->ShowResults(aRequests);
+        return m_frmResults->ShowResults(aRequests);
     }
 
 private:

@@ -1,11 +1,11 @@
 #include "ui/AccountDetails.h"
 
-#include "core/Encodings.h"
 #include "core/PasswordStore.h"
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
 #include "messaging/AccountSettings.h"
+#include "messaging/GatewayEncodings.h"
 #include "messaging/SendingSMS.h"
 #include "messaging/ServerAddress.h"
 #include "numbers/EmailAddresses.h"
@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -95,6 +96,22 @@ AccountDetails::AccountDetails(QWidget *objParent) : QDialog(objParent)
     objAccount->setColumnStretch(1, 1);
     objLayout->addWidget(fraMyAccount);
 
+    // How many messages a send may take before the cost is asked about.
+    auto *objAskAbove = new QHBoxLayout;
+    QLabel *lblAskAbove =
+        MakeLabel(QStringLiteral("lblAskAbove"), QStringLiteral("&Ask before sending more than"), this);
+    spnAskAbove = new QSpinBox(this);
+    spnAskAbove->setObjectName(QStringLiteral("spnAskAbove"));
+    spnAskAbove->setRange(0, 999999);
+    spnAskAbove->setToolTip(QStringLiteral("0 asks before every send"));
+    lblAskAbove->setBuddy(spnAskAbove);
+    QLabel *lblAskAboveUnit =
+        MakeLabel(QStringLiteral("lblAskAboveUnit"), QStringLiteral("messages (0: always ask)"), this);
+    objAskAbove->addWidget(lblAskAbove);
+    objAskAbove->addWidget(spnAskAbove);
+    objAskAbove->addWidget(lblAskAboveUnit, 1);
+    objLayout->addLayout(objAskAbove);
+
     auto *fraNewUsers = new QGroupBox(QStringLiteral("Open an Account"), this);
     fraNewUsers->setObjectName(QStringLiteral("fraNewUsers"));
     auto *objNewUsers = new QHBoxLayout(fraNewUsers);
@@ -120,7 +137,8 @@ AccountDetails::AccountDetails(QWidget *objParent) : QDialog(objParent)
     setTabOrder(txtPassword, txtEmail);
     setTabOrder(txtEmail, cmdBuyMessages);
     setTabOrder(cmdBuyMessages, cmdBalance);
-    setTabOrder(cmdBalance, cmdOpenAccount);
+    setTabOrder(cmdBalance, spnAskAbove);
+    setTabOrder(spnAskAbove, cmdOpenAccount);
     setTabOrder(cmdOpenAccount, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
 
@@ -145,6 +163,9 @@ QString AccountDetails::Username() const
 
 void AccountDetails::SetUsername(const QString &strUsername)
 {
+    // A balance reported before belongs to the account that was.
+    if (strUsername != Username())
+        SendingSMS::ForgetBalance();
     Settings::SaveSetting(kSection, kUsernameKey, strUsername);
 }
 
@@ -155,6 +176,8 @@ QString AccountDetails::Password() const
 
 void AccountDetails::SetPassword(const QString &strPassword)
 {
+    if (strPassword != Password())
+        SendingSMS::ForgetBalance();
     PasswordStore::Write(kSection, kPasswordKey, strPassword);
 }
 
@@ -181,8 +204,9 @@ void AccountDetails::BuyMessages()
         Toolkit::OpenDocument(ServerAddress::OrderURL());
         return;
     }
-    Toolkit::OpenDocument(ServerAddress::OrderURL() + QStringLiteral("?username=") + Encodings::UrlEncode(strUsername) +
-                          QStringLiteral("&email=") + Encodings::UrlEncode(strReply));
+    Toolkit::OpenDocument(ServerAddress::OrderURL() + QStringLiteral("?username=") +
+                          GatewayEncodings::UrlEncode(strUsername) + QStringLiteral("&email=") +
+                          GatewayEncodings::UrlEncode(strReply));
 }
 
 template <typename Fn> bool AccountDetails::Stored(Fn fnWrite)
@@ -203,6 +227,7 @@ void AccountDetails::FormLoad()
     txtPassword->setText(Password());
     const QString strReply = ReplyEmailAddress();
     txtEmail->setText(strReply.isEmpty() ? EmailHint() : strReply);
+    spnAskAbove->setValue(AccountSettings::AskAboveMessages());
     m_blnLoading = false;
     const QString strUsername = Username();
     if (txtUserName->text() == strUsername)
@@ -258,6 +283,7 @@ void AccountDetails::accept()
     }
     if (!Stored([&] {
             SetReplyEmailAddress(strReply);
+            AccountSettings::SetAskAboveMessages(spnAskAbove->value());
             SetUsername(txtUserName->text());
             SetPassword(txtPassword->text());
         }))

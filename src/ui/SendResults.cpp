@@ -158,22 +158,20 @@ void SendResults::FillResultsList(QTreeWidget *lvwSendResults, const QSMessageRe
     lvwSendResults->setCurrentItem(nullptr);
 }
 
-void SendResults::ShowResults(const QSMessageRequests &aRequests)
+QSRetryChoice SendResults::ShowResults(const QSMessageRequests &aRequests)
 {
     Results(aRequests);
-    m_aAgain.clear();
+    m_objAgain = {};
     exec();
-    // The copies: sending again shows this window anew for its own results.
-    const QSMessageRequests aAgain = std::exchange(m_aAgain, {});
-    const QString strDescription = m_strAgainDescription;
-    if (!aAgain.isEmpty())
-        SendAgain::Send(aAgain, strDescription);
+    return std::exchange(m_objAgain, {});
 }
 
 void SendResults::SendAgainClicked()
 {
-    if (!SendAgain::Offer(this, m_aRequests, m_aAgain, m_strAgainDescription))
+    QSRetryChoice objChoice;
+    if (!SendAgain::Offer(this, m_aRequests, objChoice))
         return;
+    m_objAgain = std::move(objChoice);
     reject();
 }
 
