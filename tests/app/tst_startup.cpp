@@ -11,6 +11,7 @@
 #include "ui/WidgetToolkit.h"
 
 #include "ScriptedToolkit.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 
 #include <QApplication>
@@ -116,7 +117,6 @@ private slots:
 
 private:
     void StartFirstCopy();
-    static QByteArray ReadAll(const QString &strPath);
     static QStringList Snapshot(const QString &strFolder);
 
     std::unique_ptr<TestFolders> m_folders;
@@ -142,12 +142,6 @@ void TestStartup::cleanup()
     m_folders.reset();
 }
 
-QByteArray TestStartup::ReadAll(const QString &strPath)
-{
-    QFile objFile(strPath);
-    return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray("<missing>");
-}
-
 // Every entry below a folder with its size, time and content.
 QStringList TestStartup::Snapshot(const QString &strFolder)
 {
@@ -161,7 +155,7 @@ QStringList TestStartup::Snapshot(const QString &strFolder)
                           .arg(objInfo.size())
                           .arg(objInfo.lastModified().toMSecsSinceEpoch())
                           .arg(objInfo.isFile()
-                                   ? QString::fromLatin1(QCryptographicHash::hash(ReadAll(objInfo.filePath()),
+                                   ? QString::fromLatin1(QCryptographicHash::hash(ReadFile(objInfo.filePath()),
                                                                                   QCryptographicHash::Sha256)
                                                              .toHex())
                                    : QString());
@@ -191,7 +185,7 @@ void TestStartup::secondCopyShowsMessageAndTouchesNothing()
 {
     StartFirstCopy();
     const QString strSettings = Settings::FilePath();
-    const QByteArray bytBefore = ReadAll(strSettings);
+    const QByteArray bytBefore = ReadFile(strSettings);
     const QDateTime dtmBefore = QFileInfo(strSettings).lastModified();
     // The first copy holds the phone book open; its folder must stay as it is.
     const QString strPhoneBookFolder = QFileInfo(QSPhoneBook::DefaultFileName()).absolutePath();
@@ -211,7 +205,7 @@ void TestStartup::secondCopyShowsMessageAndTouchesNothing()
     QCOMPARE(objBox.MsgButtons, Toolkit::Buttons::OK);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 
-    QCOMPARE(ReadAll(strSettings), bytBefore);
+    QCOMPARE(ReadFile(strSettings), bytBefore);
     QCOMPARE(QFileInfo(strSettings).lastModified(), dtmBefore);
     QCOMPARE(Snapshot(strPhoneBookFolder), strPhoneBookBefore);
     QCOMPARE(m_first->state(), QProcess::Running);
@@ -460,7 +454,7 @@ void TestStartup::readErrorIsReportedBeforeTheWindowShows()
     QCOMPARE(lngBoxesAtShow, 1);
     QVERIFY(MainWindow()->isVisible());
     // The file was not read, so it is not overwritten.
-    QCOMPARE(ReadAll(strPhoneBook), ReadAll(QStringLiteral(QS_TEST_DATA_DIR "/phonebook/not_a_phonebook.txt")));
+    QCOMPARE(ReadFile(strPhoneBook), ReadFile(QStringLiteral(QS_TEST_DATA_DIR "/phonebook/not_a_phonebook.txt")));
 }
 
 void TestStartup::firstShowMarkerEndsTheProgram()
