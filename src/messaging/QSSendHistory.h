@@ -65,7 +65,8 @@ public:
     static QString ContainsPattern(const QString &strText);
 
 private:
-    enum class Outcome { Done, Damaged, Failed };
+    // Busy: another program held the file in a way waiting could not resolve; tried again.
+    enum class Outcome { Done, Damaged, Failed, Busy };
 
     Outcome EnsureOpen(QString &strError);
     Outcome Migrate(QString &strError);

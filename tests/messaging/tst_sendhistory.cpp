@@ -17,7 +17,10 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -122,6 +125,7 @@ private slots:
     void partsJoinBackIntoTheText_data();
     void partsJoinBackIntoTheText();
     void retryChoosesByOutcome();
+    void twoSendsAtOnceOnAFreshProfileLoseNothing();
 
 private:
     bool Send();
@@ -134,6 +138,8 @@ private:
 
 void TestSendHistory::init()
 {
+    // Every warning but the offscreen platform's own fails the test.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!This plugin does not support propagateSizeHints)")));
     m_objFolders = std::make_unique<TestFolders>();
     m_objToolkit = std::make_unique<ScriptedToolkit>();
     m_objGateway = std::make_unique<QSTestGateway>();
@@ -466,3 +472,41 @@ void TestSendHistory::retryChoosesByOutcome()
 
 QTEST_MAIN(TestSendHistory)
 #include "tst_sendhistory.moc"
+
+void TestSendHistory::twoSendsAtOnceOnAFreshProfileLoseNothing()
+{
+    // Two copies of the program (here two threads, each with its own
+    // connection, as SQLite locks the same way) record their first sends at
+    // the same moment: one creates the file and sets it up while the other
+    // finds it half made. Both sends reach the same people.
+    const QString strFolder = m_objFolders->Path(QStringLiteral("pairs"));
+    QVERIFY(QDir().mkpath(strFolder));
+    QSMessageRequests aRequests;
+    for (int i = 0; i < 3; ++i)
+        aRequests.append(QSMessageRequest{QStringLiteral("+44770090000%1").arg(i), QStringLiteral("P%1").arg(i),
+                                          QStringLiteral("Hello"), QSMessageResponse{qint16(i), true, QString()}});
+    for (int lngPair = 0; lngPair < 40; ++lngPair) {
+        const QString strFile = strFolder + QStringLiteral("/history-%1.sqlite").arg(lngPair);
+        QSemaphore objStart;
+        std::array<qint64, 2> aIDs = {0, 0};
+        std::array<std::unique_ptr<QThread>, 2> aThreads;
+        for (int t = 0; t < 2; ++t) {
+            aThreads[t].reset(QThread::create([&, t] {
+                QSSendHistory objHistory(strFile);
+                objStart.acquire();
+                aIDs[t] = objHistory.Add(aRequests, QStringLiteral("To: pair"), 0, QString(), 5);
+            }));
+            aThreads[t]->start();
+        }
+        objStart.release(2);
+        for (auto &objThread : aThreads)
+            QVERIFY(objThread->wait(20000));
+        QVERIFY2(aIDs[0] > 0 && aIDs[1] > 0,
+                 qPrintable(QStringLiteral("pair %1: %2, %3").arg(lngPair).arg(aIDs[0]).arg(aIDs[1])));
+        QVERIFY(aIDs[0] != aIDs[1]);
+        QSSendHistory objRead(strFile);
+        QCOMPARE(objRead.Sends(QString(), 0, 10).size(), 2);
+        QCOMPARE(Rows(objRead.Messages(aIDs[0])), Rows(objRead.Messages(aIDs[1])));
+        QCOMPARE(objRead.FileSchemaVersion(), QSSendHistory::SchemaVersion);
+    }
+}
