@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
 #include <QTreeWidget>
@@ -96,6 +97,8 @@ private:
 
 void TestGatewayFaults::init()
 {
+    // The network layer's warnings ("Internal problem, this method must only be called once") fail it.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!This plugin does not support propagateSizeHints)")));
     m_objFolders = std::make_unique<TestFolders>();
     m_objToolkit = std::make_unique<ScriptedToolkit>();
     m_objWindows = std::make_unique<SendingWindows>(kSilenceMs);

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -203,6 +204,13 @@ class TestHttpPost : public QObject
     Q_OBJECT
 
 private slots:
+    // Any warning fails the test: the network layer's ("Internal problem, this method must only be called
+    // once") came with an HTTP 500 answer.
+    void init()
+    {
+        QTest::failOnWarning(
+            QRegularExpression(QStringLiteral("^(?!This plugin does not support propagateSizeHints)")));
+    }
     void parseURL_data();
     void parseURL();
     void invalidURLRaises();

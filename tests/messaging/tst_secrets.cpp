@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStatusBar>
 #include <QTest>
@@ -104,6 +105,13 @@ class TestSecrets : public QObject
     Q_OBJECT
 
 private slots:
+    // Any warning fails the test: the network layer's ("Internal problem, this method must only be called
+    // once") came with an HTTP 500 answer.
+    void init()
+    {
+        QTest::failOnWarning(
+            QRegularExpression(QStringLiteral("^(?!This plugin does not support propagateSizeHints)")));
+    }
     void passwordStaysOutOfWindowsAndMessages();
     void passwordStaysOutOfFilesAndOutput();
 };
