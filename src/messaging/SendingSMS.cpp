@@ -266,12 +266,21 @@ bool SendRequests(const QString &strUsername, const QString &strPassword, const 
         return false;
     }
     if (!objPost.Succeeded()) {
-        // The gateway may have taken the messages before the answer was lost: they stay unconfirmed.
+        if (!objPost.BodyDelivered && !objPost.Canceled) {
+            // Nothing reached the gateway: every message is known not to have gone out.
+            for (QSMessageRequest &objRequest : aRequests)
+                objRequest.Response = QSMessageResponse{0, false, objPost.WhyFailed};
+            QSSendHistory::Record(aRequests, strDescription, CodeTransferFailed, objPost.WhyFailed, -1);
+            ShowProblem(QStringLiteral("Could not connect over the internet to Orvanto. Message was not sent.") +
+                        kCrLf + kCrLf + QStringLiteral("Please check you are connected to the internet."));
+            return false;
+        }
+        // The gateway may have taken the messages before the answer was lost:
+        // they stay unconfirmed, and the results say so rather than "not sent".
         QSSendHistory::Record(aRequests, strDescription, objPost.Canceled ? CodeCanceled : CodeTransferFailed,
                               objPost.Canceled ? QStringLiteral("Canceled by user") : objPost.WhyFailed, -1);
         if (!objPost.Canceled)
-            ShowProblem(QStringLiteral("Could not connect over the internet to Orvanto. Message was not sent.") +
-                        kCrLf + kCrLf + QStringLiteral("Please check you are connected to the internet."));
+            ShowSendResults(aRequests);
         return false;
     }
     QString strError;

@@ -112,6 +112,7 @@ private slots:
     void cleanup();
     void sendIsRecordedWithEveryResult();
     void unansweredSendsAreRecordedAsNotConfirmed();
+    void sendsThatReachedNoGatewayAreRecordedAsNotSent();
     void noAccountDataGoesIntoTheHistory();
     void damagedFileIsKeptBesideAndANewOneStarted_data();
     void damagedFileIsKeptBesideAndANewOneStarted();
@@ -229,6 +230,28 @@ void TestSendHistory::unansweredSendsAreRecordedAsNotConfirmed()
     QCOMPARE(aSends.first().Balance, qint16(-1));
     const QStringList aRows = Rows(QSSendHistory::Shared().Messages(aSends.first().ID));
     QCOMPARE(aRows.last(), QStringLiteral("Not confirmed|Cy|+447700900003|"));
+}
+
+void TestSendHistory::sendsThatReachedNoGatewayAreRecordedAsNotSent()
+{
+    // Told "Message was not sent", so recorded so, and sent again by default.
+    const quint16 intPort = m_objGateway->Port();
+    m_objGateway.reset();
+    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"),
+                          QStringLiteral("http://127.0.0.1:%1").arg(intPort));
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    QVERIFY(!Send());
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QVERIFY(
+        m_objToolkit->Boxes().first().Text.endsWith(QStringLiteral("Message was not sent.\r\n\r\n"
+                                                                   "Please check you are connected to the internet.")));
+    const QList<QSSendSummary> aSends = QSSendHistory::Shared().Sends(QString(), 0, 10);
+    QCOMPARE(aSends.size(), 1);
+    QCOMPARE(aSends.first().Sent, 0);
+    QCOMPARE(aSends.first().NotSent, 6);
+    QCOMPARE(aSends.first().NotConfirmed, 0);
+    QCOMPARE(Rows(QSSendHistory::Shared().Messages(aSends.first().ID)).last(),
+             QStringLiteral("Not sent|Cy|+447700900003|Connection refused"));
 }
 
 void TestSendHistory::noAccountDataGoesIntoTheHistory()
