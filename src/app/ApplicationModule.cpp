@@ -7,6 +7,7 @@
 #include "core/QSInstanceLock.h"
 #include "core/Toolkit.h"
 #include "core/VersionHistory.h"
+#include "messaging/QSSendHistory.h"
 #include "numbers/QSCountryList.h"
 #include "ui/CGIPost.h"
 #include "ui/Compose.h"
@@ -126,6 +127,8 @@ bool Main()
 
 void Shutdown()
 {
+    // The last send is in the history (and any notice about it shown) before the windows go.
+    QSSendHistory::Flush();
     delete g_frmCompose;
     QSHttpPoster::Install(nullptr);
     QSResultsPresenter::Install(nullptr);

@@ -7,6 +7,7 @@
 #include "messaging/QSMessage.h"
 #include "messaging/QSQuietHttpPoster.h"
 #include "messaging/QSSendCost.h"
+#include "messaging/QSSendHistory.h"
 #include "messaging/Recipients.h"
 #include "messaging/SendingSMS.h"
 #include "numbers/QSCountryList.h"
@@ -373,6 +374,8 @@ int Run()
     } catch (const QSError &objError) {
         PrintError(objError.Description());
     }
+    // The send is in the history before the program ends, also after a failure.
+    QSSendHistory::Flush();
     // No event loop runs after the send: objects the network and keyring code
     // gave up for later deletion (replies, finished jobs) go now, not with the process.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -17,8 +17,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <span>
+#include <thread>
 
 namespace {
 
@@ -194,10 +198,142 @@ QSSendHistory &QSSendHistory::Shared()
     return *g_objShared;
 }
 
+// Writes the recorded sends in order on a thread of its own, with a history
+// (and so a connection) of its own: a connection serves only the thread that
+// opened it.
+class QSHistoryRecorder
+{
+public:
+    struct Job
+    {
+        QString FileName;
+        QSMessageRequests Requests;
+        QString Description;
+        qint32 ResultCode;
+        QString Error;
+        qint16 Balance;
+    };
+
+    static QSHistoryRecorder &Instance()
+    {
+        static QSHistoryRecorder s_objRecorder;
+        return s_objRecorder;
+    }
+
+    void Enqueue(Job objJob)
+    {
+        std::unique_lock objLock(m_mtxQueue);
+        if (!m_thrWorker.joinable())
+            m_thrWorker = std::thread([this] { Work(); });
+        m_aJobs.push_back(std::move(objJob));
+        ++m_lngQueued;
+        m_cvWork.notify_one();
+    }
+
+    // Until every job queued so far is written; then the notices, here.
+    void Flush()
+    {
+        {
+            std::unique_lock objLock(m_mtxQueue);
+            const quint64 lngTarget = m_lngQueued;
+            m_cvDone.wait(objLock, [&] { return m_lngDone >= lngTarget; });
+        }
+        ShowNotices();
+    }
+
+    void AddNotice(const QString &strText)
+    {
+        {
+            std::lock_guard objLock(m_mtxQueue);
+            m_aNotices.append(strText);
+        }
+        // Shown by the main thread as soon as it gets to it, or by the next Flush.
+        if (QCoreApplication *objApp = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                objApp, [this] { ShowNotices(); }, Qt::QueuedConnection);
+    }
+
+    // Writes what is queued and ends the thread; a later Record starts it again.
+    void Stop()
+    {
+        {
+            std::lock_guard objLock(m_mtxQueue);
+            m_blnStop = true;
+            m_cvWork.notify_one();
+        }
+        if (m_thrWorker.joinable())
+            m_thrWorker.join();
+        std::lock_guard objLock(m_mtxQueue);
+        m_blnStop = false;
+        m_thrWorker = std::thread();
+    }
+
+    ~QSHistoryRecorder() { Stop(); }
+
+private:
+    void ShowNotices()
+    {
+        QStringList aNotices;
+        {
+            std::lock_guard objLock(m_mtxQueue);
+            aNotices.swap(m_aNotices);
+        }
+        for (const QString &strText : std::as_const(aNotices))
+            Toolkit::MsgBox(strText, Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
+    }
+
+    void Work()
+    {
+        std::unique_ptr<QSSendHistory> objHistory;
+        std::unique_lock objLock(m_mtxQueue);
+        for (;;) {
+            m_cvWork.wait(objLock, [this] { return m_blnStop || !m_aJobs.empty(); });
+            if (m_aJobs.empty())
+                break;
+            Job objJob = std::move(m_aJobs.front());
+            m_aJobs.pop_front();
+            objLock.unlock();
+            if (!objHistory || objHistory->FileName() != objJob.FileName) {
+                objHistory = std::make_unique<QSSendHistory>(objJob.FileName);
+                objHistory->m_blnDeferNotices = true;
+            }
+            objHistory->Add(objJob.Requests, objJob.Description, objJob.ResultCode, objJob.Error, objJob.Balance);
+            objLock.lock();
+            ++m_lngDone;
+            m_cvDone.notify_all();
+        }
+        // The connection closes on the thread that opened it.
+        objLock.unlock();
+        objHistory.reset();
+    }
+
+    std::mutex m_mtxQueue;
+    std::condition_variable m_cvWork;
+    std::condition_variable m_cvDone;
+    std::deque<Job> m_aJobs;
+    QStringList m_aNotices;
+    quint64 m_lngQueued = 0;
+    quint64 m_lngDone = 0;
+    bool m_blnStop = false;
+    std::thread m_thrWorker;
+};
+
 void QSSendHistory::Record(const QSMessageRequests &aRequests, const QString &strDescription, qint32 lngResultCode,
                            const QString &strError, qint16 intBalance)
 {
-    Shared().Add(aRequests, strDescription, lngResultCode, strError, intBalance);
+    static const bool s_blnRegistered = [] {
+        // Everything recorded is in the file before the application goes.
+        qAddPostRoutine([] { QSHistoryRecorder::Instance().Stop(); });
+        return true;
+    }();
+    Q_UNUSED(s_blnRegistered);
+    QSHistoryRecorder::Instance().Enqueue(
+        {DefaultFileName(), aRequests, strDescription, lngResultCode, strError, intBalance});
+}
+
+void QSSendHistory::Flush()
+{
+    QSHistoryRecorder::Instance().Flush();
 }
 
 QSqlDatabase QSSendHistory::Database() const
@@ -409,7 +545,10 @@ bool QSSendHistory::MoveDamagedAside(QString &strError)
 
 void QSSendHistory::Tell(const QString &strText)
 {
-    Toolkit::MsgBox(strText, Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
+    if (m_blnDeferNotices)
+        QSHistoryRecorder::Instance().AddNotice(strText);
+    else
+        Toolkit::MsgBox(strText, Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
 }
 
 qint64 QSSendHistory::Add(const QSMessageRequests &aRequests, const QString &strDescription, qint32 lngResultCode,
@@ -591,6 +730,8 @@ QSSendHistory::Outcome QSSendHistory::Insert(const QSMessageRequests &aRequests,
 
 QList<QSSendSummary> QSSendHistory::Sends(const QString &strSearch, qint64 lngBeforeID, qint32 lngLimit)
 {
+    // The sends recorded before this read are in it.
+    Flush();
     QList<QSSendSummary> aSends;
     QString strError;
     if (EnsureOpen(strError) != Outcome::Done)
@@ -623,6 +764,8 @@ QList<QSSendSummary> QSSendHistory::Sends(const QString &strSearch, qint64 lngBe
 
 std::optional<QSSendSummary> QSSendHistory::Send(qint64 lngSendID)
 {
+    // The sends recorded before this read are in it.
+    Flush();
     QString strError;
     if (EnsureOpen(strError) != Outcome::Done)
         return std::nullopt;
@@ -636,6 +779,8 @@ std::optional<QSSendSummary> QSSendHistory::Send(qint64 lngSendID)
 
 QSMessageRequests QSSendHistory::Messages(qint64 lngSendID)
 {
+    // The sends recorded before this read are in it.
+    Flush();
     QSMessageRequests aRequests;
     QString strError;
     if (EnsureOpen(strError) != Outcome::Done)

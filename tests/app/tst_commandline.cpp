@@ -260,6 +260,10 @@ void TestCommandLine::exitCodes()
     QCOMPARE(objRun.ExitCode, exitCode);
     if (m_objGateway)
         QCOMPARE(Sends().size(), sends);
+    // Every send tried, failed or not, is in the history when the program has ended.
+    const bool blnTried = exitCode == 0 || exitCode == 1 || exitCode == 3;
+    QSSendHistory objHistory(QSSendHistory::DefaultFileName());
+    QCOMPARE(objHistory.Sends(QString(), 0, 10).size(), blnTried ? 1 : 0);
 }
 
 void TestCommandLine::costNeedsYes_data()

@@ -284,6 +284,7 @@ void TestSendHistory::damagedFileIsKeptBesideAndANewOneStarted()
     PutHistoryFile(bytDamaged);
     m_objToolkit->Answer(Toolkit::Answer::OK);
     QVERIFY(Send());
+    QSSendHistory::Flush();
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
 
     const QString strFolder = QFileInfo(QSSendHistory::DefaultFileName()).path();
@@ -316,6 +317,7 @@ void TestSendHistory::unwritableHistoryIsToldOnceAndSendGoesOn()
     m_objToolkit->Answer(Toolkit::Answer::OK);
     QVERIFY(Send());
     QVERIFY(Send());
+    QSSendHistory::Flush();
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
     QVERIFY2(m_objToolkit->Boxes().first().Text.startsWith(
                  QStringLiteral("The history of sent messages could not be written:\r\n\r\n")),
@@ -356,6 +358,7 @@ void TestSendHistory::newerFileIsLeftUntouched()
     m_objToolkit->Answer(Toolkit::Answer::OK);
     QVERIFY(Send());
     QVERIFY(Send());
+    QSSendHistory::Flush();
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
     QVERIFY(
         m_objToolkit->Boxes().first().Text.endsWith(QStringLiteral("It was written by a newer version of Quillsend.")));
