@@ -1,7 +1,9 @@
 #include "ui/History.h"
 
+#include "core/QSError.h"
 #include "core/Toolkit.h"
 #include "messaging/QSSendHistory.h"
+#include "messaging/QSSendOrder.h"
 #include "ui/Controls.h"
 #include "ui/QSHistoryModel.h"
 #include "ui/SendAgain.h"
@@ -143,11 +145,15 @@ void History::ExportClicked()
 
 void History::SendAgainClicked()
 {
-    QSMessageRequests aAgain;
-    QString strDescription;
-    if (!SendAgain::Offer(this, m_aShown, aAgain, strDescription))
+    QSRetryChoice objChoice;
+    if (!SendAgain::Offer(this, m_aShown, objChoice))
         return;
-    SendAgain::Send(aAgain, strDescription);
+    try {
+        QSSendOrder(QSAccount::Stored(), objChoice.Requests, objChoice.Description)
+            .SendWithRetries(&QSSendOrder::AskInBox);
+    } catch (const QSError &objError) {
+        Toolkit::MsgBox(objError.Description(), Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
+    }
     // The new send is recorded: it comes first.
     m_objModel->Refresh();
     SelectNewest();
@@ -155,18 +161,12 @@ void History::SendAgainClicked()
 
 void History::showEvent(QShowEvent *objEvent)
 {
-    if (!m_blnLayoutLoaded) {
-        m_blnLayoutLoaded = true;
-        Controls::LoadFormPosition(this);
-        Controls::LoadColumnWidths(lvwMessages);
-    }
+    Controls::ShowLayout(this, lvwMessages, m_blnLayoutLoaded);
     QDialog::showEvent(objEvent);
 }
 
 void History::done(int lngResult)
 {
-    Controls::SaveFormPosition(this);
-    Controls::SaveColumnWidths(lvwMessages);
-    m_blnLayoutLoaded = false;
+    Controls::DoneLayout(this, lvwMessages, m_blnLayoutLoaded);
     QDialog::done(lngResult);
 }
