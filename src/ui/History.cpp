@@ -63,6 +63,7 @@ void History::BuildControls()
     lvwSends->header()->setStretchLastSection(false);
     lvwSends->header()->setSectionResizeMode(QSHistoryModel::ColMessage, QHeaderView::Stretch);
     ListColumns::InstallCutCellToolTips(lvwSends);
+    ListColumns::RoomForAccents(lvwSends);
 
     auto *fraSend = new QWidget(objSplitter);
     auto *objSendLayout = new QVBoxLayout(fraSend);

@@ -1,6 +1,7 @@
 #include "ui/ImportPreview.h"
 
 #include "phonebook/QSPhoneBook.h"
+#include "ui/ListColumns.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -44,6 +45,8 @@ ImportPreview::ImportPreview(const QSPhoneBook &objContacts, const QSImportRepor
     lvwPreview->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Mobile"), QStringLiteral("Groups")});
     lvwPreview->setRootIsDecorated(false);
     lvwPreview->setUniformRowHeights(true);
+    ListColumns::RoomForAccents(lvwPreview);
+    ListColumns::InstallCutCellToolTips(lvwPreview);
     lvwPreview->setSelectionMode(QAbstractItemView::NoSelection);
     const QSGroup *objAll = &objContacts.AllContacts();
     QList<QTreeWidgetItem *> colItems;

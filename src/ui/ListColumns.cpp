@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QTreeView>
 #include <algorithm>
@@ -67,6 +68,23 @@ public:
 private:
     QSet<int> m_aSetElsewhere;
     bool m_blnFitting = false;
+};
+
+class AccentRoomDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &objOption, const QModelIndex &objIndex) const override
+    {
+        QSize objSize = QStyledItemDelegate::sizeHint(objOption, objIndex);
+        const QFontMetrics &objMetrics = objOption.fontMetrics;
+        // The ink of the tallest letters against the line the text is given.
+        const QRect rctInk = objMetrics.tightBoundingRect(QStringLiteral("\u00C5\u00C9\u00D6\u00DC\u00C7gjpqy|"));
+        const int lngOver = std::max({0, -rctInk.top() - objMetrics.ascent(), rctInk.bottom() - objMetrics.descent()});
+        objSize.setHeight(std::max(objSize.height(), objMetrics.height() + 2 * lngOver + 2));
+        return objSize;
+    }
 };
 
 QStyleOptionViewItem ItemOption(const QAbstractItemView *lvw, const QModelIndex &objIndex)
@@ -134,6 +152,11 @@ QString CutCellToolTip(const QAbstractItemView *lvw, const QModelIndex &objIndex
     if (strText.isEmpty())
         return QString();
     return CellWidth(lvw, objIndex) > lvw->visualRect(objIndex).width() ? strText : QString();
+}
+
+void RoomForAccents(QAbstractItemView *lvw)
+{
+    lvw->setItemDelegate(new AccentRoomDelegate(lvw));
 }
 
 void InstallCutCellToolTips(QAbstractItemView *lvw)

@@ -33,4 +33,9 @@ QString CutCellToolTip(const QAbstractItemView *lvw, const QModelIndex &objIndex
 // Shows CutCellToolTip as the tool tip of the cell under the pointer.
 void InstallCutCellToolTips(QAbstractItemView *lvw);
 
+// Rows tall enough for the accents above capitals (the dots of Ü, the ring
+// of Å) and the tails below the line, which some fonts (DejaVu Sans) draw
+// beyond the line height that rows are given by default.
+void RoomForAccents(QAbstractItemView *lvw);
+
 } // namespace ListColumns

@@ -138,6 +138,7 @@ QTreeWidget *SendResults::MakeResultsList(QWidget *objParent, const QString &str
     // The message, the one long text, takes what the other columns leave.
     lvw->header()->setStretchLastSection(true);
     ListColumns::InstallCutCellToolTips(lvw);
+    ListColumns::RoomForAccents(lvw);
     return lvw;
 }
 
