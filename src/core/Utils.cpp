@@ -115,6 +115,12 @@ bool CreateFolderPath(const QString &strPath)
 
 QString ReadTextFile(const QString &strFile)
 {
+    // Read for import only: what other programs save, UTF-16 included.
+    return Encodings::DecodeImportedText(ReadTextFileBytes(strFile));
+}
+
+QByteArray ReadTextFileBytes(const QString &strFile)
+{
     const QString strSource = QStringLiteral("ReadTextFile");
     // Folders, devices, pipes and sockets count as absent: a pipe would never
     // end and a device is no text. A name starting with "." is only hidden
@@ -139,8 +145,7 @@ QString ReadTextFile(const QString &strFile)
         throw objError;
     }
     objFile.close();
-    // Read for import only: what other programs save, UTF-16 included.
-    return Encodings::DecodeImportedText(bytText);
+    return bytText;
 }
 
 QString FileTitle(const QString &strPath)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Stateless helpers for the file system and the desktop. Nothing here shows a
@@ -17,6 +18,8 @@ bool FileExists(const QString &strFile);
 bool CreateFolderPath(const QString &strPath);
 // The whole text of a file to import (Encodings::DecodeImportedText).
 QString ReadTextFile(const QString &strFile);
+// Its bytes, with the same checks, for a reader that must see them first.
+QByteArray ReadTextFileBytes(const QString &strFile);
 QString FileTitle(const QString &strPath);
 // true when the keyed collection (anything with contains(key)) holds the key.
 template <typename Collection> bool KeyExists(const Collection &colItems, const QString &strKey)

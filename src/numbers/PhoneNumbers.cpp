@@ -59,12 +59,19 @@ qsizetype CleanMobileInto(QStringView strMobile, char16_t *pOut)
         blnBrackets = blnBrackets || chrCode == u'(' || chrCode == u')';
     }
     if (blnBrackets) {
-        // "(0)" goes as a whole before the single brackets, and only after the
-        // separators, so "( 0 )" goes too. One left-to-right pass, in place.
+        // "(0)" is taken as a whole before the single brackets, and only after
+        // the separators, so "( 0 )" is too. After a dialling code ("+44 (0)",
+        // "0044 (0)", "44 (0)") it is the trunk zero one leaves out when
+        // dialling from abroad, and goes; at the start of a number nothing
+        // comes before it, so it is the trunk zero itself and stays a "0": the
+        // number is national, not one beginning with a dialling code. One
+        // left-to-right pass, in place.
         qsizetype lngKept = 0;
         for (qsizetype j = 0; j < lngOut;) {
             const char16_t chrText = pOut[j];
             if (chrText == u'(' && j + 2 < lngOut && pOut[j + 1] == u'0' && pOut[j + 2] == u')') {
+                if (lngKept == 0)
+                    pOut[lngKept++] = u'0';
                 j += 3;
             } else if (chrText == u'(' || chrText == u')') {
                 ++j;

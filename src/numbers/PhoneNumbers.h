@@ -11,7 +11,8 @@
 namespace PhoneNumbers {
 
 // Removes "-", " ", ".", "[", "]", "(0)", "(" and ")" (in that order) and
-// turns a leading "00" into "+".
+// turns a leading "00" into "+". A "(0)" that begins the number is its trunk
+// zero and leaves its "0": "(0)7700 900321" is "07700900321".
 QString CleanMobile(const QString &strMobile);
 // The same into pOut, which has room for strMobile.size() characters; returns
 // the length of the clean number.

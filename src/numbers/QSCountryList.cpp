@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 QSCountryList gCountries;
 
 namespace {
@@ -28,6 +32,20 @@ QString ReinstallAdvice()
 void ShowError(const QString &strText)
 {
     Toolkit::MsgBox(strText, Toolkit::Buttons::OK, Toolkit::Icon::Critical);
+}
+
+// What a file that is not an ordinary one is, for a message.
+QString KindOfFile(mode_t intMode)
+{
+    if (S_ISDIR(intMode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(intMode))
+        return QStringLiteral("a pipe");
+    if (S_ISSOCK(intMode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(intMode) || S_ISBLK(intMode))
+        return QStringLiteral("a device");
+    return QStringLiteral("a special file");
 }
 
 // The text of a number field ends at its first space.
@@ -218,8 +236,23 @@ void QSCountryList::LoadCountries(const QString &strPath, const QString &strComm
 {
     QByteArray bytText;
     {
-        QFile objFile(strPath);
-        bool blnRead = objFile.open(QIODevice::ReadOnly);
+        // Opened without waiting and looked at before reading: a pipe would
+        // block the open until someone writes to it, a device never ends.
+        const int intHandle = ::open(QFile::encodeName(strPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat objStat
+        {
+        };
+        if (intHandle >= 0 && (::fstat(intHandle, &objStat) != 0 || !S_ISREG(objStat.st_mode))) {
+            ::close(intHandle);
+            ShowError(QStringLiteral("Cannot open ") + g_strFileName + QStringLiteral(" for reading: ") +
+                      QDir::toNativeSeparators(strPath) + QStringLiteral(" is ") + KindOfFile(objStat.st_mode) +
+                      QStringLiteral(", not a file.") + ReinstallAdvice());
+            return;
+        }
+        QFile objFile;
+        bool blnRead = intHandle >= 0 && objFile.open(intHandle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        if (intHandle >= 0 && !blnRead)
+            ::close(intHandle);
         if (blnRead) {
             // Read one byte past the limit to tell a full table from an oversized one.
             bytText = objFile.read(MaxFileSize + 1);

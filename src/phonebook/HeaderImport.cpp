@@ -128,6 +128,7 @@ struct Columns
     qsizetype lngFamily = -1;
     qsizetype lngCountry = -1;
     qsizetype lngGroups = -1;
+    qsizetype lngOrganisation = -1;
     GroupStyle enmGroups = GroupStyle::Semicolons;
     std::vector<PhoneColumn> colPhones;
 
@@ -157,6 +158,9 @@ Columns FindColumns(const std::vector<QStringView> &colHeader)
             fnFirst(objColumns.lngMiddle, lngIndex);
         } else if (strName == u"last name" || strName == u"family name") {
             fnFirst(objColumns.lngFamily, lngIndex);
+        } else if (strName == u"organization name" || strName == u"organization 1 - name" ||
+                   strName == u"company") {
+            fnFirst(objColumns.lngOrganisation, lngIndex);
         } else if (strName == u"country" || strName == u"country code") {
             fnFirst(objColumns.lngCountry, lngIndex);
         } else if (strName == u"labels" || strName == u"group membership") {
@@ -264,19 +268,31 @@ std::optional<std::vector<QSContactRecord>> Read(QStringView strText, QSImportRe
 {
     if (strText.startsWith(u'\xFEFF'))
         strText = strText.sliced(1);
+    if (strText.isEmpty())
+        return std::nullopt;
     const qsizetype lngFirstBreak = strText.indexOf(u'\n');
     const QStringView strFirst = lngFirstBreak < 0 ? strText : strText.first(lngFirstBreak);
-    const char16_t chrSeparator = strFirst.contains(u'\t') ? u'\t' : u',';
-
-    CsvReader objReader(strText, chrSeparator);
+    // Tabs when the header has them; else commas, or the semicolons that
+    // spreadsheets write where the comma is the decimal sign, whichever
+    // separates a header naming the columns this reads.
     std::vector<QStringView> colFields;
     QStringView strRaw;
-    if (objReader.AtEnd())
+    Columns objColumns;
+    std::optional<CsvReader> objFound;
+    for (const char16_t chrSeparator : {u'\t', u',', u';'}) {
+        if (chrSeparator == u'\t' ? !strFirst.contains(u'\t') : objFound.has_value())
+            continue;
+        CsvReader objReader(strText, chrSeparator);
+        objReader.Next(colFields, strRaw);
+        objColumns = FindColumns(colFields);
+        if (objColumns.HasName() && !objColumns.colPhones.empty())
+            objFound = objReader;
+        if (chrSeparator == u'\t')
+            break;
+    }
+    if (!objFound)
         return std::nullopt;
-    objReader.Next(colFields, strRaw);
-    const Columns objColumns = FindColumns(colFields);
-    if (!objColumns.HasName() || objColumns.colPhones.empty())
-        return std::nullopt;
+    CsvReader &objReader = *objFound;
 
     std::vector<QSContactRecord> colRecords;
     QStringList colNumbers;
@@ -327,6 +343,9 @@ std::optional<std::vector<QSContactRecord>> Read(QStringView strText, QSImportRe
             }
             strName = colParts.join(u' ');
         }
+        // A business saved with no person's name is known by its own.
+        if (strName.isEmpty())
+            strName = Field(colFields, objColumns.lngOrganisation).toString();
         if (lngChosen < 0) {
             objReport.colSkipped.push_back({lngLine, objRecord.strText, QSImportReport::NoMobileReason()});
             continue;

@@ -108,6 +108,9 @@ void QSPhoneBook::AcquireLock()
     if (objLock->tryLock(0) || (objLock->error() == QLockFile::LockFailedError &&
                                 CrashSafety::RemoveDeadLock(strLock) && objLock->tryLock(0))) {
         m_objLock = std::move(objLock);
+        // With the lock no save of ours is under way: what is left under a
+        // save's temporary name was left by one that was killed.
+        SafeFiles::RemoveLeftoverSave(m_strFileName);
         return;
     }
     if (objLock->error() == QLockFile::LockFailedError) {

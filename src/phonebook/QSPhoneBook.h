@@ -86,6 +86,9 @@ public:
     // first line names its columns (read by column), or else the text as
     // ParseContacts reads it. Says what was found and what was skipped, why.
     QSImportReport ReadContacts(const QString &strContactData);
+    // The text of a file chosen for import, read as Utils::ReadTextFile reads
+    // it, and a vCard's folds that split a character mended first.
+    static QString ReadContactFile(const QString &strFileName);
     // Adds a copy of every contact of objPhoneBook, also to objGroup if given.
     void Import(const QSPhoneBook &objPhoneBook, QSGroup *objGroup);
     void Export(const QString &strFileName) const;

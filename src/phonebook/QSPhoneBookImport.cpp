@@ -4,6 +4,7 @@
 #include "core/Encodings.h"
 #include "core/QSError.h"
 #include "core/Toolkit.h"
+#include "core/Utils.h"
 #include "numbers/PhoneNumbers.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/HeaderImport.h"
@@ -162,6 +163,11 @@ void QSPhoneBook::ParseContactLine(QStringView strLine)
     m_objAllContacts->Add(*objContact);
     if (!strGroups.isEmpty())
         AddToNamedGroups(*objContact, strGroups);
+}
+
+QString QSPhoneBook::ReadContactFile(const QString &strFileName)
+{
+    return Encodings::DecodeImportedText(VCard::MendSplitCharacters(Utils::ReadTextFileBytes(strFileName)));
 }
 
 QSImportReport QSPhoneBook::ReadContacts(const QString &strContactData)

@@ -4,7 +4,13 @@
 #include "core/QSError.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -82,16 +88,59 @@ void WriteAll(const QString &strFileName, const QByteArray &bytText, const QStri
 
 void WriteAll(const QString &strFileName, const QByteArrayList &colPieces, const QString &strSource, bool blnPrivate)
 {
-    QSaveFile objFile(strFileName);
-    if (!objFile.open(QIODevice::WriteOnly))
-        throw QSError::FromFile(objFile, strSource);
-    if (blnPrivate && !objFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        const QSError objError = QSError::FromFile(objFile, strSource);
-        objFile.cancelWriting();
-        throw objError;
+    // Through a link the file it names is replaced, in its own folder.
+    const QString strTarget = WrittenFile(strFileName);
+    const QByteArray bytTarget = QFile::encodeName(strTarget);
+    struct stat objOld
+    {
+    };
+    const bool blnExists = ::stat(bytTarget.constData(), &objOld) == 0;
+    if (blnExists && (S_ISDIR(objOld.st_mode) || ::access(bytTarget.constData(), W_OK) != 0)) {
+        throw QSError(QSError::PermissionDenied, strSource,
+                      S_ISDIR(objOld.st_mode) ? QStringLiteral("%1 is a folder, not a file").arg(strFileName)
+                                              : QStringLiteral("Existing file %1 is not writable").arg(strFileName));
     }
-    // A full disk (or a file size limit) can show only as a short write that
-    // QSaveFile reports as no error at all, and would then commit.
+    // The new text goes under a name of this program's own, so that what a
+    // kill leaves there is known for certain as a save's and can go.
+    const QString strTemporary = TemporaryName(strTarget);
+    const QByteArray bytTemporary = QFile::encodeName(strTemporary);
+    const int intHandle = ::open(bytTemporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (intHandle < 0) {
+        const int intError = errno;
+        throw QSError(intError == EACCES || intError == EPERM || intError == EROFS ? QSError::PermissionDenied
+                                                                                    : QSError::PathFileAccessError,
+                      strSource,
+                      QStringLiteral("Could not write %1: %2").arg(strFileName, QString::fromLocal8Bit(strerror(intError))));
+    }
+    // Any failure from here on takes the temporary file away again.
+    const auto fnFail = [&](const QSError &objError) {
+        ::unlink(bytTemporary.constData());
+        throw objError;
+    };
+    // An existing file keeps its permissions; a new one gets what a new file
+    // of this user gets, and a private one is the owner's alone.
+    mode_t intMode = 0600;
+    if (!blnPrivate) {
+        if (blnExists) {
+            intMode = objOld.st_mode & 07777;
+        } else {
+            const mode_t intMask = ::umask(0);
+            ::umask(intMask);
+            intMode = 0666 & ~intMask;
+        }
+    }
+    if (::fchmod(intHandle, intMode) != 0) {
+        const int intError = errno;
+        ::close(intHandle);
+        fnFail(QSError(QSError::PermissionDenied, strSource,
+                       QStringLiteral("Could not write %1: %2").arg(strFileName, QString::fromLocal8Bit(strerror(intError)))));
+    }
+    QFile objFile;
+    if (!objFile.open(intHandle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(intHandle);
+        fnFail(QSError::FromFile(objFile, strSource));
+    }
+    // A full disk (or a file size limit) can show only as a short write.
     qint64 lngTotal = 0;
     for (const QByteArray &bytPiece : colPieces)
         lngTotal += bytPiece.size();
@@ -108,28 +157,58 @@ void WriteAll(const QString &strFileName, const QByteArrayList &colPieces, const
     }
     if (!blnWhole || !objFile.flush()) {
         QSError objError = QSError::FromFile(objFile, strSource);
-        if (objFile.error() == QFileDevice::NoError) {
+        if (objFile.error() == QFileDevice::NoError || lngWritten < lngTotal) {
             objError = QSError(QSError::DiskFull, strSource,
                                QStringLiteral("Disk full: only %1 of %2 bytes of %3 could be written")
                                    .arg(lngWritten)
                                    .arg(lngTotal)
                                    .arg(strFileName));
         }
-        objFile.cancelWriting();
-        throw objError;
+        objFile.close();
+        fnFail(objError);
     }
-    // commit() flushes, syncs and renames; on failure the temporary file goes.
-    if (!objFile.commit()) {
-        QSError objError = QSError::FromFile(objFile, strSource);
-        if (objFile.errorString().isEmpty() || objFile.error() == QFileDevice::UnspecifiedError)
-            objError =
-                QSError(QSError::DeviceIoError, strSource, QStringLiteral("Could not write %1").arg(strFileName));
-        throw objError;
+    // On the disk before it takes the old file's place.
+    if (::fsync(objFile.handle()) != 0) {
+        objFile.close();
+        fnFail(QSError(QSError::DeviceIoError, strSource, QStringLiteral("Could not write %1").arg(strFileName)));
+    }
+    objFile.close();
+    if (::rename(bytTemporary.constData(), bytTarget.constData()) != 0) {
+        const int intError = errno;
+        fnFail(QSError(QSError::DeviceIoError, strSource,
+                       QStringLiteral("Could not write %1: %2").arg(strFileName, QString::fromLocal8Bit(strerror(intError)))));
     }
     // The file is whole and in place: a folder that cannot be synced (a file
     // system that does not sync folders) costs the new name only on a power
     // cut, so it is no failure of the save; the next save tries again.
     CrashSafety::SyncFolderOf(strFileName);
+}
+
+QString WrittenFile(const QString &strFileName)
+{
+    const QFileInfo objInfo(strFileName);
+    if (!objInfo.isSymLink())
+        return strFileName;
+    const QString strCanonical = objInfo.canonicalFilePath();
+    return strCanonical.isEmpty() ? objInfo.symLinkTarget() : strCanonical;
+}
+
+QString TemporaryName(const QString &strFileName)
+{
+    return strFileName + QStringLiteral(".quillsend-saving");
+}
+
+bool RemoveLeftoverSave(const QString &strFileName)
+{
+    const QByteArray bytLeftover = QFile::encodeName(TemporaryName(WrittenFile(strFileName)));
+    struct stat objStat
+    {
+    };
+    // Only an ordinary file of this user's: a link or anything else under
+    // that name was not made by a save.
+    if (::lstat(bytLeftover.constData(), &objStat) != 0 || !S_ISREG(objStat.st_mode) || objStat.st_uid != ::geteuid())
+        return false;
+    return ::unlink(bytLeftover.constData()) == 0;
 }
 
 } // namespace SafeFiles

@@ -18,12 +18,21 @@ QByteArray ReadAll(const QString &strFileName, const QString &strSource, qint64 
 void ReadInPieces(const QString &strFileName, const QString &strSource, qint64 lngMaxBytes,
                   const std::function<void(QByteArrayView bytPiece, bool blnLast)> &fnPiece);
 
-// Writes through a temporary file that replaces strFileName only once all of
-// bytText is on the disk, so a failed write leaves the old file whole; its
+// Writes through a temporary file (TemporaryName) that replaces strFileName
+// only once all of bytText is on the disk, so a failed write leaves the old file whole; its
 // folder is then synced, so the new name survives a power cut. A private file
 // is readable and writable by its owner only.
 void WriteAll(const QString &strFileName, const QByteArray &bytText, const QString &strSource, bool blnPrivate);
 // The same with the text in pieces, written one after the other.
 void WriteAll(const QString &strFileName, const QByteArrayList &colPieces, const QString &strSource, bool blnPrivate);
+// The file a write of strFileName replaces: the one a link names.
+QString WrittenFile(const QString &strFileName);
+// The name the new text of strFileName is written under until it is whole:
+// the file's name with ".quillsend-saving" after it.
+QString TemporaryName(const QString &strFileName);
+// Removes what a save of strFileName killed before its rename left under
+// the temporary name; true when there was one. Call it only while no other
+// save of the file can run (the phone book's lock held).
+bool RemoveLeftoverSave(const QString &strFileName);
 
 } // namespace SafeFiles

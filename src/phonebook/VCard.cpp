@@ -7,6 +7,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 struct Property
@@ -237,9 +239,11 @@ void FinishCard(Card &objCard, std::vector<QSContactRecord> &colRecords, QSImpor
 void ReadProperty(const Property &objProperty, Card &objCard)
 {
     const QStringView strName = objProperty.strName;
+    // Names and categories are taken exactly as written: a space that
+    // begins or ends one is part of it, as in the phone book it came from.
     if (strName.compare(u"FN", Qt::CaseInsensitive) == 0) {
         if (objCard.strFullName.isEmpty())
-            objCard.strFullName = TrimSpaces(TextValue(objProperty, objProperty.strValue)).toString();
+            objCard.strFullName = TextValue(objProperty, objProperty.strValue);
     } else if (strName.compare(u"N", Qt::CaseInsensitive) == 0) {
         if (objCard.strName.isEmpty())
             objCard.strName = NameFromN(objProperty);
@@ -252,7 +256,7 @@ void ReadProperty(const Property &objProperty, Card &objCard)
         objCard.colNumbers << strNumber;
     } else if (strName.compare(u"CATEGORIES", Qt::CaseInsensitive) == 0) {
         for (QStringView strPart : SplitUnescaped(objProperty.strValue, u",;")) {
-            const QString strGroup = TrimSpaces(TextValue(objProperty, strPart)).toString();
+            const QString strGroup = TextValue(objProperty, strPart);
             if (!strGroup.isEmpty() && !objCard.colGroups.contains(strGroup))
                 objCard.colGroups << strGroup;
         }
@@ -322,6 +326,43 @@ bool IsWanted(QStringView strLine)
 
 namespace VCard {
 
+QByteArray MendSplitCharacters(QByteArray bytFile)
+{
+    QByteArrayView bytStart(bytFile);
+    if (bytStart.startsWith("\xEF\xBB\xBF"))
+        bytStart = bytStart.sliced(3);
+    bytStart = bytStart.trimmed();
+    if (bytStart.size() < 11 || bytStart.first(11).compare("BEGIN:VCARD", Qt::CaseInsensitive) != 0)
+        return bytFile;
+    const qsizetype lngLength = bytFile.size();
+    const auto fnByte = [&bytFile](qsizetype i) { return static_cast<unsigned char>(bytFile.at(i)); };
+    for (qsizetype i = bytFile.indexOf('\n'); i >= 0 && i + 1 < lngLength; i = bytFile.indexOf('\n', i + 1)) {
+        if (bytFile.at(i + 1) != ' ' && bytFile.at(i + 1) != '\t')
+            continue;
+        // A fold: does the line before it end inside a character?
+        const qsizetype lngLineEnd = i > 0 && bytFile.at(i - 1) == '\r' ? i - 1 : i;
+        qsizetype lngLead = lngLineEnd - 1;
+        while (lngLead >= 0 && lngLineEnd - lngLead < 4 && (fnByte(lngLead) & 0xC0) == 0x80)
+            --lngLead;
+        if (lngLead < 0 || fnByte(lngLead) < 0xC0)
+            continue;
+        const qsizetype lngNeeded = fnByte(lngLead) >= 0xF0 ? 4 : fnByte(lngLead) >= 0xE0 ? 3 : 2;
+        const qsizetype lngMissing = lngNeeded - (lngLineEnd - lngLead);
+        const qsizetype lngRest = i + 2;
+        qsizetype lngFound = 0;
+        while (lngFound < lngMissing && lngRest + lngFound < lngLength && (fnByte(lngRest + lngFound) & 0xC0) == 0x80)
+            ++lngFound;
+        if (lngMissing <= 0 || lngFound < lngMissing)
+            continue;
+        // The rest of the character moves from after the fold to before its
+        // line break: the same bytes, in a few places.
+        char *pFold = bytFile.data() + lngLineEnd;
+        std::rotate(pFold, bytFile.data() + lngRest, bytFile.data() + lngRest + lngMissing);
+        i = lngRest + lngMissing - 1;
+    }
+    return bytFile;
+}
+
 bool IsVCard(QStringView strText)
 {
     if (strText.startsWith(u'\xFEFF'))
@@ -360,7 +401,12 @@ std::vector<QSContactRecord> Read(QStringView strText, QSImportReport &objReport
         }
     };
     const auto fnAppend = [&](QStringView strMore) {
-        if (strLogical.data() != strJoined.constData() || strLogical.size() != strJoined.size())
+        // A line already joined is a start of strJoined (a soft break's "="
+        // chopped off it): cut it there rather than copy it all again, which
+        // would make each soft break cost the whole value so far.
+        if (strLogical.data() == strJoined.constData() && strLogical.size() <= strJoined.size())
+            strJoined.truncate(strLogical.size());
+        else
             strJoined = strLogical.toString();
         strJoined += strMore;
         strLogical = strJoined;

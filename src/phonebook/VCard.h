@@ -16,6 +16,11 @@ class QSPhoneBook;
 // the categories are read.
 namespace VCard {
 
+// The bytes of a vCard file with every UTF-8 character that a fold splits
+// (some writers fold after a count of bytes) made whole again before the
+// fold, so each line decodes as it was meant; the lines stay where they are.
+// Bytes that are no vCard come back as they are.
+QByteArray MendSplitCharacters(QByteArray bytFile);
 // Whether strText begins (after blank lines) with a vCard.
 bool IsVCard(QStringView strText);
 // One record per vCard entry that has a number; entries without one are

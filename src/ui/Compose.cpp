@@ -168,23 +168,14 @@ void Compose::BuildControls()
     resize(lngClientWidth, Twips(kClientHeight) + menuBar()->sizeHint().height());
 }
 
-QAction *Compose::AddItem(QMenu *mnuMenu, const QString &strName, const QString &strCaption,
-                          const QKeySequence &objShortcut)
-{
-    auto *mnuItem = new QAction(strCaption, this);
-    mnuItem->setObjectName(strName);
-    mnuItem->setShortcut(objShortcut);
-    mnuMenu->addAction(mnuItem);
-    return mnuItem;
-}
-
 void Compose::BuildMenus()
 {
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuSend = AddItem(mnuFile, QStringLiteral("mnuSend"), QStringLiteral("&Send"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuSend = Controls::AddItem(this, mnuFile, QStringLiteral("mnuSend"), QStringLiteral("&Send"),
+                                QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(mnuSend, &QAction::triggered, this, &Compose::SendCommand);
-    QAction *mnuExit = AddItem(mnuFile, QStringLiteral("mnuExit"), QStringLiteral("E&xit"));
+    QAction *mnuExit = Controls::AddItem(this, mnuFile, QStringLiteral("mnuExit"), QStringLiteral("E&xit"));
     connect(mnuExit, &QAction::triggered, this, &Compose::close);
     connect(mnuFile, &QMenu::aboutToShow, this, [this] { mnuSend->setEnabled(cmdSend->isEnabled()); });
     // The shortcut stays with the command, which answers an empty message itself.
@@ -192,19 +183,20 @@ void Compose::BuildMenus()
 
     QMenu *mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
     mnuTools->setObjectName(QStringLiteral("mnuTools"));
-    connect(AddItem(mnuTools, QStringLiteral("mnuPhoneBook"), QStringLiteral("&Phone Book...")), &QAction::triggered,
-            this, &Compose::ShowPhoneBook);
-    connect(AddItem(mnuTools, QStringLiteral("mnuAccount"), QStringLiteral("&Account Details...")), &QAction::triggered,
-            this, &Compose::ShowAccount);
-    connect(AddItem(mnuTools, QStringLiteral("mnuHistory"), QStringLiteral("&History...")), &QAction::triggered, this,
-            &Compose::ShowHistory);
+    connect(Controls::AddItem(this, mnuTools, QStringLiteral("mnuPhoneBook"), QStringLiteral("&Phone Book...")),
+            &QAction::triggered, this, &Compose::ShowPhoneBook);
+    connect(Controls::AddItem(this, mnuTools, QStringLiteral("mnuAccount"), QStringLiteral("&Account Details...")),
+            &QAction::triggered, this, &Compose::ShowAccount);
+    connect(Controls::AddItem(this, mnuTools, QStringLiteral("mnuHistory"), QStringLiteral("&History...")),
+            &QAction::triggered, this, &Compose::ShowHistory);
 
     QMenu *mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    connect(AddItem(mnuHelp, QStringLiteral("mnuOnlineHelp"), QStringLiteral("&Online Help"), QKeySequence(Qt::Key_F1)),
+    connect(Controls::AddItem(this, mnuHelp, QStringLiteral("mnuOnlineHelp"), QStringLiteral("&Online Help"),
+                              QKeySequence(Qt::Key_F1)),
             &QAction::triggered, this, &Compose::OnlineHelp);
-    connect(AddItem(mnuHelp, QStringLiteral("mnuAbout"), QStringLiteral("&About...")), &QAction::triggered, this,
-            &Compose::ShowAbout);
+    connect(Controls::AddItem(this, mnuHelp, QStringLiteral("mnuAbout"), QStringLiteral("&About...")),
+            &QAction::triggered, this, &Compose::ShowAbout);
 }
 
 void Compose::FormLoad()

@@ -35,8 +35,6 @@ protected:
 private:
     void BuildControls();
     void BuildMenus();
-    QAction *AddItem(QMenu *mnuMenu, const QString &strName, const QString &strCaption,
-                     const QKeySequence &objShortcut = QKeySequence());
     void FormLoad();
     void FormResize();
 

@@ -4,11 +4,13 @@
 #include "core/Settings.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSet>
 #include <QTreeView>
 #include <QWidget>
@@ -161,6 +163,32 @@ void SaveColumnWidths(QTreeView *lvw)
         if (!lvw->isColumnHidden(lngColumn))
             WritePixels(strSection, HeaderText(lvw, lngColumn), lvw->columnWidth(lngColumn));
     }
+}
+
+void ShowLayout(QWidget *frm, QTreeView *lvw, bool &blnLoaded)
+{
+    if (blnLoaded)
+        return;
+    blnLoaded = true;
+    LoadFormPosition(frm);
+    LoadColumnWidths(lvw);
+}
+
+void DoneLayout(QWidget *frm, QTreeView *lvw, bool &blnLoaded)
+{
+    SaveFormPosition(frm);
+    SaveColumnWidths(lvw);
+    blnLoaded = false;
+}
+
+QAction *AddItem(QWidget *frmOwner, QMenu *mnuMenu, const QString &strName, const QString &strCaption,
+                 const QKeySequence &objShortcut)
+{
+    auto *mnuItem = new QAction(strCaption, frmOwner);
+    mnuItem->setObjectName(strName);
+    mnuItem->setShortcut(objShortcut);
+    mnuMenu->addAction(mnuItem);
+    return mnuItem;
 }
 
 bool ShowOpenDialog(Toolkit::FileDialog &dlg)

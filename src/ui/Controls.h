@@ -2,11 +2,14 @@
 
 #include "core/Toolkit.h"
 
+#include <QKeySequence>
 #include <QString>
 
 class QAbstractItemView;
+class QAction;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class QTreeView;
 class QWidget;
 
@@ -36,6 +39,18 @@ void SaveControlPosition(QWidget *ctl);
 // columns are left alone.
 void LoadColumnWidths(QTreeView *lvw);
 void SaveColumnWidths(QTreeView *lvw);
+
+// A dialog with one list keeps its frame and that list's column widths: call
+// ShowLayout from showEvent and DoneLayout from done. blnLoaded (the dialog's
+// own flag) makes a dialog shown again without closing keep what it has, and
+// one shown after closing start from what was saved.
+void ShowLayout(QWidget *frm, QTreeView *lvw, bool &blnLoaded);
+void DoneLayout(QWidget *frm, QTreeView *lvw, bool &blnLoaded);
+
+// A new menu item named strName, owned by frmOwner so that the window finds
+// it by name, added at the end of mnuMenu.
+QAction *AddItem(QWidget *frmOwner, QMenu *mnuMenu, const QString &strName, const QString &strCaption,
+                 const QKeySequence &objShortcut = QKeySequence());
 
 // Show a dialog the caller has set up; false when the user cancelled (any
 // other failure raises QSError), true with the chosen path in dlg.FileName.

@@ -163,19 +163,14 @@ void History::SendAgainClicked()
 
 void History::showEvent(QShowEvent *objEvent)
 {
-    if (!m_blnLayoutLoaded) {
-        m_blnLayoutLoaded = true;
-        Controls::LoadFormPosition(this);
-        Controls::LoadColumnWidths(lvwMessages);
-        SendResults::FitResultsColumns(lvwMessages, false);
-    }
+    Controls::ShowLayout(this, lvwMessages, m_blnLayoutLoaded);
+    // A stored layout may be older than the longest number shown now.
+    SendResults::FitResultsColumns(lvwMessages, false);
     QDialog::showEvent(objEvent);
 }
 
 void History::done(int lngResult)
 {
-    Controls::SaveFormPosition(this);
-    Controls::SaveColumnWidths(lvwMessages);
-    m_blnLayoutLoaded = false;
+    Controls::DoneLayout(this, lvwMessages, m_blnLayoutLoaded);
     QDialog::done(lngResult);
 }

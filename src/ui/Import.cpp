@@ -5,6 +5,7 @@
 #include "core/Toolkit.h"
 #include "core/Utils.h"
 #include "messaging/ServerAddress.h"
+#include "phonebook/QSPhoneBook.h"
 #include "ui/Controls.h"
 #include "ui/Icons.h"
 #include "ui/PhoneBook.h"
@@ -146,7 +147,7 @@ bool Import::LoadImportFile()
         return false;
     QString strText;
     try {
-        strText = Utils::ReadTextFile(m_strFileName);
+        strText = QSPhoneBook::ReadContactFile(m_strFileName);
     } catch (const QSError &objError) {
         Toolkit::MsgBox(QStringLiteral("The selected file cannot not be opened: ") + objError.Description() +
                             QStringLiteral("\r\n\r\nPlease ensure the file is not in use in another application, and "

@@ -119,16 +119,6 @@ PhoneBook::~PhoneBook()
     disconnect(&m_objPhoneBook, nullptr, nullptr, nullptr);
 }
 
-QAction *PhoneBook::AddItem(QMenu *mnuMenu, const QString &strName, const QString &strCaption,
-                            const QKeySequence &objShortcut)
-{
-    auto *mnuItem = new QAction(strCaption, this);
-    mnuItem->setObjectName(strName);
-    mnuItem->setShortcut(objShortcut);
-    mnuMenu->addAction(mnuItem);
-    return mnuItem;
-}
-
 QMenu *PhoneBook::AddMenu(QMenu *mnuParent, const QString &strName, const QString &strCaption)
 {
     auto *mnuMenu = new QMenu(strCaption, this);
@@ -143,79 +133,102 @@ QMenu *PhoneBook::AddMenu(QMenu *mnuParent, const QString &strName, const QStrin
 void PhoneBook::BuildMenus()
 {
     QMenu *mnuFile = AddMenu(nullptr, QStringLiteral("mnuFile"), QStringLiteral("&File"));
-    AddItem(mnuFile, QStringLiteral("mnuBackup"), QStringLiteral("&Backup Phonebook..."));
-    AddItem(mnuFile, QStringLiteral("mnuRestore"), QStringLiteral("&Restore Phonebook..."));
+    mnuBackup = Controls::AddItem(this, mnuFile, QStringLiteral("mnuBackup"), QStringLiteral("&Backup Phonebook..."));
+    mnuRestore =
+        Controls::AddItem(this, mnuFile, QStringLiteral("mnuRestore"), QStringLiteral("&Restore Phonebook..."));
     mnuFile->addSeparator();
-    QAction *mnuExit = AddItem(mnuFile, QStringLiteral("mnuExit"), QStringLiteral("E&xit"));
+    QAction *mnuExit = Controls::AddItem(this, mnuFile, QStringLiteral("mnuExit"), QStringLiteral("E&xit"));
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
 
     mnuEdit = AddMenu(nullptr, QStringLiteral("mnuEdit"), QStringLiteral("&Edit"));
-    AddItem(mnuEdit, QStringLiteral("mnuDelete"), QStringLiteral("&Delete"));
+    mnuDelete = Controls::AddItem(this, mnuEdit, QStringLiteral("mnuDelete"), QStringLiteral("&Delete"));
     mnuEdit->addSeparator();
-    AddItem(mnuEdit, QStringLiteral("mnuSelectAllContacts"), QStringLiteral("&Select All"),
-            QKeySequence(Qt::CTRL | Qt::Key_A));
+    mnuSelectAllContacts = Controls::AddItem(this, mnuEdit, QStringLiteral("mnuSelectAllContacts"),
+                                             QStringLiteral("&Select All"), QKeySequence(Qt::CTRL | Qt::Key_A));
     mnuEdit->addSeparator();
-    AddItem(mnuEdit, QStringLiteral("mnuEditGroupName"), QStringLiteral("&Rename Group"));
-    AddItem(mnuEdit, QStringLiteral("mnuEditContact"), QStringLiteral("&Properties..."));
+    mnuEditGroupName =
+        Controls::AddItem(this, mnuEdit, QStringLiteral("mnuEditGroupName"), QStringLiteral("&Rename Group"));
+    mnuEditContact =
+        Controls::AddItem(this, mnuEdit, QStringLiteral("mnuEditContact"), QStringLiteral("&Properties..."));
     connect(mnuEdit, &QMenu::aboutToShow, this, &PhoneBook::UpdateEditMenu);
 
     mnuContacts = AddMenu(nullptr, QStringLiteral("mnuContacts"), QStringLiteral("&Contacts"));
-    AddItem(mnuContacts, QStringLiteral("mnuAddContact"), QStringLiteral("&New Contact..."),
-            QKeySequence(Qt::CTRL | Qt::Key_N));
-    AddItem(mnuContacts, QStringLiteral("mnuNewGroup"), QStringLiteral("&New Group"),
-            QKeySequence(Qt::CTRL | Qt::Key_G));
+    mnuAddContact = Controls::AddItem(this, mnuContacts, QStringLiteral("mnuAddContact"),
+                                      QStringLiteral("&New Contact..."), QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuNewGroup = Controls::AddItem(this, mnuContacts, QStringLiteral("mnuNewGroup"), QStringLiteral("&New Group"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_G));
     mnuContacts->addSeparator();
-    QMenu *mnuAddContactsTo = AddMenu(mnuContacts, QStringLiteral("mnuAddContactsTo"), QStringLiteral("&Add To Group"));
-    AddItem(mnuAddContactsTo, QStringLiteral("mnuAddContactsToNewGroup"), QStringLiteral("&New Group"));
-    AddItem(mnuAddContactsTo, QStringLiteral("mnuAddContactsToExistingGroup"), QStringLiteral("&Existing Group..."));
-    QMenu *mnuRemoveContactsFrom =
+    mnuAddContactsTo = AddMenu(mnuContacts, QStringLiteral("mnuAddContactsTo"), QStringLiteral("&Add To Group"));
+    mnuAddContactsToNewGroup = Controls::AddItem(this, mnuAddContactsTo, QStringLiteral("mnuAddContactsToNewGroup"),
+                                                 QStringLiteral("&New Group"));
+    mnuAddContactsToExistingGroup = Controls::AddItem(
+        this, mnuAddContactsTo, QStringLiteral("mnuAddContactsToExistingGroup"), QStringLiteral("&Existing Group..."));
+    mnuRemoveContactsFrom =
         AddMenu(mnuContacts, QStringLiteral("mnuRemoveContactsFrom"), QStringLiteral("&Remove From Group"));
-    AddItem(mnuRemoveContactsFrom, QStringLiteral("mnuRemoveContactsFromAllGroups"), QStringLiteral("&All Groups"));
-    AddItem(mnuRemoveContactsFrom, QStringLiteral("mnuRemoveContactsFromThisGroup"), QStringLiteral("&This Group"));
+    mnuRemoveContactsFromAllGroups = Controls::AddItem(
+        this, mnuRemoveContactsFrom, QStringLiteral("mnuRemoveContactsFromAllGroups"), QStringLiteral("&All Groups"));
+    mnuRemoveContactsFromThisGroup = Controls::AddItem(
+        this, mnuRemoveContactsFrom, QStringLiteral("mnuRemoveContactsFromThisGroup"), QStringLiteral("&This Group"));
     mnuContacts->addSeparator();
-    AddItem(mnuContacts, QStringLiteral("mnuContactsImport"), QStringLiteral("&Import from CSV File..."));
-    AddItem(mnuContacts, QStringLiteral("mnuContactsExport"), QStringLiteral("&Export to CSV File..."));
-    AddItem(mnuContacts, QStringLiteral("mnuContactsExportVCard"), QStringLiteral("Export to &vCard File..."));
+    mnuContactsImport = Controls::AddItem(this, mnuContacts, QStringLiteral("mnuContactsImport"),
+                                          QStringLiteral("&Import from CSV File..."));
+    mnuContactsExport = Controls::AddItem(this, mnuContacts, QStringLiteral("mnuContactsExport"),
+                                          QStringLiteral("&Export to CSV File..."));
+    mnuContactsExportVCard = Controls::AddItem(this, mnuContacts, QStringLiteral("mnuContactsExportVCard"),
+                                               QStringLiteral("Export to &vCard File..."));
     connect(mnuContacts, &QMenu::aboutToShow, this, &PhoneBook::UpdateContactsMenu);
 
     QMenu *mnuTools = AddMenu(nullptr, QStringLiteral("mnuTools"), QStringLiteral("&Tools"));
-    AddItem(mnuTools, QStringLiteral("mnuExclude"), QStringLiteral("Delete &Multiple..."));
-    AddItem(mnuTools, QStringLiteral("mnuMergeDuplicates"), QStringLiteral("Merge &Duplicates..."));
+    mnuExclude = Controls::AddItem(this, mnuTools, QStringLiteral("mnuExclude"), QStringLiteral("Delete &Multiple..."));
+    mnuMergeDuplicates =
+        Controls::AddItem(this, mnuTools, QStringLiteral("mnuMergeDuplicates"), QStringLiteral("Merge &Duplicates..."));
 
     QMenu *mnuHelp = AddMenu(nullptr, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
-    AddItem(mnuHelp, QStringLiteral("mnuOnlineHelp"), QStringLiteral("Online Help"), QKeySequence(Qt::Key_F1));
+    mnuOnlineHelp = Controls::AddItem(this, mnuHelp, QStringLiteral("mnuOnlineHelp"), QStringLiteral("Online Help"),
+                                      QKeySequence(Qt::Key_F1));
 
     // The popup menus open from the lists and never show in the menu bar.
     mnuPopupGroups = new QMenu(this);
     mnuPopupGroups->setObjectName(QStringLiteral("mnuPopupGroups"));
-    AddItem(mnuPopupGroups, QStringLiteral("mnuPopupRenameGroup"), QStringLiteral("&Rename"));
+    mnuPopupRenameGroup =
+        Controls::AddItem(this, mnuPopupGroups, QStringLiteral("mnuPopupRenameGroup"), QStringLiteral("&Rename"));
     mnuPopupGroups->addSeparator();
-    AddItem(mnuPopupGroups, QStringLiteral("mnuPopupNewGroup"), QStringLiteral("&New Group"));
+    mnuPopupNewGroup =
+        Controls::AddItem(this, mnuPopupGroups, QStringLiteral("mnuPopupNewGroup"), QStringLiteral("&New Group"));
     mnuPopupGroups->addSeparator();
-    AddItem(mnuPopupGroups, QStringLiteral("mnuPopupDeleteGroup"), QStringLiteral("&Delete"));
+    mnuPopupDeleteGroup =
+        Controls::AddItem(this, mnuPopupGroups, QStringLiteral("mnuPopupDeleteGroup"), QStringLiteral("&Delete"));
     connect(mnuPopupGroups, &QMenu::aboutToShow, this, &PhoneBook::UpdatePopupGroupsMenu);
 
     mnuPopupContacts = new QMenu(this);
     mnuPopupContacts->setObjectName(QStringLiteral("mnuPopupContacts"));
-    AddItem(mnuPopupContacts, QStringLiteral("mnuPopupEditContact"), QStringLiteral("&Properties..."));
+    mnuPopupEditContact = Controls::AddItem(this, mnuPopupContacts, QStringLiteral("mnuPopupEditContact"),
+                                            QStringLiteral("&Properties..."));
     mnuPopupContacts->addSeparator();
-    AddItem(mnuPopupContacts, QStringLiteral("mnuPopupNewContact"), QStringLiteral("&New Contact..."));
+    mnuPopupNewContact = Controls::AddItem(this, mnuPopupContacts, QStringLiteral("mnuPopupNewContact"),
+                                           QStringLiteral("&New Contact..."));
     mnuPopupContacts->addSeparator();
-    QMenu *mnuPopupAddContactsTo =
+    mnuPopupAddContactsTo =
         AddMenu(mnuPopupContacts, QStringLiteral("mnuPopupAddContactsTo"), QStringLiteral("&Add To Group"));
-    AddItem(mnuPopupAddContactsTo, QStringLiteral("mnuPopupAddContactsToNewGroup"), QStringLiteral("&New Group"));
-    AddItem(mnuPopupAddContactsTo, QStringLiteral("mnuPopupAddContactsToExistingGroup"),
-            QStringLiteral("&Existing Group..."));
-    QMenu *mnuPopupRemoveContactsFrom =
+    mnuPopupAddContactsToNewGroup = Controls::AddItem(
+        this, mnuPopupAddContactsTo, QStringLiteral("mnuPopupAddContactsToNewGroup"), QStringLiteral("&New Group"));
+    mnuPopupAddContactsToExistingGroup =
+        Controls::AddItem(this, mnuPopupAddContactsTo, QStringLiteral("mnuPopupAddContactsToExistingGroup"),
+                          QStringLiteral("&Existing Group..."));
+    mnuPopupRemoveContactsFrom =
         AddMenu(mnuPopupContacts, QStringLiteral("mnuPopupRemoveContactsFrom"), QStringLiteral("&Remove From Group"));
-    AddItem(mnuPopupRemoveContactsFrom, QStringLiteral("mnuPopupRemoveContactsFromAllGroups"),
-            QStringLiteral("&All Groups"));
-    AddItem(mnuPopupRemoveContactsFrom, QStringLiteral("mnuPopupRemoveContactsFromThisGroup"),
-            QStringLiteral("&This Group"));
+    mnuPopupRemoveContactsFromAllGroups =
+        Controls::AddItem(this, mnuPopupRemoveContactsFrom, QStringLiteral("mnuPopupRemoveContactsFromAllGroups"),
+                          QStringLiteral("&All Groups"));
+    mnuPopupRemoveContactsFromThisGroup =
+        Controls::AddItem(this, mnuPopupRemoveContactsFrom, QStringLiteral("mnuPopupRemoveContactsFromThisGroup"),
+                          QStringLiteral("&This Group"));
     mnuPopupContacts->addSeparator();
-    AddItem(mnuPopupContacts, QStringLiteral("mnuPopupDeleteContacts"), QStringLiteral("&Delete"));
+    mnuPopupDeleteContacts =
+        Controls::AddItem(this, mnuPopupContacts, QStringLiteral("mnuPopupDeleteContacts"), QStringLiteral("&Delete"));
     mnuPopupContacts->addSeparator();
-    AddItem(mnuPopupContacts, QStringLiteral("mnuPopupSelectAllContacts"), QStringLiteral("Select &All"));
+    mnuPopupSelectAllContacts = Controls::AddItem(this, mnuPopupContacts, QStringLiteral("mnuPopupSelectAllContacts"),
+                                                  QStringLiteral("Select &All"));
     connect(mnuPopupContacts, &QMenu::aboutToShow, this, &PhoneBook::UpdateContactsMenu);
 }
 
@@ -761,27 +774,15 @@ bool PhoneBook::IsEveryone() const
     return &CurrentGroup() == &m_objPhoneBook.AllContacts();
 }
 
-namespace {
-
-void Enable(const QObject *objWindow, const char *strName, bool blnEnabled)
-{
-    if (auto *mnuItem = objWindow->findChild<QAction *>(QLatin1String(strName)))
-        mnuItem->setEnabled(blnEnabled);
-    else if (auto *mnuMenu = objWindow->findChild<QMenu *>(QLatin1String(strName)))
-        mnuMenu->menuAction()->setEnabled(blnEnabled);
-}
-
-} // namespace
-
 void PhoneBook::UpdateEditMenu()
 {
     const bool blnGroupsFocused = GroupsFocused();
     const bool blnEveryone = IsEveryone();
     const bool blnHaveContact = bool(SelectedContact());
-    Enable(this, "mnuDelete", (blnGroupsFocused && !blnEveryone) || (!blnGroupsFocused && blnHaveContact));
-    Enable(this, "mnuEditContact", !blnGroupsFocused && blnHaveContact);
-    Enable(this, "mnuSelectAllContacts", !blnGroupsFocused && HaveRows());
-    Enable(this, "mnuEditGroupName", blnGroupsFocused && !blnEveryone);
+    mnuDelete->setEnabled((blnGroupsFocused && !blnEveryone) || (!blnGroupsFocused && blnHaveContact));
+    mnuEditContact->setEnabled(!blnGroupsFocused && blnHaveContact);
+    mnuSelectAllContacts->setEnabled(!blnGroupsFocused && HaveRows());
+    mnuEditGroupName->setEnabled(blnGroupsFocused && !blnEveryone);
 }
 
 void PhoneBook::UpdateContactsMenu()
@@ -789,12 +790,12 @@ void PhoneBook::UpdateContactsMenu()
     const bool blnHaveContact = bool(SelectedContact());
     const bool blnHaveRows = HaveRows();
     const bool blnInGroups = blnHaveRows && GroupsOfSelectedContacts().Count() > 0;
-    for (const char *strName :
-         {"mnuPopupDeleteContacts", "mnuAddContactsTo", "mnuPopupAddContactsTo", "mnuPopupEditContact"})
-        Enable(this, strName, blnHaveContact);
-    Enable(this, "mnuRemoveContactsFrom", blnInGroups);
-    Enable(this, "mnuPopupRemoveContactsFrom", blnInGroups);
-    Enable(this, "mnuPopupSelectAllContacts", blnHaveRows);
+    for (QAction *mnuItem : {mnuPopupDeleteContacts, mnuAddContactsTo->menuAction(),
+                             mnuPopupAddContactsTo->menuAction(), mnuPopupEditContact})
+        mnuItem->setEnabled(blnHaveContact);
+    mnuRemoveContactsFrom->menuAction()->setEnabled(blnInGroups);
+    mnuPopupRemoveContactsFrom->menuAction()->setEnabled(blnInGroups);
+    mnuPopupSelectAllContacts->setEnabled(blnHaveRows);
     // The Edit menu's items keep that menu's rule, so its shortcut never acts
     // where the Edit menu would not.
     UpdateEditMenu();
@@ -803,8 +804,8 @@ void PhoneBook::UpdateContactsMenu()
 void PhoneBook::UpdatePopupGroupsMenu()
 {
     const bool blnEveryone = IsEveryone();
-    Enable(this, "mnuPopupRenameGroup", !blnEveryone);
-    Enable(this, "mnuPopupDeleteGroup", !blnEveryone);
+    mnuPopupRenameGroup->setEnabled(!blnEveryone);
+    mnuPopupDeleteGroup->setEnabled(!blnEveryone);
 }
 
 void PhoneBook::ContactsRightPressed(const QPoint &objPos)
@@ -815,8 +816,7 @@ void PhoneBook::ContactsRightPressed(const QPoint &objPos)
                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     lvwContacts->setFocus(Qt::MouseFocusReason);
-    mnuPopupContacts->setDefaultAction(SelectedContact() ? nullptr
-                                                         : findChild<QAction *>(QStringLiteral("mnuPopupNewContact")));
+    mnuPopupContacts->setDefaultAction(SelectedContact() ? nullptr : mnuPopupNewContact);
     mnuPopupContacts->popup(lvwContacts->viewport()->mapToGlobal(objPos));
 }
 

@@ -110,8 +110,6 @@ protected:
 private:
     void BuildMenus();
     void BuildLayout();
-    QAction *AddItem(QMenu *mnuMenu, const QString &strName, const QString &strCaption,
-                     const QKeySequence &objShortcut = QKeySequence());
     QMenu *AddMenu(QMenu *mnuParent, const QString &strName, const QString &strCaption);
 
     // Looking icons up reads image files: done when the window first shows,
@@ -200,10 +198,44 @@ private:
     QLabel *lblStatus = nullptr;
     QLabel *lblSaveFailed = nullptr;
 
+    // The menus and their items, made once by BuildMenus and owned by the window.
     QMenu *mnuEdit = nullptr;
     QMenu *mnuContacts = nullptr;
+    QMenu *mnuAddContactsTo = nullptr;
+    QMenu *mnuRemoveContactsFrom = nullptr;
     QMenu *mnuPopupGroups = nullptr;
     QMenu *mnuPopupContacts = nullptr;
+    QMenu *mnuPopupAddContactsTo = nullptr;
+    QMenu *mnuPopupRemoveContactsFrom = nullptr;
+    QAction *mnuBackup = nullptr;
+    QAction *mnuRestore = nullptr;
+    QAction *mnuDelete = nullptr;
+    QAction *mnuSelectAllContacts = nullptr;
+    QAction *mnuEditGroupName = nullptr;
+    QAction *mnuEditContact = nullptr;
+    QAction *mnuAddContact = nullptr;
+    QAction *mnuNewGroup = nullptr;
+    QAction *mnuAddContactsToNewGroup = nullptr;
+    QAction *mnuAddContactsToExistingGroup = nullptr;
+    QAction *mnuRemoveContactsFromAllGroups = nullptr;
+    QAction *mnuRemoveContactsFromThisGroup = nullptr;
+    QAction *mnuContactsImport = nullptr;
+    QAction *mnuContactsExport = nullptr;
+    QAction *mnuContactsExportVCard = nullptr;
+    QAction *mnuExclude = nullptr;
+    QAction *mnuMergeDuplicates = nullptr;
+    QAction *mnuOnlineHelp = nullptr;
+    QAction *mnuPopupRenameGroup = nullptr;
+    QAction *mnuPopupNewGroup = nullptr;
+    QAction *mnuPopupDeleteGroup = nullptr;
+    QAction *mnuPopupEditContact = nullptr;
+    QAction *mnuPopupNewContact = nullptr;
+    QAction *mnuPopupAddContactsToNewGroup = nullptr;
+    QAction *mnuPopupAddContactsToExistingGroup = nullptr;
+    QAction *mnuPopupRemoveContactsFromAllGroups = nullptr;
+    QAction *mnuPopupRemoveContactsFromThisGroup = nullptr;
+    QAction *mnuPopupDeleteContacts = nullptr;
+    QAction *mnuPopupSelectAllContacts = nullptr;
     ChooseGroup *m_dlgChooseGroup = nullptr; // made on first use, kept for the run
     Import *m_dlgImport = nullptr;           // made on first use, kept for the run
     DeleteMany *m_dlgDeleteMany = nullptr;   // made on first use, kept for the run

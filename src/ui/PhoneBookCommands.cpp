@@ -28,33 +28,32 @@ const QString kNewGroupName = QStringLiteral("New Group");
 
 void PhoneBook::ConnectCommands()
 {
-    const auto fnOn = [this](const char *strName, auto fnCommand) {
-        if (auto *mnuItem = findChild<QAction *>(QLatin1String(strName)))
-            connect(mnuItem, &QAction::triggered, this, fnCommand);
+    const auto fnOn = [this](QAction *mnuItem, auto fnCommand) {
+        connect(mnuItem, &QAction::triggered, this, fnCommand);
     };
-    fnOn("mnuDelete", [this] { DeleteByFocus(); });
-    fnOn("mnuSelectAllContacts", [this] { SelectAllContacts(); });
-    fnOn("mnuEditGroupName", [this] { RenameGroupCommand(); });
-    fnOn("mnuEditContact", [this] { EditSelectedContact(); });
-    fnOn("mnuAddContact", [this] { NewContact(); });
-    fnOn("mnuNewGroup", [this] { CreateNewGroup(false); });
-    fnOn("mnuAddContactsToNewGroup", [this] { CreateNewGroup(true); });
-    fnOn("mnuAddContactsToExistingGroup", [this] { AddToExistingGroup(); });
-    fnOn("mnuRemoveContactsFromAllGroups", [this] { RemoveSelectedContactsFromAllGroups(); });
-    fnOn("mnuRemoveContactsFromThisGroup", [this] { RemoveSelectedContactsFromGroup(CurrentGroup()); });
-    fnOn("mnuOnlineHelp", [this] { OnlineHelp(); });
+    fnOn(mnuDelete, [this] { DeleteByFocus(); });
+    fnOn(mnuSelectAllContacts, [this] { SelectAllContacts(); });
+    fnOn(mnuEditGroupName, [this] { RenameGroupCommand(); });
+    fnOn(mnuEditContact, [this] { EditSelectedContact(); });
+    fnOn(mnuAddContact, [this] { NewContact(); });
+    fnOn(mnuNewGroup, [this] { CreateNewGroup(false); });
+    fnOn(mnuAddContactsToNewGroup, [this] { CreateNewGroup(true); });
+    fnOn(mnuAddContactsToExistingGroup, [this] { AddToExistingGroup(); });
+    fnOn(mnuRemoveContactsFromAllGroups, [this] { RemoveSelectedContactsFromAllGroups(); });
+    fnOn(mnuRemoveContactsFromThisGroup, [this] { RemoveSelectedContactsFromGroup(CurrentGroup()); });
+    fnOn(mnuOnlineHelp, [this] { OnlineHelp(); });
 
-    fnOn("mnuPopupRenameGroup", [this] { RenameGroupCommand(); });
-    fnOn("mnuPopupNewGroup", [this] { CreateNewGroup(false); });
-    fnOn("mnuPopupDeleteGroup", [this] { DeleteCurrentGroup(); });
-    fnOn("mnuPopupEditContact", [this] { EditSelectedContact(); });
-    fnOn("mnuPopupNewContact", [this] { NewContact(); });
-    fnOn("mnuPopupAddContactsToNewGroup", [this] { CreateNewGroup(true); });
-    fnOn("mnuPopupAddContactsToExistingGroup", [this] { AddToExistingGroup(); });
-    fnOn("mnuPopupRemoveContactsFromAllGroups", [this] { RemoveSelectedContactsFromAllGroups(); });
-    fnOn("mnuPopupRemoveContactsFromThisGroup", [this] { RemoveSelectedContactsFromGroup(CurrentGroup()); });
-    fnOn("mnuPopupDeleteContacts", [this] { DeleteSelectedContacts(); });
-    fnOn("mnuPopupSelectAllContacts", [this] { SelectAllContacts(); });
+    fnOn(mnuPopupRenameGroup, [this] { RenameGroupCommand(); });
+    fnOn(mnuPopupNewGroup, [this] { CreateNewGroup(false); });
+    fnOn(mnuPopupDeleteGroup, [this] { DeleteCurrentGroup(); });
+    fnOn(mnuPopupEditContact, [this] { EditSelectedContact(); });
+    fnOn(mnuPopupNewContact, [this] { NewContact(); });
+    fnOn(mnuPopupAddContactsToNewGroup, [this] { CreateNewGroup(true); });
+    fnOn(mnuPopupAddContactsToExistingGroup, [this] { AddToExistingGroup(); });
+    fnOn(mnuPopupRemoveContactsFromAllGroups, [this] { RemoveSelectedContactsFromAllGroups(); });
+    fnOn(mnuPopupRemoveContactsFromThisGroup, [this] { RemoveSelectedContactsFromGroup(CurrentGroup()); });
+    fnOn(mnuPopupDeleteContacts, [this] { DeleteSelectedContacts(); });
+    fnOn(mnuPopupSelectAllContacts, [this] { SelectAllContacts(); });
 
     // The toolbar's buttons are told apart by their key.
     for (QAction *btnButton : tbToolBar->actions()) {

@@ -63,15 +63,14 @@ QString AskFileName(const FileChoice &objChoice)
 
 void PhoneBook::ConnectFileCommands()
 {
-    const auto fnOn = [this](const char *strName, auto fnCommand) {
-        if (auto *mnuItem = findChild<QAction *>(QLatin1String(strName)))
-            connect(mnuItem, &QAction::triggered, this, fnCommand);
+    const auto fnOn = [this](QAction *mnuItem, auto fnCommand) {
+        connect(mnuItem, &QAction::triggered, this, fnCommand);
     };
-    fnOn("mnuBackup", [this] { Backup(); });
-    fnOn("mnuRestore", [this] { Restore(); });
-    fnOn("mnuContactsImport", [this] { ImportContactsCommand(); });
-    fnOn("mnuContactsExport", [this] { ExportContactsCommand(); });
-    fnOn("mnuContactsExportVCard", [this] { ExportVCardCommand(); });
+    fnOn(mnuBackup, [this] { Backup(); });
+    fnOn(mnuRestore, [this] { Restore(); });
+    fnOn(mnuContactsImport, [this] { ImportContactsCommand(); });
+    fnOn(mnuContactsExport, [this] { ExportContactsCommand(); });
+    fnOn(mnuContactsExportVCard, [this] { ExportVCardCommand(); });
     for (QAction *btnButton : tbToolBar->actions()) {
         if (btnButton->data().toString().toLower() == u"import")
             connect(btnButton, &QAction::triggered, this, [this] { ImportContactsCommand(); });

@@ -112,10 +112,8 @@ std::vector<QSContactPtr> ExactMatches(const QSGroup &objAll, const QStringList 
 
 void PhoneBook::ConnectToolCommands()
 {
-    if (auto *mnuItem = findChild<QAction *>(QStringLiteral("mnuExclude")))
-        connect(mnuItem, &QAction::triggered, this, [this] { DeleteMultipleCommand(); });
-    if (auto *mnuItem = findChild<QAction *>(QStringLiteral("mnuMergeDuplicates")))
-        connect(mnuItem, &QAction::triggered, this, [this] { MergeDuplicates(); });
+    connect(mnuExclude, &QAction::triggered, this, [this] { DeleteMultipleCommand(); });
+    connect(mnuMergeDuplicates, &QAction::triggered, this, [this] { MergeDuplicates(); });
 }
 
 void PhoneBook::DeleteMultipleCommand()

@@ -330,20 +330,15 @@ void SendResults::SaveListAs(const QTreeWidget *lvw)
 
 void SendResults::showEvent(QShowEvent *objEvent)
 {
-    if (!m_blnLayoutLoaded) {
-        m_blnLayoutLoaded = true;
-        Controls::LoadFormPosition(this);
-        Controls::LoadColumnWidths(lvwSendResults);
-        FitResultsColumns(lvwSendResults, false);
-    }
+    Controls::ShowLayout(this, lvwSendResults, m_blnLayoutLoaded);
+    // A stored layout may be older than the longest number shown now.
+    FitResultsColumns(lvwSendResults, false);
     QDialog::showEvent(objEvent);
 }
 
 void SendResults::done(int lngResult)
 {
-    Controls::SaveFormPosition(this);
-    Controls::SaveColumnWidths(lvwSendResults);
-    m_blnLayoutLoaded = false;
+    Controls::DoneLayout(this, lvwSendResults, m_blnLayoutLoaded);
     QDialog::done(lngResult);
 }
 

@@ -3,7 +3,9 @@
 #include "FuzzSupport.h"
 #include "numbers/PhoneNumbers.h"
 #include "numbers/QSCountryList.h"
+#include "core/Encodings.h"
 #include "phonebook/QSPhoneBook.h"
+#include "phonebook/VCard.h"
 
 #include <QDir>
 #include <QSet>
@@ -106,6 +108,55 @@ inline void CheckSame(const Book &objRead, const Book &objReadBack, const char *
         strDetail = QStringLiteral("groups [%1] became [%2]")
                         .arg(objRead.Groups.join(QLatin1String("] [")), objReadBack.Groups.join(QLatin1String("] [")));
     Check(objRead == objReadBack, szWhat, strDetail);
+}
+
+// Each contact as the vCard export keeps it: name, international number
+// and the names of its other groups.
+inline QStringList ExportedContacts(const QSPhoneBook &objPhoneBook)
+{
+    QStringList colContacts;
+    const QSGroup *objAll = &objPhoneBook.AllContacts();
+    for (const QSContactPtr &objContact : *objAll) {
+        QStringList colGroups;
+        for (const QSGroup *objGroup : objContact->GroupMembership()) {
+            if (objGroup != objAll)
+                colGroups << objGroup->Name();
+        }
+        colContacts << QStringLiteral("[%1|%2|%3]").arg(objContact->Name(), objContact->InternationalMobile(),
+                                                         colGroups.join(u';'));
+    }
+    return colContacts;
+}
+
+// What an import gives: every contact has a number the mobile check accepts
+// in the form stored, and the phone book written as vCard and imported again
+// (as the import command reads a file) gives the same contacts, names,
+// numbers and groups.
+inline void CheckImportedAndExported(const QSPhoneBook &objPhoneBook, FuzzSupport::Stopwatch &objWatch)
+{
+    using FuzzSupport::Check;
+    for (const QSContactPtr &objContact : objPhoneBook.AllContacts()) {
+        Check(PhoneNumbers::IsMobileNumber(objContact->InternationalMobile()) &&
+                  PhoneNumbers::IsInternationalMobile(objContact->InternationalMobile()),
+              "an imported contact has a number the mobile check accepts", objContact->UserMobile());
+    }
+    const QByteArray bytExport = objWatch.Time([&] { return VCard::Write(objPhoneBook); });
+    const QString strBack =
+        objWatch.Time([&] { return Encodings::DecodeImportedText(VCard::MendSplitCharacters(bytExport)); });
+    QSPhoneBook objBack;
+    const QSImportReport objReport = objWatch.Time([&] { return objBack.ReadContacts(strBack); });
+    Check(objReport.colSkipped.empty(), "a vCard export reads back without a skipped contact",
+          objReport.colSkipped.empty() ? QString() : objReport.colSkipped.front().strText);
+    const QStringList colBefore = ExportedContacts(objPhoneBook);
+    const QStringList colAfter = ExportedContacts(objBack);
+    QString strDetail;
+    for (qsizetype i = 0; i < std::max(colBefore.size(), colAfter.size()); ++i) {
+        if (colBefore.value(i) != colAfter.value(i)) {
+            strDetail = QStringLiteral("contact %1: %2 became %3").arg(i + 1).arg(colBefore.value(i), colAfter.value(i));
+            break;
+        }
+    }
+    Check(strDetail.isEmpty(), "a phone book exported as vCard reads back as the same contacts", strDetail);
 }
 
 // The copies a save leaves beside the file for lines it dropped.

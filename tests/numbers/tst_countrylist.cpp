@@ -7,6 +7,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using Toolkit::Answer;
 
 namespace {
@@ -75,6 +83,8 @@ private slots:
     void lineEndsAndEncoding();
     void fileThatCannotBeRead_data();
     void fileThatCannotBeRead();
+    void noOrdinaryFileIsOpenedOrWaitedFor_data();
+    void noOrdinaryFileIsOpenedOrWaitedFor();
     void wrongHeader_data();
     void wrongHeader();
     void headerOnly_data();
@@ -244,8 +254,6 @@ void TestCountryList::fileThatCannotBeRead_data()
 {
     QTest::addColumn<QString>("path");
     QTest::newRow("missing") << Fixture("no-such-file.csv");
-    QTest::newRow("a folder") << QStringLiteral(QS_TEST_DATA_DIR "/countries");
-    QTest::newRow("endless device") << QStringLiteral("/dev/zero");
 }
 
 void TestCountryList::fileThatCannotBeRead()
@@ -258,6 +266,62 @@ void TestCountryList::fileThatCannotBeRead()
     objList.LoadCountries(path, QStringLiteral("usetestcountry"));
     QCOMPARE(objToolkit.Boxes().size(), 1);
     VerifyError(objToolkit.Boxes().at(0), g_strCannotOpen);
+    QCOMPARE(objList.Count(), 0);
+}
+
+void TestCountryList::noOrdinaryFileIsOpenedOrWaitedFor_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("a folder") << "folder"
+                              << "a folder";
+    QTest::newRow("a pipe no one writes to") << "pipe"
+                                             << "a pipe";
+    QTest::newRow("a link to a pipe") << "link"
+                                      << "a pipe";
+    QTest::newRow("an endless device") << "device"
+                                       << "a device";
+}
+
+void TestCountryList::noOrdinaryFileIsOpenedOrWaitedFor()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, what);
+    QTemporaryDir objDir;
+    QVERIFY(objDir.isValid());
+    const QString strPipe = objDir.filePath(QStringLiteral("pipe.csv"));
+    QString strPath = strPipe;
+    if (kind == u"folder") {
+        strPath = objDir.path();
+    } else if (kind == u"device") {
+        strPath = QStringLiteral("/dev/zero");
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(strPipe).constData(), 0600), 0);
+        if (kind == u"link") {
+            strPath = objDir.filePath(QStringLiteral("countries.csv"));
+            QVERIFY(QFile::link(strPipe, strPath));
+        }
+    }
+    // Should the load wait in the open of the pipe, a writer that comes and
+    // goes after a while ends the wait, so the test fails instead of hanging.
+    std::promise<void> objLoaded;
+    std::thread objWriter([strPipe, objDone = objLoaded.get_future()]() {
+        if (objDone.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+            return;
+        const int intHandle = ::open(QFile::encodeName(strPipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (intHandle >= 0)
+            ::close(intHandle);
+    });
+    ScriptedToolkit objToolkit;
+    objToolkit.Answer(Answer::OK);
+    QSCountryList objList;
+    objList.LoadCountries(strPath, QStringLiteral("usetestcountry"));
+    objLoaded.set_value();
+    objWriter.join();
+    QCOMPARE(objToolkit.Boxes().size(), 1);
+    VerifyError(objToolkit.Boxes().at(0), QStringLiteral("Cannot open countries.csv for reading: ") + strPath +
+                                              QStringLiteral(" is ") + what + QStringLiteral(", not a file.") +
+                                              g_strReinstall);
     QCOMPARE(objList.Count(), 0);
 }
 

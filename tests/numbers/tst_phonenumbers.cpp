@@ -48,16 +48,28 @@ void TestPhoneNumbers::cleanMobile_data()
                           << "07700900123";
     QTest::newRow("square brackets leave the zero") << "[0]7700 900123"
                                                     << "07700900123";
-    QTest::newRow("spaced bracketed zero goes whole") << "( 0 )7700"
-                                                      << "7700";
+    // A "(0)" that begins the number is its trunk zero: without it the
+    // number would read as beginning with a dialling code (+7 700 ...).
+    QTest::newRow("leading bracketed zero is the trunk zero") << "(0)7700-900321"
+                                                              << "07700900321";
+    QTest::newRow("spaced leading bracketed zero") << "( 0 ) 7700"
+                                                   << "07700";
+    QTest::newRow("bracketed zero after 00 code") << "0044 (0)7700 900321"
+                                                  << "+447700900321";
+    QTest::newRow("bracketed zero after bracketed code") << "(+44) (0)7700"
+                                                         << "+447700";
+    QTest::newRow("bracketed zero after a code without plus") << "44 (0)7700 900321"
+                                                              << "447700900321";
+    QTest::newRow("bracketed zero after the trunk zero") << "0(0)7700"
+                                                         << "07700";
     QTest::newRow("three zeros") << "000"
                                  << "+0";
     QTest::newRow("00 only at the start") << "7700 00 1"
                                           << "7700001";
     QTest::newRow("plain brackets go") << "(020) 7946 0000"
                                        << "02079460000";
-    QTest::newRow("one pass for (0)") << "((0)0))"
-                                      << "0";
+    QTest::newRow("one pass for (0)") << "7((0)0))"
+                                      << "70";
     QTest::newRow("letters, slash, tab and inner plus stay") << "07700/90a\t+1"
                                                              << "07700/90a\t+1";
     QTest::newRow("clean number") << "+447700900123"

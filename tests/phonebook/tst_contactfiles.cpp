@@ -52,6 +52,9 @@ private slots:
     void readsVCardDetails();
     void writesVCard30();
     void vCardExportReadsBackTheSameContacts();
+    void vCardRoundTripKeepsSpacesOfNamesAndGroups();
+    void leadingBracketedZeroIsTheTrunkZeroInEveryImport_data();
+    void leadingBracketedZeroIsTheTrunkZeroInEveryImport();
 };
 
 void TestContactFiles::readsExportedContactFiles_data()
@@ -63,19 +66,20 @@ void TestContactFiles::readsExportedContactFiles_data()
     QTest::addColumn<qint64>("otherNumbers");
     const auto enmHeader = QSImportReport::Format::Header;
     const auto enmVCard = QSImportReport::Format::VCard;
-    // The birthday, the nickname and the company are no number, name or
-    // group; the home number gives way to the mobile.
+    // The birthday and the nickname are no number, name or group; the
+    // company names a contact that has no person's name; the home number
+    // gives way to the mobile.
     QTest::newRow("Google, newer header")
         << "google_contacts.csv" << enmHeader
         << QStringList{"Ann Beth Archer|44|7971001234|Friends", "Jo Jones|44|07700 900123|Work;Friends",
                        QStringLiteral("Zoë Ångström|33|612345678|"), "Kay Kim|44|07700 900456|",
-                       "07700 900789|44|07700 900789|"}
+                       "Acme Taxis|44|07700 900789|"}
         << QStringList{"8:" + kNoMobile, "9:" + kUnknownCountry} << qint64(2);
     QTest::newRow("Google, older header")
         << "google_contacts_old.csv" << enmHeader
         << QStringList{"Ann Archer|44|7971001234|Friends", "Jo \"JJ\" Jones|44|07700 900123|Work;Friends",
                        QStringLiteral("Zoë Ångström|33|612345678|"), "Kay Kim|44|07700 900456|",
-                       "07700 900789|44|07700 900789|"}
+                       "Acme Taxis|44|07700 900789|"}
         << QStringList{"6:" + kNoMobile, "7:" + kUnknownCountry} << qint64(2);
     QTest::newRow("Outlook, Windows-1252")
         << "outlook_contacts.csv" << enmHeader
@@ -97,6 +101,12 @@ void TestContactFiles::readsExportedContactFiles_data()
                                << QStringList{"Dee Dunn|44|7700900126|Family",
                                               QStringLiteral("Zoë Ångström|33|123456789|Friends;Family")}
                                << QStringList{"9:" + kUnknownCountry} << qint64(2);
+    // Folded by byte count, inside characters of two, three and four bytes.
+    QTest::newRow("vCard folded inside characters")
+        << "folded_inside_characters.vcf" << enmVCard
+        << QStringList{QStringLiteral("Zoë Ångström|44|07700900001|Fründe"),
+                       QStringLiteral("Café € Bar|44|07700900002|"), QStringLiteral("Kay 😀 Kim|44|07700900003|")}
+        << QStringList{"21:" + kNoMobile} << qint64(0);
 }
 
 void TestContactFiles::readsExportedContactFiles()
@@ -108,7 +118,7 @@ void TestContactFiles::readsExportedContactFiles()
     QFETCH(qint64, otherNumbers);
     QSPhoneBook objBook;
     // Read as the import dialog reads the file.
-    const QSImportReport objReport = objBook.ReadContacts(Utils::ReadTextFile(ImportFixture(fixture)));
+    const QSImportReport objReport = objBook.ReadContacts(QSPhoneBook::ReadContactFile(ImportFixture(fixture)));
     QCOMPARE(objReport.enmFormat, format);
     QCOMPARE(Describe(objBook), contacts);
     QCOMPARE(objReport.lngContacts, contacts.size());
@@ -144,6 +154,15 @@ void TestContactFiles::headersAreRecognisedByTheirNames_data()
     QTest::newRow("Google labels") << "Name,Phone 1 - Type,Phone 1 - Value,Group Membership\n"
                                       "Bob,* Mobile,07700 900123,* myContacts ::: Golf ::: Golf\n"
                                    << QStringList{"Bob|44|07700 900123|Golf"} << QStringList{};
+    QTest::newRow("semicolons, as spreadsheets save where the comma is the decimal sign")
+        << "Name;Mobile;Groups\r\nSmith, Bob;07700 900123;Friends\r\n\"Jo; Jones\";+33 612345678;\r\n"
+        << QStringList{"Smith, Bob|44|07700 900123|Friends", "Jo; Jones|33|612345678|"} << QStringList{};
+    QTest::newRow("commas win over semicolons in the header")
+        << "Name,Mobile,Notes\nBob;Smith,07700 900123,a;b\n" << QStringList{"Bob;Smith|44|07700 900123|"}
+        << QStringList{};
+    QTest::newRow("company when there is no person's name")
+        << "First Name,Last Name,Company,Mobile Phone\n,,Acme Taxis,07700 900123\nBob,,Acme Taxis,07700 900124\n"
+        << QStringList{"Acme Taxis|44|07700 900123|", "Bob|44|07700 900124|"} << QStringList{};
     QTest::newRow("Outlook order") << "First Name,Last Name,Business Phone,Home Phone,Primary Phone\n"
                                       "Bob,Smith,07700 900003,07700 900002,07700 900001\n"
                                    << QStringList{"Bob Smith|44|07700 900001|"} << QStringList{};
@@ -298,6 +317,69 @@ void TestContactFiles::vCardExportReadsBackTheSameContacts()
         colAfter << objContact->Name() + u'|' + objContact->InternationalMobile();
     QCOMPARE(colAfter, colBefore);
     QCOMPARE(DescribeMemberships(objBack), DescribeMemberships(objBook));
+}
+
+void TestContactFiles::vCardRoundTripKeepsSpacesOfNamesAndGroups()
+{
+    QSPhoneBook objBook;
+    AddContact(objBook, QStringLiteral(" Bob Smith "), 44, QStringLiteral("07700900123"), {QStringLiteral(" Work")});
+    // A name cut at the stored length after a space ends in one.
+    AddContact(objBook, QStringLiteral("Ann Lee ") + QString(42, u'x'), 44, QStringLiteral("07700900124"),
+               {QStringLiteral("Golf "), QStringLiteral("Work")});
+    AddContact(objBook, QStringLiteral("  "), 33, QStringLiteral("0612345678"), {QStringLiteral(" , ")});
+    QSPhoneBook objBack;
+    const QSImportReport objReport = objBack.ReadContacts(QString::fromUtf8(VCard::Write(objBook)));
+    QVERIFY(objReport.colSkipped.empty());
+    QCOMPARE(DescribeMemberships(objBack), DescribeMemberships(objBook));
+    QCOMPARE(DescribeMemberships(objBack).at(0), QStringLiteral(" Bob Smith =< Work>"));
+    // Groups are shared by name, not made again for each contact.
+    QCOMPARE(objBack.Groups().Count(), objBook.Groups().Count());
+}
+
+void TestContactFiles::leadingBracketedZeroIsTheTrunkZeroInEveryImport_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QSImportReport::Format>("format");
+    QTest::addColumn<QString>("international");
+    const QString strBegin = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nTEL;TYPE=CELL:");
+    const QString strEnd = QStringLiteral("\r\nEND:VCARD\r\n");
+    const auto enmGuessed = QSImportReport::Format::Guessed;
+    const auto enmHeader = QSImportReport::Format::Header;
+    const auto enmVCard = QSImportReport::Format::VCard;
+    for (const QString &strNumber : {QStringLiteral("(0)7700-900321"), QStringLiteral("( 0 ) 7700 900321")}) {
+        QTest::addRow("guessed: %s", qPrintable(strNumber)) << "Ann," + strNumber << enmGuessed << "+447700900321";
+        QTest::addRow("by column: %s", qPrintable(strNumber))
+            << "Name,Mobile\nAnn," + strNumber + "\n" << enmHeader << "+447700900321";
+        QTest::addRow("vCard: %s", qPrintable(strNumber)) << strBegin + strNumber + strEnd << enmVCard << "+447700900321";
+    }
+    QTest::newRow("guessed, with a country") << "Ann,33,(0)612345678" << enmGuessed << "+33612345678";
+    QTest::newRow("by column, with a country") << "Name,Mobile,Country\nAnn,(0)612345678,33\n" << enmHeader
+                                               << "+33612345678";
+    // After a dialling code the "(0)" is the zero left out from abroad.
+    QTest::newRow("guessed, international") << "Ann,+44 (0)7700 900321" << enmGuessed << "+447700900321";
+    QTest::newRow("by column, international") << "Name,Mobile\nAnn,0044 (0)7700 900321\n" << enmHeader
+                                              << "+447700900321";
+    QTest::newRow("vCard, international") << strBegin + "+44 (0)7700 900321" + strEnd << enmVCard << "+447700900321";
+}
+
+void TestContactFiles::leadingBracketedZeroIsTheTrunkZeroInEveryImport()
+{
+    QFETCH(QString, text);
+    QFETCH(QSImportReport::Format, format);
+    QFETCH(QString, international);
+    // Without the zero the number reads as beginning with this dialling code.
+    gCountries.Add(QStringLiteral("Ruritania"), 7, false);
+    QSPhoneBook objBook;
+    const QSImportReport objReport = objBook.ReadContacts(text);
+    QCOMPARE(objReport.enmFormat, format);
+    QCOMPARE(objBook.AllContacts().Count(), 1);
+    QCOMPARE(objBook.AllContacts().Contacts().front()->InternationalMobile(), international);
+    if (format == QSImportReport::Format::Guessed) {
+        // The phone book file's own reader of imported lines, as the paste of lines uses it.
+        QSPhoneBook objParsed;
+        objParsed.ParseContacts(text);
+        QCOMPARE(objParsed.AllContacts().Contacts().front()->InternationalMobile(), international);
+    }
 }
 
 QTEST_MAIN(TestContactFiles)

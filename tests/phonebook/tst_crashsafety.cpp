@@ -210,24 +210,19 @@ void TestCrashSafety::phoneBookIsWholeAfterEveryKill()
                                 .arg(lngOnDisk)
                                 .arg(lngSaved)));
         QCOMPARE(FileMode(strPath), 0600u);
-        // Beside it at most the lock of the program that was killed. A save
-        // killed between the two calls that put the new file in place leaves
-        // it under a second, temporary name as well: whole, never a part.
+        // Beside it at most the lock of the program that was killed, and the
+        // save's temporary file under the one name the program gives it, which
+        // the next start removes.
         for (const QString &strName :
              QDir(strFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
             if (strName == u"book.qpb" || strName == u"book.qpb.lock")
                 continue;
-            QVERIFY2(QRegularExpression(QStringLiteral("^book\\.qpb\\.[A-Za-z0-9]{6}$")).match(strName).hasMatch(),
-                     qPrintable(strName));
-            // Linked before the rename: the new generation, beside the old one still in place.
-            const qint64 lngLeft = objGenerations.Whole(ReadBytes(strFolder + u'/' + strName));
-            QVERIFY2(lngLeft == lngOnDisk || lngLeft == lngOnDisk + 1, qPrintable(strName));
-            QVERIFY(QFile::remove(strFolder + u'/' + strName));
+            QCOMPARE(strName, QStringLiteral("book.qpb.quillsend-saving"));
             ++lngHalfNamed;
         }
         lngGeneration = lngOnDisk;
     }
-    qInfo("%d kills in %lld ms, the phone book at generation %lld, %d second names", lngKills, objClock.elapsed(),
+    qInfo("%d kills in %lld ms, the phone book at generation %lld, %d temporary files left", lngKills, objClock.elapsed(),
           lngGeneration, lngHalfNamed);
     QVERIFY(lngGeneration > 0);
 

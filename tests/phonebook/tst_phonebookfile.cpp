@@ -899,6 +899,37 @@ private slots:
         QVERIFY(CatchError([&] { objBook.Restore(objFolders.Path(QStringLiteral("folder.qpb"))); }).Number() != 0);
     }
 
+    void openRemovesWhatAKilledSaveLeftUnderItsTemporaryName()
+    {
+        TestFolders objFolders;
+        const QString strFolder = objFolders.Path(QStringLiteral("book"));
+        QVERIFY(QDir().mkpath(strFolder));
+        const QString strPath = strFolder + QStringLiteral("/book.qpb");
+        WriteBytes(strPath, "\"Ann\",44,\"07700900001\"\r\n");
+        // A save killed while it wrote, or between its write and its rename.
+        WriteBytes(strPath + QStringLiteral(".quillsend-saving"), "\"Ann\",44,\"0770");
+        // Names that are not the program's own stay, whatever they look like.
+        WriteBytes(strPath + QStringLiteral(".Ab12Cd"), "someone else's");
+        const QString strOther = objFolders.Path(QStringLiteral("other.qpb"));
+        WriteBytes(strOther, "kept");
+        const QString strLinkedBook = strFolder + QStringLiteral("/linked.qpb");
+        QVERIFY(QFile::link(strOther, strLinkedBook + QStringLiteral(".quillsend-saving")));
+
+        QSPhoneBook objBook;
+        objBook.OpenPhoneBook(strPath);
+        QCOMPARE(Describe(objBook), QStringList{"Ann|44|07700900001|"});
+        QCOMPARE(QDir(strFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"book.qpb", "book.qpb.Ab12Cd", "book.qpb.lock", "linked.qpb.quillsend-saving"}));
+        // A save leaves nothing beside the file either.
+        AddContact(objBook, QStringLiteral("Bob"), 44, QStringLiteral("07700900002"));
+        objBook.SavePhoneBook();
+        objBook.ClosePhoneBook();
+        QCOMPARE(QDir(strFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"book.qpb", "book.qpb.Ab12Cd", "linked.qpb.quillsend-saving"}));
+        QCOMPARE(ReadBytes(strOther), QByteArray("kept"));
+        QCOMPARE(FileMode(strPath), 0600u);
+    }
+
     void secondWriterIsKeptOut()
     {
         TestFolders objFolders;

@@ -175,6 +175,10 @@ void TestContactProperties::internationalFormat_data()
                                            << "+441";
     QTest::newRow("00 prefix") << 44 << "0033 612345678"
                                << "+33612345678";
+    QTest::newRow("leading bracketed trunk zero") << 44 << "(0)7700-900321"
+                                                  << "+447700900321";
+    QTest::newRow("bracketed zero after the code") << 44 << "+44 (0)7700 900321"
+                                                   << "+447700900321";
     QTest::newRow("letters") << 44 << "abc"
                              << "";
     QTest::newRow("too short") << 44 << "012"

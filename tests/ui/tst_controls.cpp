@@ -1,6 +1,6 @@
-#include "ui/Controls.h"
 #include "core/QSError.h"
 #include "core/Settings.h"
+#include "ui/Controls.h"
 
 #include "ScriptedToolkit.h"
 #include "TestFolders.h"
@@ -103,6 +103,7 @@ private slots:
     void changedHeaderTextStartsANewKey();
     void columnsWithTheSameHeaderShareOneKey();
     void hiddenColumnIsLeftAlone();
+    void dialogLayoutLoadsOnceUntilDone();
 
     void fileDialogs_data();
     void fileDialogs();
@@ -411,6 +412,41 @@ void TestControls::columnWidthsRoundTripByHeaderText()
     const auto lvwLoaded = MakeList({"Group", "Name", "Mobile"}, {50, 50, 50});
     Controls::LoadColumnWidths(lvwLoaded.get());
     QCOMPARE(Widths(*lvwLoaded), (QList<int>{200, 120, 80}));
+}
+
+void TestControls::dialogLayoutLoadsOnceUntilDone()
+{
+    Settings::SaveSetting("dlgResults", "Width", "6000");
+    Settings::SaveSetting("lvwContacts Column Widths", "Name", "1800");
+    QDialog frm;
+    frm.setObjectName(QStringLiteral("dlgResults"));
+    frm.resize(300, 200);
+    const auto lvw = MakeList({"Name", "Mobile"}, {60, 70});
+    bool blnLoaded = false;
+
+    Controls::ShowLayout(&frm, lvw.get(), blnLoaded);
+    QCOMPARE(frm.width(), 400);
+    QCOMPARE(lvw->columnWidth(0), 120);
+
+    // Shown again while open (restored from the task bar): what the user
+    // changed meanwhile stays.
+    frm.resize(500, 200);
+    lvw->setColumnWidth(0, 90);
+    Controls::ShowLayout(&frm, lvw.get(), blnLoaded);
+    QCOMPARE(frm.width(), 500);
+    QCOMPARE(lvw->columnWidth(0), 90);
+
+    Controls::DoneLayout(&frm, lvw.get(), blnLoaded);
+    QVERIFY(!blnLoaded);
+    QCOMPARE(Settings::GetSetting("dlgResults", "Width"), QStringLiteral("7500"));
+    QCOMPARE(Settings::GetSetting("lvwContacts Column Widths", "Name"), QStringLiteral("1350"));
+
+    // Shown after closing: what was saved comes back.
+    frm.resize(300, 200);
+    lvw->setColumnWidth(0, 60);
+    Controls::ShowLayout(&frm, lvw.get(), blnLoaded);
+    QCOMPARE(frm.width(), 500);
+    QCOMPARE(lvw->columnWidth(0), 90);
 }
 
 void TestControls::unusableColumnWidthLeavesOnlyThatColumn()

@@ -791,10 +791,10 @@ void TestPhoneBookFileCommands::importPreviewsContactFiles_data()
     const QString strNoMobile = QStringLiteral(" (no mobile number)");
     const QString strUnknown = QStringLiteral(" (country code not in the table)");
     const QStringList colGoogleContacts{"Jo Jones|44|07700 900123", QStringLiteral("Zoë Ångström|33|612345678"),
-                                        "Kay Kim|44|07700 900456", "07700 900789|44|07700 900789"};
+                                        "Kay Kim|44|07700 900456", "Acme Taxis|44|07700 900789"};
     const QStringList colGoogleRows{"Jo Jones|+447700900123|Work; Friends",
                                     QStringLiteral("Zoë Ångström|+33612345678|"), "Kay Kim|+447700900456|",
-                                    "07700 900789|+447700900789|"};
+                                    "Acme Taxis|+447700900789|"};
     QTest::newRow("Google, newer header") << "google_contacts.csv"
                                           << "5 contacts found, 2 lines skipped." << strTwoOthers
                                           << QStringList{"Ann Beth Archer|+447971001234|Friends"} + colGoogleRows
