@@ -71,16 +71,18 @@ void Save(QWidget &frm, const char *strName)
     // The window manager's frame shows whether the title fits its bar.
     QImage objPicture;
     if (QGuiApplication::platformName() == QLatin1String("xcb") && frm.isWindow()) {
-        for (int lngWait = 0; lngWait < 10; ++lngWait) {
+        // Until the window manager has framed and painted it, for up to 3 s.
+        for (int lngWait = 0; lngWait < 10 || (lngWait < 100 && frm.frameGeometry() == frm.geometry()); ++lngWait) {
             QThread::msleep(30);
             Settle();
         }
         const QRect rctFrame = frm.frameGeometry();
         objPicture =
             frm.screen()->grabWindow(0, rctFrame.x(), rctFrame.y(), rctFrame.width(), rctFrame.height()).toImage();
-    } else {
-        objPicture = frm.grab().toImage();
     }
+    // A window the screen shows nothing of yet is taken from the window itself.
+    if (objPicture.isNull() || objPicture.pixel(objPicture.rect().center()) == qRgb(0, 0, 0))
+        objPicture = frm.grab().toImage();
     if (!objPicture.save(strFile))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(strFile));
     else
