@@ -40,7 +40,8 @@ QString ManyCards(qsizetype lngBytes)
 {
     QString strOut;
     while (strOut.size() < lngBytes)
-        strOut += QString::fromLatin1(kHead) + QStringLiteral("FN:Bob Smith\r\nCATEGORIES:Friends,Work\r\nEND:VCARD\r\n");
+        strOut +=
+            QString::fromLatin1(kHead) + QStringLiteral("FN:Bob Smith\r\nCATEGORIES:Friends,Work\r\nEND:VCARD\r\n");
     return strOut;
 }
 

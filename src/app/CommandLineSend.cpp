@@ -3,10 +3,10 @@
 #include "core/QSError.h"
 #include "core/Toolkit.h"
 #include "core/Utils.h"
-#include "messaging/AccountSettings.h"
+#include "messaging/QSAccount.h"
 #include "messaging/QSMessage.h"
 #include "messaging/QSQuietHttpPoster.h"
-#include "messaging/QSSendCost.h"
+#include "messaging/QSSendOrder.h"
 #include "messaging/Recipients.h"
 #include "messaging/SendingSMS.h"
 #include "numbers/QSCountryList.h"
@@ -88,6 +88,11 @@ Request ParseArguments(const QStringList &aArgs)
     return objRequest;
 }
 
+// What standard input may hold: a message's longest text, each character
+// in the longest UTF-8 form with its line break doubled, and room for the
+// line breaks a script leaves at its end. More is refused unread.
+constexpr qint64 kInputLimit = qint64(QSMessage::MaxMessageLength) * 4 + 4096;
+
 // Standard input as UTF-8, without the line breaks it ends with.
 QString ReadStandardInput()
 {
@@ -97,7 +102,12 @@ QString ReadStandardInput()
     QFile objInput;
     if (!objInput.open(stdin, QIODevice::ReadOnly))
         throw BadArguments{QStringLiteral("Standard input cannot be read.")};
-    QString strText = QString::fromUtf8(objInput.readAll());
+    const QByteArray bytInput = objInput.read(kInputLimit + 1);
+    if (bytInput.size() > kInputLimit)
+        throw BadArguments{QStringLiteral("The text on standard input is longer than a message can hold (%1 "
+                                          "characters at most); nothing was sent.")
+                               .arg(QSMessage::MaxLength())};
+    QString strText = QString::fromUtf8(bytInput);
     while (strText.endsWith(QLatin1Char('\n')) || strText.endsWith(QLatin1Char('\r')))
         strText.chop(1);
     return strText;
@@ -196,6 +206,8 @@ QSContactList ResolveAll(const QSPhoneBook &objPhoneBook, const QStringList &aTo
         } catch (const QSError &objError) {
             throw BadArguments{QStringLiteral("\"") + strTo + QStringLiteral("\": ") + objError.Description()};
         }
+        if (enmFound == Recipients::Found::TooLong)
+            throw BadArguments{Recipients::TooLongText(strTo)};
         if (enmFound == Recipients::Found::Nothing)
             throw BadArguments{QStringLiteral("No contact, group or mobile number is called \"") + strTo +
                                QStringLiteral("\".")};
@@ -239,50 +251,40 @@ int Send(const Request &objRequest)
     const QString strText = objRequest.Text ? *objRequest.Text : ReadStandardInput();
     const QSMessage objMessage = MakeMessage(strText);
 
-    const QString strUsername = AccountSettings::Username();
-    if (strUsername.isEmpty()) {
+    const QSAccount objAccount = QSAccount::Stored();
+    if (objAccount.Username.isEmpty()) {
         PrintError(QStringLiteral("No account is set up. Enter your account details in Quillsend "
                                   "(Tools, Account Details) first."));
         return ExitNoAccount;
     }
-    const QString strPassword = AccountSettings::Password();
-    const QString strReplyEmail = AccountSettings::ReplyEmailAddress();
 
     gCountries.LoadCountries();
     const std::unique_ptr<QSPhoneBook> objPhoneBook = ReadPhoneBook();
     const QSContactList objRecipients = ResolveAll(*objPhoneBook, objRequest.To);
-    if (objRecipients.Count() == 0) {
-        SendingSMS::ShowProblem(QStringLiteral("Group contains no contacts. Message was not sent.") + kCrLf + kCrLf +
-                                QStringLiteral("Please add some contacts to this group."));
-        return ExitNotSent;
-    }
+    const QSSendOrder objOrder(objAccount, objRecipients, objMessage);
 
     RecordingPoster objPoster;
     InstalledPoster objInstalled(&objPoster);
-    const QSSendCost objCost = QSSendCost::Of(objRecipients, objMessage);
-    if (!objRequest.Yes) {
-        // The balance matters only where the parts alone do not ask already.
-        qint32 lngBalance = QSSendCost::UnknownBalance;
-        if (!objCost.NeedsQuestion(QSSendCost::UnknownBalance) && objCost.Messages() > 1) {
-            qint16 intBalance = -1;
-            QString strError;
-            if (SendingSMS::GetBalance(strUsername, strPassword, intBalance, strError) == SendingSMS::CodeSuccess)
-                lngBalance = intBalance;
-        }
-        if (objCost.NeedsQuestion(lngBalance)) {
-            PrintError(objCost.Question(lngBalance) + QStringLiteral(" Nothing was sent: add --yes to send."));
-            return ExitNeedsYes;
-        }
+    // The balance matters only where the cost alone does not ask already.
+    if (!objRequest.Yes && objOrder.BalanceDecides()) {
+        qint16 intBalance = -1;
+        QString strError;
+        SendingSMS::GetBalance(objAccount.Username, objAccount.Password, intBalance, strError);
     }
-
-    QSMessageRequests aRequests = SendingSMS::BuildRequests(objRecipients, objMessage);
-    qint16 intRemaining = -1;
-    SendingSMS::SendRequests(strUsername, strPassword, strReplyEmail, aRequests,
-                             QStringLiteral("To: ") + objRecipients.Name(), intRemaining);
+    // Never a question on a terminal: without --yes, the question is the refusal.
+    const QSSendOutcome objOutcome = objOrder.Send([&](const QString &strQuestion) {
+        if (!objRequest.Yes)
+            PrintError(strQuestion + QStringLiteral(" Nothing was sent: add --yes to send."));
+        return objRequest.Yes;
+    });
+    if (!objOutcome.Attempted)
+        return objOutcome.Declined ? ExitNeedsYes : ExitNotSent;
+    const QSMessageRequests &aRequests = objOutcome.Requests;
+    const qint16 intRemaining = objOutcome.Balance;
 
     const QString strRefusal = objPoster.Answered() ? RefusalReason(objPoster) : QString();
     QTextStream objOut(stdout);
-    const qsizetype lngParts = objCost.Parts();
+    const qsizetype lngParts = objOrder.Cost().Parts();
     qsizetype lngSent = 0, lngNotSent = 0, lngNotConfirmed = 0;
     qsizetype lngAt = 0;
     for (const QSContactPtr &objContact : objRecipients) {
@@ -344,8 +346,9 @@ const char *Usage()
            "    --to R         a contact's or group's name from the phone book, or a mobile\n"
            "                   number; repeat for more recipients\n"
            "    --text T       the message; without it, the text is read from standard input\n"
-           "    --yes          send although it takes more than one message per recipient or\n"
-           "                   more messages than the balance (else nothing is sent)\n"
+           "    --yes          send although it takes more messages than the balance, or\n"
+           "                   more than Account Details asks about (10 unless set)\n"
+           "                   (else nothing is sent)\n"
            "                   Prints one line per recipient (name, number, result) and a\n"
            "                   summary. Exit codes: 0 every message sent, 1 some not sent,\n"
            "                   2 bad arguments, 3 some not confirmed by the gateway (none\n"

@@ -67,17 +67,4 @@ QString CsvFieldText(QByteArrayView bytLine, const CsvField &objField, LineEncod
 // book file's fields are read so.
 qsizetype CsvFieldTextInto(QByteArrayView bytLine, const CsvField &objField, LineEncoding enmEncoding, char16_t *pOut);
 
-// The gateway's encodings: the form field is percent-encoded, the request
-// document's texts XML-escaped. Percent-encoding writes the Windows-1252
-// byte of each character, and a numeric character reference for one that
-// has none; its output is ASCII, so the byte forms are the wire's own bytes.
-QString UrlEncode(const QString &strText);
-QByteArray UrlEncodeBytes(QStringView strText);
-void AppendUrlEncoded(QByteArray &bytOut, QStringView strText);
-QString XmlEscape(const QString &strText);
-void AppendXmlEscaped(QString &strOut, QStringView strText);
-// UrlEncode(XmlEscape(strText)) in one pass: a document's texts straight
-// into the form body.
-void AppendUrlEncodedXmlEscaped(QByteArray &bytOut, QStringView strText);
-
 } // namespace Encodings

@@ -11,5 +11,10 @@ QString Username();
 // "" when the stored value cannot be decrypted.
 QString Password();
 QString ReplyEmailAddress();
+// The number of messages a send may take before the user is asked first; 0
+// asks before every send. QSSendCost::DefaultAskAbove while none is stored,
+// or when what is stored is no such number.
+qint32 AskAboveMessages();
+void SetAskAboveMessages(qint32 lngMessages);
 
 } // namespace AccountSettings

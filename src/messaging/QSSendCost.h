@@ -22,12 +22,18 @@ public:
     qint64 Parts() const { return m_lngParts; }
     qint64 Messages() const { return m_lngRecipients * m_lngParts; }
 
-    // More than one part for each recipient, or more messages than the
-    // balance; one message to one recipient goes at once, and a send with no
-    // recipient posts nothing to ask about.
-    bool NeedsQuestion(qint32 lngBalance) const;
+    // The number of messages above which the user is asked unless set otherwise.
+    static constexpr qint32 DefaultAskAbove = 10;
+
+    // More messages than lngAskAbove (0: every send is asked about), or more
+    // than the balance when one is known; a send with no recipient posts
+    // nothing to ask about.
+    bool NeedsQuestion(qint32 lngBalance, qint32 lngAskAbove) const;
+    // Whether a balance, once known, could make NeedsQuestion true.
+    bool BalanceDecides(qint32 lngAskAbove) const;
     // "This will send N messages (R recipients × P parts); your balance is B."
-    // with "unknown" for B while no balance is known.
+    // with "unknown" for B while no balance is known, and each count of one
+    // in the singular ("1 recipient", "1 part").
     QString Question(qint32 lngBalance) const;
 
 private:

@@ -1,65 +1,44 @@
 #pragma once
 
-#include "messaging/QSMessage.h"
-#include "messaging/QSMessageRequest.h"
+#include "messaging/QSAccount.h"
+#include "messaging/QSRetryChoice.h"
+#include "messaging/QSSendOutcome.h"
+#include "messaging/SendingSMSProtocol.h"
 
 #include <QString>
 
-class QSContactList;
-
-// The gateway protocol: one XML document posted as the form field "XML=",
-// answered by a short text of tags. A send carries every part for every
-// recipient; a balance request carries the credentials only.
+// The send itself: posts through the installed post window, records every
+// send in the history, and tells the user in message boxes, or in the send
+// results window when some messages failed. Windows reach a send through
+// QSSendOrder, which asks the cost question first.
 namespace SendingSMS {
 
-// Result codes of an exchange; the gateway's own error codes share the range.
-constexpr qint32 CodeCanceled = -1;
-constexpr qint32 CodeSuccess = 0;
-constexpr qint32 CodeTransferFailed = 1;
-constexpr qint32 CodeEmptyResponse = 2;
-constexpr qint32 CodeLogonRefused = 5;
-constexpr qint32 CodeSomeFailed = 6;
+// Posts the requests, records them with strDescription, shows what went
+// wrong, and returns what happened, with the requests the user chose in the
+// send results window to send again (the caller sends those, after this).
+QSSendOutcome Post(const QSAccount &objAccount, QSMessageRequests aRequests, const QString &strDescription);
 
-// Sends every part of objMessage to every contact and reports the outcome in
-// message boxes (or the send results window when some messages failed).
-// true only for a complete success; intMessagesRemaining is the reported
-// balance, -1 when none.
+// Sends every part of objMessage to every contact without a cost question,
+// as QSSendOrder does. true only for a complete success;
+// intMessagesRemaining is the reported balance, -1 when none. A retry chosen
+// in the results window is not sent.
 bool SendMessage(const QString &strUsername, const QString &strPassword, const QString &strReplyEmail,
                  const QSContactList &objRecipients, const QSMessage &objMessage, qint16 &intMessagesRemaining);
-// The same for requests already made; strDescription names the recipients.
-bool SendRequests(const QString &strUsername, const QString &strPassword, const QString &strReplyEmail,
-                  QSMessageRequests &aRequests, const QString &strDescription, qint16 &intMessagesRemaining);
 
 // The result code; shows nothing.
 qint32 GetBalance(const QString &strUsername, const QString &strPassword, qint16 &intBalance, QString &strError);
 
-void ShowSendResults(const QSMessageRequests &aRequests);
+// The balance the gateway last reported in this run, to a send or a balance
+// request: what every cost question asks against. -1 until one has.
+qint32 KnownBalance();
+// After the account changed: the balance reported was another account's.
+void ForgetBalance();
 
-// Contact by contact in list order, part by part for each.
-QSMessageRequests BuildRequests(const QSContactList &objRecipients, const QSMessage &objMessage);
-QString BuildRequestXml(const QSMessageRequests &aRequests, const QString &strReplyEmail, const QString &strUsername,
-                        const QString &strPassword);
-QString BuildBalanceXml(const QString &strUsername, const QString &strPassword);
-// "XML=" + the percent-encoded document: the body as it goes on the wire.
-QByteArray FormParameters(const QString &strDocument);
-// FormParameters(BuildRequestXml(...)), written in one pass without the document as text.
-QByteArray BuildRequestForm(const QSMessageRequests &aRequests, const QString &strReplyEmail,
-                            const QString &strUsername, const QString &strPassword);
+// Shows the send results window, if one is installed, and returns what the
+// user chose there to send again.
+QSRetryChoice ShowSendResults(const QSMessageRequests &aRequests);
 
-// 6 when any request was refused or got no result ("N messages failed out of"
-// the number of requests); 0 only when every request was accepted.
-qint32 CheckGatewayResponse(const QString &strResponse, QString &strError, qint16 &intBalance,
-                            QSMessageRequests &aRequests);
-// The result count is 32 bits: a send to a large group has more than 32,767 requests.
-qint32 ParseGatewayResponse(const QString &strResponse, QString &strError, QSMessageRequests &aRequests,
-                            qint32 &lngResultCount, qint16 &intBalance);
-QSMessageResponse ParseMessageResult(const QString &strText);
-
-// Major, first three digits of minor + "000", last four of "0000" + revision:
-// 2.3.138 gives 23000138.
-qint32 VersionNumber();
 // An exclamation box with an OK button, the way the send reports a problem.
 void ShowProblem(const QString &strText);
-qint32 VersionNumber(int lngMajor, int lngMinor, int lngRevision);
 
 } // namespace SendingSMS

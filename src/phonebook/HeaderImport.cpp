@@ -158,8 +158,7 @@ Columns FindColumns(const std::vector<QStringView> &colHeader)
             fnFirst(objColumns.lngMiddle, lngIndex);
         } else if (strName == u"last name" || strName == u"family name") {
             fnFirst(objColumns.lngFamily, lngIndex);
-        } else if (strName == u"organization name" || strName == u"organization 1 - name" ||
-                   strName == u"company") {
+        } else if (strName == u"organization name" || strName == u"organization 1 - name" || strName == u"company") {
             fnFirst(objColumns.lngOrganisation, lngIndex);
         } else if (strName == u"country" || strName == u"country code") {
             fnFirst(objColumns.lngCountry, lngIndex);

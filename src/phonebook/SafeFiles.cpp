@@ -104,36 +104,34 @@ void WriteAll(const QString &strFileName, const QByteArrayList &colPieces, const
     // kill leaves there is known for certain as a save's and can go.
     const QString strTemporary = TemporaryName(strTarget);
     const QByteArray bytTemporary = QFile::encodeName(strTemporary);
-    const int intHandle = ::open(bytTemporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Made afresh, so that a leftover's permissions are not taken over; a new
+    // file that is not private gets what any new file of this user gets.
+    ::unlink(bytTemporary.constData());
+    const bool blnSetMode = blnPrivate || blnExists;
+    const int intHandle = ::open(bytTemporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                 blnSetMode ? 0600 : 0666);
     if (intHandle < 0) {
         const int intError = errno;
-        throw QSError(intError == EACCES || intError == EPERM || intError == EROFS ? QSError::PermissionDenied
-                                                                                    : QSError::PathFileAccessError,
-                      strSource,
-                      QStringLiteral("Could not write %1: %2").arg(strFileName, QString::fromLocal8Bit(strerror(intError))));
+        throw QSError(
+            intError == EACCES || intError == EPERM || intError == EROFS ? QSError::PermissionDenied
+                                                                         : QSError::PathFileAccessError,
+            strSource,
+            QStringLiteral("Could not write %1: %2").arg(strFileName, QString::fromLocal8Bit(strerror(intError))));
     }
     // Any failure from here on takes the temporary file away again.
     const auto fnFail = [&](const QSError &objError) {
         ::unlink(bytTemporary.constData());
         throw objError;
     };
-    // An existing file keeps its permissions; a new one gets what a new file
-    // of this user gets, and a private one is the owner's alone.
-    mode_t intMode = 0600;
-    if (!blnPrivate) {
-        if (blnExists) {
-            intMode = objOld.st_mode & 07777;
-        } else {
-            const mode_t intMask = ::umask(0);
-            ::umask(intMask);
-            intMode = 0666 & ~intMask;
-        }
-    }
-    if (::fchmod(intHandle, intMode) != 0) {
+    // A private file is the owner's alone; another existing one keeps its
+    // permissions.
+    const mode_t intMode = blnPrivate ? 0600 : objOld.st_mode & 07777;
+    if (blnSetMode && ::fchmod(intHandle, intMode) != 0) {
         const int intError = errno;
         ::close(intHandle);
-        fnFail(QSError(QSError::PermissionDenied, strSource,
-                       QStringLiteral("Could not write %1: %2").arg(strFileName, QString::fromLocal8Bit(strerror(intError)))));
+        fnFail(QSError(
+            QSError::PermissionDenied, strSource,
+            QStringLiteral("Could not write %1: %2").arg(strFileName, QString::fromLocal8Bit(strerror(intError)))));
     }
     QFile objFile;
     if (!objFile.open(intHandle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
@@ -175,8 +173,9 @@ void WriteAll(const QString &strFileName, const QByteArrayList &colPieces, const
     objFile.close();
     if (::rename(bytTemporary.constData(), bytTarget.constData()) != 0) {
         const int intError = errno;
-        fnFail(QSError(QSError::DeviceIoError, strSource,
-                       QStringLiteral("Could not write %1: %2").arg(strFileName, QString::fromLocal8Bit(strerror(intError)))));
+        fnFail(QSError(
+            QSError::DeviceIoError, strSource,
+            QStringLiteral("Could not write %1: %2").arg(strFileName, QString::fromLocal8Bit(strerror(intError)))));
     }
     // The file is whole and in place: a folder that cannot be synced (a file
     // system that does not sync folders) costs the new name only on a power

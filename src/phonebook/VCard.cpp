@@ -255,10 +255,19 @@ void ReadProperty(const Property &objProperty, Card &objCard)
             objCard.lngCell = objCard.colNumbers.size();
         objCard.colNumbers << strNumber;
     } else if (strName.compare(u"CATEGORIES", Qt::CaseInsensitive) == 0) {
-        for (QStringView strPart : SplitUnescaped(objProperty.strValue, u",;")) {
-            const QString strGroup = TextValue(objProperty, strPart);
-            if (!strGroup.isEmpty() && !objCard.colGroups.contains(strGroup))
-                objCard.colGroups << strGroup;
+        // Items are separated by ","; older writers use ";" as well. An
+        // empty item between commas is the group named "", as in the phone
+        // book's own file (the export writes it so); one that only a ";"
+        // marks off is the older writers' spare separator.
+        for (QStringView strItem : SplitUnescaped(objProperty.strValue, u",")) {
+            const QList<QStringView> colParts = SplitUnescaped(strItem, u";");
+            for (QStringView strPart : colParts) {
+                if (strPart.isEmpty() && colParts.size() > 1)
+                    continue;
+                const QString strGroup = TextValue(objProperty, strPart);
+                if (!objCard.colGroups.contains(strGroup))
+                    objCard.colGroups << strGroup;
+            }
         }
     }
 }
@@ -462,14 +471,16 @@ QByteArray Write(const QSPhoneBook &objPhoneBook)
         if (!strMobile.isEmpty())
             AppendFolded(bytOut, "TEL;TYPE=CELL:" + strMobile.toUtf8());
         QByteArray bytGroups;
+        bool blnAnyGroup = false;
         for (const QSGroup *objGroup : objContact->GroupMembership()) {
             if (objGroup == objAll)
                 continue;
-            if (!bytGroups.isEmpty())
+            if (blnAnyGroup)
                 bytGroups += ',';
             bytGroups += Escaped(objGroup->Name());
+            blnAnyGroup = true;
         }
-        if (!bytGroups.isEmpty())
+        if (blnAnyGroup)
             AppendFolded(bytOut, "CATEGORIES:" + bytGroups);
         bytOut += "END:VCARD\r\n";
     }

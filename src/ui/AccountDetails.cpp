@@ -1,11 +1,12 @@
 #include "ui/AccountDetails.h"
+#include "ui/Accessibility.h"
 
-#include "core/Encodings.h"
 #include "core/PasswordStore.h"
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
 #include "messaging/AccountSettings.h"
+#include "messaging/GatewayEncodings.h"
 #include "messaging/SendingSMS.h"
 #include "messaging/ServerAddress.h"
 #include "numbers/EmailAddresses.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -61,15 +63,18 @@ AccountDetails::AccountDetails(QWidget *objParent) : QDialog(objParent)
     txtUserName = new QLineEdit(fraMyAccount);
     txtUserName->setObjectName(QStringLiteral("txtUserName"));
     lblUsername->setBuddy(txtUserName);
+    Accessibility::NameBuddyAfterLabel(lblUsername);
     QLabel *lblPassword = MakeLabel(QStringLiteral("lblPassword"), QStringLiteral("&Password:"), fraMyAccount);
     txtPassword = new QLineEdit(fraMyAccount);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
     lblPassword->setBuddy(txtPassword);
+    Accessibility::NameBuddyAfterLabel(lblPassword);
     QLabel *Label1 = MakeLabel(QStringLiteral("Label1"), QStringLiteral("Reply-To Email:"), fraMyAccount);
     txtEmail = new QLineEdit(fraMyAccount);
     txtEmail->setObjectName(QStringLiteral("txtEmail"));
     Label1->setBuddy(txtEmail);
+    Accessibility::NameBuddyAfterLabel(Label1);
     QLabel *Label3 = MakeLabel(QStringLiteral("Label3"),
                                QStringLiteral("Replies to your messages are forwarded to this email address. If left "
                                               "blank, replies are sent to the email address you gave when you opened "
@@ -95,6 +100,22 @@ AccountDetails::AccountDetails(QWidget *objParent) : QDialog(objParent)
     objAccount->setColumnStretch(1, 1);
     objLayout->addWidget(fraMyAccount);
 
+    // How many messages a send may take before the cost is asked about.
+    auto *objAskAbove = new QHBoxLayout;
+    QLabel *lblAskAbove =
+        MakeLabel(QStringLiteral("lblAskAbove"), QStringLiteral("&Ask before sending more than"), this);
+    spnAskAbove = new QSpinBox(this);
+    spnAskAbove->setObjectName(QStringLiteral("spnAskAbove"));
+    spnAskAbove->setRange(0, 999999);
+    spnAskAbove->setToolTip(QStringLiteral("0 asks before every send"));
+    lblAskAbove->setBuddy(spnAskAbove);
+    QLabel *lblAskAboveUnit =
+        MakeLabel(QStringLiteral("lblAskAboveUnit"), QStringLiteral("messages (0: always ask)"), this);
+    objAskAbove->addWidget(lblAskAbove);
+    objAskAbove->addWidget(spnAskAbove);
+    objAskAbove->addWidget(lblAskAboveUnit, 1);
+    objLayout->addLayout(objAskAbove);
+
     auto *fraNewUsers = new QGroupBox(QStringLiteral("Open an Account"), this);
     fraNewUsers->setObjectName(QStringLiteral("fraNewUsers"));
     auto *objNewUsers = new QHBoxLayout(fraNewUsers);
@@ -103,6 +124,8 @@ AccountDetails::AccountDetails(QWidget *objParent) : QDialog(objParent)
                   QStringLiteral("To open an account, please buy messages from the Quillsend website:"), fraNewUsers);
     Label2->setWordWrap(true);
     cmdOpenAccount = MakeButton(QStringLiteral("cmdOpenAccount"), QStringLiteral("&Buy Messages..."), fraNewUsers);
+    // Two buttons read the same; the description tells this one from the account's own.
+    cmdOpenAccount->setAccessibleDescription(QStringLiteral("Open an account"));
     objNewUsers->addWidget(Label2, 1);
     objNewUsers->addWidget(cmdOpenAccount, 0, Qt::AlignBottom);
     objLayout->addWidget(fraNewUsers);
@@ -120,7 +143,8 @@ AccountDetails::AccountDetails(QWidget *objParent) : QDialog(objParent)
     setTabOrder(txtPassword, txtEmail);
     setTabOrder(txtEmail, cmdBuyMessages);
     setTabOrder(cmdBuyMessages, cmdBalance);
-    setTabOrder(cmdBalance, cmdOpenAccount);
+    setTabOrder(cmdBalance, spnAskAbove);
+    setTabOrder(spnAskAbove, cmdOpenAccount);
     setTabOrder(cmdOpenAccount, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
 
@@ -145,6 +169,9 @@ QString AccountDetails::Username() const
 
 void AccountDetails::SetUsername(const QString &strUsername)
 {
+    // A balance reported before belongs to the account that was.
+    if (strUsername != Username())
+        SendingSMS::ForgetBalance();
     Settings::SaveSetting(kSection, kUsernameKey, strUsername);
 }
 
@@ -155,6 +182,8 @@ QString AccountDetails::Password() const
 
 void AccountDetails::SetPassword(const QString &strPassword)
 {
+    if (strPassword != Password())
+        SendingSMS::ForgetBalance();
     PasswordStore::Write(kSection, kPasswordKey, strPassword);
 }
 
@@ -181,8 +210,9 @@ void AccountDetails::BuyMessages()
         Toolkit::OpenDocument(ServerAddress::OrderURL());
         return;
     }
-    Toolkit::OpenDocument(ServerAddress::OrderURL() + QStringLiteral("?username=") + Encodings::UrlEncode(strUsername) +
-                          QStringLiteral("&email=") + Encodings::UrlEncode(strReply));
+    Toolkit::OpenDocument(ServerAddress::OrderURL() + QStringLiteral("?username=") +
+                          GatewayEncodings::UrlEncode(strUsername) + QStringLiteral("&email=") +
+                          GatewayEncodings::UrlEncode(strReply));
 }
 
 template <typename Fn> bool AccountDetails::Stored(Fn fnWrite)
@@ -203,6 +233,7 @@ void AccountDetails::FormLoad()
     txtPassword->setText(Password());
     const QString strReply = ReplyEmailAddress();
     txtEmail->setText(strReply.isEmpty() ? EmailHint() : strReply);
+    spnAskAbove->setValue(AccountSettings::AskAboveMessages());
     m_blnLoading = false;
     const QString strUsername = Username();
     if (txtUserName->text() == strUsername)
@@ -258,6 +289,7 @@ void AccountDetails::accept()
     }
     if (!Stored([&] {
             SetReplyEmailAddress(strReply);
+            AccountSettings::SetAskAboveMessages(spnAskAbove->value());
             SetUsername(txtUserName->text());
             SetPassword(txtPassword->text());
         }))

@@ -4,6 +4,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 // The modal dialog that edits the gateway account, and the program's one
 // accessor for the "Account" settings: the three properties read and write
@@ -53,6 +54,7 @@ private:
     QLineEdit *txtUserName = nullptr;
     QLineEdit *txtPassword = nullptr;
     QLineEdit *txtEmail = nullptr;
+    QSpinBox *spnAskAbove = nullptr;
     QPushButton *cmdBuyMessages = nullptr;
     QPushButton *cmdBalance = nullptr;
     QPushButton *cmdOpenAccount = nullptr;

@@ -1,13 +1,14 @@
 #include "ui/Compose.h"
+#include "ui/Accessibility.h"
 
 #include "core/HelpPages.h"
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
-#include "messaging/QSSendCost.h"
+#include "messaging/QSSendOrder.h"
+#include "messaging/Recipients.h"
 #include "messaging/SendingSMS.h"
 #include "messaging/ServerAddress.h"
-#include "numbers/PhoneNumbers.h"
 #include "phonebook/QSContactList.h"
 #include "ui/About.h"
 #include "ui/AccountDetails.h"
@@ -116,6 +117,7 @@ void Compose::BuildControls()
     Place(cboTo, 480, 120, 2775, 315);
     connect(cboTo, &QComboBox::editTextChanged, this, &Compose::RecipientTextChanged);
     Label1->setBuddy(cboTo);
+    Accessibility::NameBuddyAfterLabel(Label1);
 
     cmdPhoneBook = new QPushButton(QStringLiteral("&Phone Book..."), m_picClient);
     cmdPhoneBook->setObjectName(QStringLiteral("cmdPhoneBook"));
@@ -126,6 +128,7 @@ void Compose::BuildControls()
     txtTextMessage = new QPlainTextEdit(m_picClient);
     txtTextMessage->setObjectName(QStringLiteral("txtTextMessage"));
     txtTextMessage->setToolTip(QStringLiteral("Enter your text message here"));
+    txtTextMessage->setAccessibleName(QStringLiteral("Text message"));
     txtTextMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtTextMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtTextMessage->setTabChangesFocus(true);
@@ -140,6 +143,7 @@ void Compose::BuildControls()
 
     StatusBar = new QLabel(m_picClient);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setAccessibleDescription(QStringLiteral("Status"));
     StatusBar->setFrameShape(QFrame::Panel);
     StatusBar->setFrameShadow(QFrame::Sunken);
     StatusBar->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -211,8 +215,10 @@ void Compose::FormLoad()
 bool Compose::event(QEvent *objEvent)
 {
     // Also after every dialog or window above it closes, so changes made in
-    // the phone book window show up here.
-    if (objEvent->type() == QEvent::WindowActivate)
+    // the phone book window show up here. And when shown: a compositor may
+    // leave a new window unactivated (a headless one always does), and a name
+    // typed then must still find its contact.
+    if (objEvent->type() == QEvent::WindowActivate || objEvent->type() == QEvent::Show)
         FillRecipients(PhoneBook::Instance().ReadOnlyPhoneBook());
     return QMainWindow::event(objEvent);
 }
@@ -270,7 +276,12 @@ void Compose::FirstShow()
     if (!isVisible())
         return;
     Controls::LoadFormPosition(this);
-    ShowBalance();
+    // A first start shows where the account goes, in place of the prompt
+    // for a text; a text kept from before keeps its count.
+    if (!m_dlgAccount->Username().isEmpty())
+        ShowBalance();
+    else if (TextMessage().isEmpty())
+        SetStatus(QStringLiteral("No account: Tools \u25B8 Account Details"));
 }
 
 void Compose::FillRecipients(const QSPhoneBook &objPhoneBook)
@@ -435,7 +446,6 @@ void Compose::ShowBalance()
     QString strError;
     if (SendingSMS::GetBalance(strUsername, m_dlgAccount->Password(), intBalance, strError) ==
         SendingSMS::CodeSuccess) {
-        m_lngBalance = intBalance;
         SetStatus(QString::number(intBalance) + QStringLiteral(" Messages Remaining"));
     }
 }
@@ -443,8 +453,10 @@ void Compose::ShowBalance()
 bool Compose::ResolveRecipient(QSContactList &objRecipients)
 {
     PhoneBook &frmPhoneBook = PhoneBook::Instance();
-    const int lngIndex = Controls::ComboSelectedIndex(cboTo);
-    if (lngIndex != -1) {
+    const QString strTyped = cboTo->currentText();
+    // An item picked from the list is that item, though others may share its name.
+    const int lngIndex = cboTo->currentIndex();
+    if (lngIndex >= 0 && cboTo->itemText(lngIndex) == strTyped) {
         const qint32 lngNumber = m_objRecipients->Number(lngIndex);
         if (lngNumber >= 0) {
             const QSContactPtr objContact = frmPhoneBook.GetContact(lngNumber);
@@ -455,24 +467,28 @@ bool Compose::ResolveRecipient(QSContactList &objRecipients)
         }
         return true;
     }
-    const QString strTyped = cboTo->currentText();
+    // Typed text is read as the command line reads it.
+    const Recipients::Match objMatch = Recipients::Find(frmPhoneBook.ReadOnlyPhoneBook(), strTyped);
+    switch (objMatch.Kind) {
+    case Recipients::Found::Contact:
+        objRecipients.SetName(objMatch.Contact->Name());
+        objRecipients.Add(*objMatch.Contact);
+        return true;
+    case Recipients::Found::Group: objRecipients = objMatch.Group->ContactList(); return true;
+    case Recipients::Found::TooLong:
+        Toolkit::MsgBox(Recipients::TooLongText(strTyped), Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
+        return false;
+    case Recipients::Found::Number:
+    case Recipients::Found::Nothing: break;
+    }
     const QSContactPtr objContact = QSContact::Create();
     if (!frmPhoneBook.EditContact(*objContact, true, strTyped,
-                                  PhoneNumbers::IsMobileNumber(strTyped) ? strTyped : QString(), false))
+                                  objMatch.Kind == Recipients::Found::Number ? strTyped : QString(), false))
         return false;
     FillRecipients(frmPhoneBook.ReadOnlyPhoneBook());
     objRecipients.SetName(objContact->Name());
     objRecipients.Add(*objContact);
     return true;
-}
-
-bool Compose::ConfirmCost(const QSContactList &objRecipients)
-{
-    const QSSendCost objCost = QSSendCost::Of(objRecipients, m_objMessage);
-    if (!objCost.NeedsQuestion(m_lngBalance))
-        return true;
-    return Toolkit::Ask(objCost.Question(m_lngBalance), QStringLiteral("Send"), QStringLiteral("Cancel")) ==
-           Toolkit::Answer::Yes;
 }
 
 void Compose::SendCommand()
@@ -493,27 +509,28 @@ void Compose::SendCommand()
                                    "\"Quillsend Account\".\r\n\r\nDo you want to buy messages online now?"),
                     Toolkit::Buttons::YesNo, Toolkit::Icon::Information) == Toolkit::Answer::Yes)
                 m_dlgAccount->BuyMessages();
-            blnCancelled = true;
+            // Either answer leads to where the account is entered; once it
+            // is, the send the user asked for goes on.
+            if (!ShowAccount() || m_dlgAccount->Username().isEmpty())
+                blnCancelled = true;
         }
-        if (!blnCancelled)
-            blnCancelled = !ConfirmCost(objRecipients);
+        QSSendOutcome objOutcome;
+        if (!blnCancelled) {
+            const QSSendOrder objOrder(
+                {m_dlgAccount->Username(), m_dlgAccount->Password(), m_dlgAccount->ReplyEmailAddress()}, objRecipients,
+                m_objMessage);
+            objOutcome = objOrder.SendWithRetries(&QSSendOrder::AskInBox);
+            blnCancelled = objOutcome.Declined;
+        }
         if (blnCancelled) {
             SetStatus(QStringLiteral("Sending cancelled!"));
         } else {
-            Toolkit::DoEvents();
-            const QString strUsername = m_dlgAccount->Username();
-            const QString strPassword = m_dlgAccount->Password();
-            const QString strReplyEmail = m_dlgAccount->ReplyEmailAddress();
-            qint16 intRemaining = -1;
-            QString strStatus = SendingSMS::SendMessage(strUsername, strPassword, strReplyEmail, objRecipients,
-                                                        m_objMessage, intRemaining)
-                                    ? QStringLiteral("Message sent")
-                                    : QStringLiteral("Message failed");
-            if (intRemaining >= 0) {
-                m_lngBalance = intRemaining;
+            // The last send the user started: a send again chosen in its results window comes after the first.
+            QString strStatus =
+                objOutcome.Succeeded() ? QStringLiteral("Message sent") : QStringLiteral("Message failed");
+            if (objOutcome.Balance >= 0)
                 strStatus +=
-                    QStringLiteral(". ") + QString::number(intRemaining) + QStringLiteral(" messages remaining");
-            }
+                    QStringLiteral(". ") + QString::number(objOutcome.Balance) + QStringLiteral(" messages remaining");
             SetStatus(strStatus);
         }
     } catch (const QSError &objError) {
@@ -530,9 +547,15 @@ void Compose::ShowPhoneBook()
     frmPhoneBook.activateWindow();
 }
 
-void Compose::ShowAccount()
+bool Compose::ShowAccount()
 {
-    m_dlgAccount->exec();
+    if (m_dlgAccount->exec() != QDialog::Accepted)
+        return false;
+    // An account just entered has its balance asked for at once, so the
+    // next cost question knows it and the status shows it.
+    if (SendingSMS::KnownBalance() < 0)
+        ShowBalance();
+    return true;
 }
 
 void Compose::ShowHistory()

@@ -52,10 +52,9 @@ private:
     void ShowBalance();
     void SendCommand();
     bool ResolveRecipient(QSContactList &objRecipients);
-    // false when the user would rather not send what it costs.
-    bool ConfirmCost(const QSContactList &objRecipients);
     void ShowPhoneBook();
-    void ShowAccount();
+    // false when the dialog was cancelled.
+    bool ShowAccount();
     void ShowHistory();
     void ShowAbout();
     void OnlineHelp();
@@ -69,9 +68,6 @@ private:
     bool m_blnSettingText = false; // the handler itself is changing the message box
     int m_lngChangePos = 0;        // where the message box's last change began
     int m_lngChangeAdded = 0;      // and how much it put in
-    // The balance the gateway last reported, at the first show or after a
-    // send; -1 until one has been.
-    qint32 m_lngBalance = -1;
 
     AccountDetails *m_dlgAccount = nullptr;
     QSRecipientsModel *m_objRecipients = nullptr;

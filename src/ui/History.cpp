@@ -1,7 +1,9 @@
 #include "ui/History.h"
 
+#include "core/QSError.h"
 #include "core/Toolkit.h"
 #include "messaging/QSSendHistory.h"
+#include "messaging/QSSendOrder.h"
 #include "ui/Controls.h"
 #include "ui/ListColumns.h"
 #include "ui/QSHistoryModel.h"
@@ -151,11 +153,15 @@ void History::ExportClicked()
 
 void History::SendAgainClicked()
 {
-    QSMessageRequests aAgain;
-    QString strDescription;
-    if (!SendAgain::Offer(this, m_aShown, aAgain, strDescription))
+    QSRetryChoice objChoice;
+    if (!SendAgain::Offer(this, m_aShown, objChoice))
         return;
-    SendAgain::Send(aAgain, strDescription);
+    try {
+        QSSendOrder(QSAccount::Stored(), objChoice.Requests, objChoice.Description)
+            .SendWithRetries(&QSSendOrder::AskInBox);
+    } catch (const QSError &objError) {
+        Toolkit::MsgBox(objError.Description(), Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
+    }
     // The new send is recorded: it comes first.
     m_objModel->Refresh();
     SelectNewest();

@@ -1,12 +1,6 @@
 #include "ui/SendAgain.h"
 
-#include "core/QSError.h"
-#include "core/Toolkit.h"
-#include "messaging/AccountSettings.h"
-#include "messaging/QSSendCost.h"
-#include "messaging/QSSendHistory.h"
 #include "messaging/Retry.h"
-#include "messaging/SendingSMS.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,37 +103,13 @@ bool SendAgain::HasAnyToOffer(const QSMessageRequests &aRequests)
     return false;
 }
 
-bool SendAgain::Offer(QWidget *objOwner, const QSMessageRequests &aRequests, QSMessageRequests &aAgain,
-                      QString &strDescription)
+bool SendAgain::Offer(QWidget *objOwner, const QSMessageRequests &aRequests, QSRetryChoice &objChoice)
 {
     SendAgain dlgSendAgain(aRequests, objOwner);
     if (dlgSendAgain.exec() != QDialog::Accepted)
         return false;
     const QList<QSRecipientOutcome> aChosen = dlgSendAgain.Chosen();
-    aAgain = Retry::BuildRequests(aRequests, aChosen);
-    strDescription = Retry::Description(aChosen);
-    return !aAgain.isEmpty();
-}
-
-bool SendAgain::Send(QSMessageRequests aAgain, const QString &strDescription)
-{
-    const qint64 lngRecipients = Retry::Recipients(aAgain).size();
-    if (lngRecipients == 0)
-        return false;
-    // Asked as before any send, against the balance the gateway last reported.
-    const QSSendCost objCost = QSSendCost::Of(lngRecipients, aAgain.size() / lngRecipients);
-    const QList<QSSendSummary> aLast = QSSendHistory::Shared().Sends(QString(), 0, 1);
-    const qint32 lngBalance = aLast.isEmpty() ? QSSendCost::UnknownBalance : qint32(aLast.first().Balance);
-    if (objCost.NeedsQuestion(lngBalance) && Toolkit::Ask(objCost.Question(lngBalance), QStringLiteral("Send"),
-                                                          QStringLiteral("Cancel")) != Toolkit::Answer::Yes)
-        return false;
-    try {
-        qint16 intRemaining = -1;
-        Toolkit::DoEvents();
-        return SendingSMS::SendRequests(AccountSettings::Username(), AccountSettings::Password(),
-                                        AccountSettings::ReplyEmailAddress(), aAgain, strDescription, intRemaining);
-    } catch (const QSError &objError) {
-        Toolkit::MsgBox(objError.Description(), Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
-        return false;
-    }
+    objChoice.Requests = Retry::BuildRequests(aRequests, aChosen);
+    objChoice.Description = Retry::Description(aChosen);
+    return !objChoice.IsEmpty();
 }

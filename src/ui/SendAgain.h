@@ -2,6 +2,7 @@
 
 #include "messaging/QSMessageRequest.h"
 #include "messaging/QSRecipientOutcome.h"
+#include "messaging/QSRetryChoice.h"
 
 #include <QDialog>
 
@@ -24,14 +25,9 @@ public:
 
     // true when some recipient's message was refused or not confirmed.
     static bool HasAnyToOffer(const QSMessageRequests &aRequests);
-    // Shows the window; on Send, aAgain receives the requests to send and
-    // strDescription what the post window shows. false when cancelled.
-    static bool Offer(QWidget *objOwner, const QSMessageRequests &aRequests, QSMessageRequests &aAgain,
-                      QString &strDescription);
-    // Asks the cost question as a send from Compose does, then sends them
-    // through the program's send path with the stored account, which records
-    // them too; true for a complete success.
-    static bool Send(QSMessageRequests aAgain, const QString &strDescription);
+    // Shows the window; on Send, objChoice receives the requests to send and
+    // what the post window shows. false when cancelled. Sends nothing.
+    static bool Offer(QWidget *objOwner, const QSMessageRequests &aRequests, QSRetryChoice &objChoice);
 
 private:
     void UpdateSendButton();

@@ -66,6 +66,17 @@ QString StatusText(Status enmStatus)
     return QString();
 }
 
+// What the status picture shows, for those who cannot see it.
+QString StatusIconDescription(Status enmStatus)
+{
+    switch (enmStatus) {
+    case Status::Sent: return QStringLiteral("Tick: the gateway took the message");
+    case Status::NotSent: return QStringLiteral("Cross: the gateway refused the message");
+    case Status::NotConfirmed: return QStringLiteral("Question mark: the gateway did not confirm the message");
+    }
+    return QString();
+}
+
 QString StatusIconKey(Status enmStatus)
 {
     switch (enmStatus) {
@@ -98,6 +109,7 @@ SendResults::SendResults(QWidget *objParent)
     lblWhatHappened->setGeometry(Px(720), Px(120), Px(6000), Px(480));
 
     lvwSendResults = MakeResultsList(this, QStringLiteral("lvwSendResults"));
+    lvwSendResults->setAccessibleName(QStringLiteral("Results"));
     lvwSendResults->setGeometry(Px(120), Px(720), Px(6600), Px(3060));
 
     cmdSave = new QPushButton(QStringLiteral("Save &As..."), this);
@@ -162,6 +174,7 @@ void SendResults::FillResultsList(QTreeWidget *lvwSendResults, const QSMessageRe
             {StatusText(enmStatus), objRequest.Name, objRequest.InternationalMobile, objRequest.Message});
         objItem->setIcon(0, aIcons[std::size_t(enmStatus)]);
         objItem->setData(0, kIconKeyRole, StatusIconKey(enmStatus));
+        objItem->setData(0, Qt::AccessibleDescriptionRole, StatusIconDescription(enmStatus));
         aItems.append(objItem);
     }
     lvwSendResults->addTopLevelItems(aItems);
@@ -193,22 +206,20 @@ void SendResults::FitResultsColumns(QTreeWidget *lvw, bool blnFit)
     ListColumns::WidenToContent(lvw, {ColMobile});
 }
 
-void SendResults::ShowResults(const QSMessageRequests &aRequests)
+QSRetryChoice SendResults::ShowResults(const QSMessageRequests &aRequests)
 {
     Results(aRequests);
-    m_aAgain.clear();
+    m_objAgain = {};
     exec();
-    // The copies: sending again shows this window anew for its own results.
-    const QSMessageRequests aAgain = std::exchange(m_aAgain, {});
-    const QString strDescription = m_strAgainDescription;
-    if (!aAgain.isEmpty())
-        SendAgain::Send(aAgain, strDescription);
+    return std::exchange(m_objAgain, {});
 }
 
 void SendResults::SendAgainClicked()
 {
-    if (!SendAgain::Offer(this, m_aRequests, m_aAgain, m_strAgainDescription))
+    QSRetryChoice objChoice;
+    if (!SendAgain::Offer(this, m_aRequests, objChoice))
         return;
+    m_objAgain = std::move(objChoice);
     reject();
 }
 

@@ -27,8 +27,9 @@ public:
     // Writes the list as CSV, replacing the file; raises QSError on failure.
     void SaveResultsToFile(const QString &strFileName);
 
-    // Fills the window and shows it modally.
-    void ShowResults(const QSMessageRequests &aRequests) override;
+    // Fills the window and shows it modally; what the user chose to send
+    // again once it has closed.
+    QSRetryChoice ShowResults(const QSMessageRequests &aRequests) override;
 
     // The list as CSV text: the header line when headers show, then each row
     // in display order, every field quoted, columns by their position, CR LF
@@ -71,10 +72,9 @@ private:
     QPushButton *cmdSendAgain;
     QPushButton *cmdClose;
     QSMessageRequests m_aRequests;
-    // Chosen in the window and sent once it has closed, so that a second
-    // failure can show this window again.
-    QSMessageRequests m_aAgain;
-    QString m_strAgainDescription;
+    // Chosen in the window, handed back once it has closed: the send again
+    // starts after this send has returned, and may show this window anew.
+    QSRetryChoice m_objAgain;
     bool m_blnLayoutLoaded = false;
     QPointer<QWindow> m_objLastFocus; // the window in use, for the owner
 };

@@ -74,6 +74,8 @@ private slots:
     void costNeedsYes();
     void readsTheTextFromStandardInput_data();
     void readsTheTextFromStandardInput();
+    void standardInputBeyondAMessageIsRefused_data();
+    void standardInputBeyondAMessageIsRefused();
     void sendsWhileTheWindowProgramIsOpen();
 
 private:
@@ -212,6 +214,16 @@ void TestCommandLine::exitCodes_data()
     QTest::newRow("unknown recipient") << "" << QStringList{"--to", "Friends", "--to", "Nobody", "--text", "Hi"} << 2
                                        << ""
                                        << "No contact, group or mobile number is called \"Nobody\"." << 0;
+    // Typed as the Compose window's box would take it.
+    QTest::newRow("number with spaces") << "" << QStringList{"--to", "+44 7700 900999", "--text", "Hi"} << 0
+                                        << "+44 7700 900999\t+447700900999\tSent\n"
+                                           "1 of 1 messages sent to 1 recipients: 0 not sent, 0 not confirmed. "
+                                           "99 messages remaining.\n"
+                                        << "" << 1;
+    QTest::newRow("16 digits") << "" << QStringList{"--to", "+4477009009991234", "--text", "Hi"} << 2 << ""
+                               << "\"+4477009009991234\" is not a mobile number: it has more than 15 digits." << 0;
+    QTest::newRow("120,000 digits") << "" << QStringList{"--to", QString(120000, u'7'), "--text", "Hi"} << 2 << ""
+                                    << "is not a mobile number: it has more than 15 digits." << 0;
     QTest::newRow("unknown option") << "" << QStringList{"--to", "Friends", "--txt", "Hi"} << 2 << ""
                                     << "Unknown argument: --txt" << 0;
     QTest::newRow("text not allowed") << "" << QStringList{"--to", "Friends", "--text", "a_b"} << 2 << ""
@@ -259,35 +271,47 @@ void TestCommandLine::costNeedsYes_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("balance");
+    QTest::addColumn<int>("askAbove"); // -1: as a fresh profile has it
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("question"); // empty: none
     QTest::addColumn<int>("requests");     // balance requests and sends
 
-    const QString strLong = QString(200, u'a');
-    const QString strTwoParts = QStringLiteral("This will send 2 messages (1 recipients \u00D7 2 parts); your "
-                                               "balance is unknown. Nothing was sent: add --yes to send.");
-    QTest::newRow("two parts") << QStringList{"--to", "John Smith", "--text", strLong} << 100 << 5 << strTwoParts << 0;
-    QTest::newRow("two parts, --yes") << QStringList{"--to", "John Smith", "--text", strLong, "--yes"} << 100 << 0 << ""
-                                      << 1;
+    const QString strLong = QString(320, u'a');
+    const QString strNoYes = QStringLiteral(" Nothing was sent: add --yes to send.");
     // The balance is asked for only where it can decide.
+    QTest::newRow("more than the setting")
+        << QStringList{"--to", "Friends", "--text", strLong} << 100 << 5 << 5
+        << QStringLiteral("This will send 6 messages (2 recipients \u00D7 3 parts); your balance is unknown.") +
+               strNoYes
+        << 0;
+    QTest::newRow("more than the setting, --yes")
+        << QStringList{"--to", "Friends", "--text", strLong, "--yes"} << 100 << 5 << 0 << "" << 1;
+    QTest::newRow("within the setting") << QStringList{"--to", "Friends", "--text", strLong} << 100 << -1 << 0 << ""
+                                        << 2;
     QTest::newRow("over the balance")
-        << QStringList{"--to", "Friends", "--text", "Hi"} << 1 << 5
-        << QStringLiteral("This will send 2 messages (2 recipients \u00D7 1 parts); your balance is 1. Nothing was "
-                          "sent: add --yes to send.")
-        << 1;
-    QTest::newRow("within the balance") << QStringList{"--to", "Friends", "--text", "Hi"} << 2 << 0 << "" << 2;
+        << QStringList{"--to", "Friends", "--text", "Hi"} << 1 << -1 << 5
+        << QStringLiteral("This will send 2 messages (2 recipients \u00D7 1 part); your balance is 1.") + strNoYes << 1;
+    QTest::newRow("within the balance") << QStringList{"--to", "Friends", "--text", "Hi"} << 2 << -1 << 0 << "" << 2;
     QTest::newRow("one message, nothing left")
-        << QStringList{"--to", "John Smith", "--text", "Hi"} << 0 << 1 << "" << 1;
+        << QStringList{"--to", "John Smith", "--text", "Hi"} << 0 << -1 << 5
+        << QStringLiteral("This will send 1 message (1 recipient \u00D7 1 part); your balance is 0.") + strNoYes << 1;
+    QTest::newRow("always ask")
+        << QStringList{"--to", "John Smith", "--text", "Hi"} << 100 << 0 << 5
+        << QStringLiteral("This will send 1 message (1 recipient \u00D7 1 part); your balance is unknown.") + strNoYes
+        << 0;
 }
 
 void TestCommandLine::costNeedsYes()
 {
     QFETCH(QStringList, args);
     QFETCH(int, balance);
+    QFETCH(int, askAbove);
     QFETCH(int, exitCode);
     QFETCH(QString, question);
     QFETCH(int, requests);
     m_objGateway->AddAccount(kUser, kPassword, balance);
+    if (askAbove >= 0)
+        Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("AskAboveMessages"), QString::number(askAbove));
     const Run objRun = Send(args);
     QVERIFY2(objRun.ExitCode == exitCode,
              qPrintable(QStringLiteral("exit %1\n%2%3").arg(objRun.ExitCode).arg(objRun.Out, objRun.Err)));
@@ -310,6 +334,8 @@ void TestCommandLine::readsTheTextFromStandardInput_data()
     QTest::newRow("two lines") << QByteArray("Line one\nLine two\n\n") << "Line one\r\nLine two";
     QTest::newRow("CR LF") << QByteArray("Line one\r\nLine two\r\n") << "Line one\r\nLine two";
     QTest::newRow("UTF-8") << QByteArray("Gr\xc3\xbc\xc3\x9f\x65 \xc2\xa3") << QStringLiteral("Gr\u00FC\u00DFe &#163;");
+    // More line breaks after the text than a script would leave are still within the bound.
+    QTest::newRow("many line breaks") << QByteArray(150, 'a') + QByteArray(5000, '\n') << QString(150, u'a');
 }
 
 void TestCommandLine::readsTheTextFromStandardInput()
@@ -322,6 +348,25 @@ void TestCommandLine::readsTheTextFromStandardInput()
     QCOMPARE(Sends().size(), 1);
     QVERIFY2(Sends().first().contains(QStringLiteral("<TEXT>") + text + QStringLiteral("</TEXT>")),
              qPrintable(Sends().first()));
+}
+
+void TestCommandLine::standardInputBeyondAMessageIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("1 MB of text") << QByteArray(1 << 20, 'a');
+    // As from /dev/zero: never read to its end.
+    QTest::newRow("8 MB of zero bytes") << QByteArray(8 << 20, '\0');
+}
+
+void TestCommandLine::standardInputBeyondAMessageIsRefused()
+{
+    QFETCH(QByteArray, input);
+    const Run objRun = Send({QStringLiteral("--to"), QStringLiteral("John Smith"), QStringLiteral("--yes")}, input);
+    QCOMPARE(objRun.ExitCode, 2);
+    QCOMPARE(objRun.Out, QString());
+    QCOMPARE(objRun.Err, QStringLiteral("quillsend: The text on standard input is longer than a message can hold "
+                                        "(472 characters at most); nothing was sent.\n"));
+    QCOMPARE(m_objGateway->RequestCount(), 0);
 }
 
 void TestCommandLine::sendsWhileTheWindowProgramIsOpen()

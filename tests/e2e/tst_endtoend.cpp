@@ -487,6 +487,8 @@ void TestEndToEnd::keepsTheAccountTypedIntoItsDialog()
     QVERIFY(Type(kPassword));
     QVERIFY(Shot(QStringLiteral("account-details")));
     QVERIFY(Key({QStringLiteral("Return")}));
+    // The account just entered has its balance asked for at once.
+    QVERIFY(WaitFor([this] { return GatewayDocuments().size() == 1; }, QStringLiteral("the balance request")));
     QVERIFY(WaitForCompose());
 
     QVERIFY(WaitFor([this] { return ReadAll(SettingsFile()).contains("Username=" + kUser.toUtf8()); },
@@ -605,8 +607,8 @@ void TestEndToEnd::sendsToTheGroupThroughTheGateway()
 
     QCOMPARE(GatewaySends().constFirst(), QStringList({QStringLiteral("447700900111 Zoe Quill: ") + kMessage,
                                                        QStringLiteral("33612345678 Yann Berg: ") + kMessage}));
-    // No balance was asked for: there was no account at the start.
-    QCOMPARE(GatewayDocuments().size(), 1);
+    // The balance was asked for once, as the account was entered.
+    QCOMPARE(GatewayDocuments().size(), 2);
 }
 
 void TestEndToEnd::findsEverythingAsItWasAfterARestart()
@@ -618,7 +620,7 @@ void TestEndToEnd::findsEverythingAsItWasAfterARestart()
 
     // The stored account asks for the balance as the window first shows.
     QVERIFY(StartProgram());
-    QVERIFY(WaitFor([this] { return GatewayDocuments().size() == 2; }, QStringLiteral("the balance request")));
+    QVERIFY(WaitFor([this] { return GatewayDocuments().size() == 3; }, QStringLiteral("the balance request")));
     QVERIFY(WaitForCompose());
     QVERIFY(Shot(QStringLiteral("restarted")));
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "FuzzSupport.h"
+#include "core/Encodings.h"
 #include "numbers/PhoneNumbers.h"
 #include "numbers/QSCountryList.h"
-#include "core/Encodings.h"
 #include "phonebook/QSPhoneBook.h"
 #include "phonebook/VCard.h"
 
@@ -122,8 +122,8 @@ inline QStringList ExportedContacts(const QSPhoneBook &objPhoneBook)
             if (objGroup != objAll)
                 colGroups << objGroup->Name();
         }
-        colContacts << QStringLiteral("[%1|%2|%3]").arg(objContact->Name(), objContact->InternationalMobile(),
-                                                         colGroups.join(u';'));
+        colContacts << QStringLiteral("[%1|%2|%3]")
+                           .arg(objContact->Name(), objContact->InternationalMobile(), colGroups.join(u';'));
     }
     return colContacts;
 }
@@ -152,7 +152,8 @@ inline void CheckImportedAndExported(const QSPhoneBook &objPhoneBook, FuzzSuppor
     QString strDetail;
     for (qsizetype i = 0; i < std::max(colBefore.size(), colAfter.size()); ++i) {
         if (colBefore.value(i) != colAfter.value(i)) {
-            strDetail = QStringLiteral("contact %1: %2 became %3").arg(i + 1).arg(colBefore.value(i), colAfter.value(i));
+            strDetail =
+                QStringLiteral("contact %1: %2 became %3").arg(i + 1).arg(colBefore.value(i), colAfter.value(i));
             break;
         }
     }

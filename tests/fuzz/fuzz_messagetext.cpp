@@ -2,6 +2,7 @@
 // and the gateway's encodings of the texts that go into a request.
 #include "FuzzSupport.h"
 #include "core/Encodings.h"
+#include "messaging/GatewayEncodings.h"
 #include "messaging/QSMessage.h"
 #include "messaging/SendingSMS.h"
 
@@ -102,10 +103,10 @@ QByteArray PercentDecoded(const QByteArray &bytEncoded)
 
 void CheckEncodings(FuzzSupport::Stopwatch &objWatch, const QString &strText)
 {
-    const QString strEncoded = objWatch.Time([&] { return Encodings::UrlEncode(strText); });
+    const QString strEncoded = objWatch.Time([&] { return GatewayEncodings::UrlEncode(strText); });
     Check(strEncoded.isEmpty() == strText.isEmpty(), "only the empty text encodes as the empty text");
     const QByteArray bytEncoded = strEncoded.toLatin1();
-    Check(objWatch.Time([&] { return Encodings::UrlEncodeBytes(strText); }) == bytEncoded,
+    Check(objWatch.Time([&] { return GatewayEncodings::UrlEncodeBytes(strText); }) == bytEncoded,
           "UrlEncodeBytes gives UrlEncode's bytes");
     // Each character's Windows-1252 byte, or a numeric reference when it has none.
     QByteArray bytExpected;
@@ -140,7 +141,7 @@ void CheckEncodings(FuzzSupport::Stopwatch &objWatch, const QString &strText)
         Check(strResolved == strText, "UrlEncode output decodes back to the text");
     }
 
-    const QString strEscaped = objWatch.Time([&] { return Encodings::XmlEscape(strText); });
+    const QString strEscaped = objWatch.Time([&] { return GatewayEncodings::XmlEscape(strText); });
     for (const QChar chr : {QChar(u'<'), QChar(u'>'), QChar(u'"'), QChar(u'\''), QChar(0x00A3)})
         Check(!strEscaped.contains(chr), "XmlEscape leaves none of the marked characters");
     static const QRegularExpression rxLooseAmpersand(QStringLiteral("&(?!amp;|quot;|apos;|lt;|gt;|#163;)"));
@@ -155,8 +156,8 @@ void CheckEncodings(FuzzSupport::Stopwatch &objWatch, const QString &strText)
     Check(strUnescaped == strText, "XmlEscape undoes back to the text");
 
     QByteArray bytBoth = "x";
-    objWatch.Time([&] { Encodings::AppendUrlEncodedXmlEscaped(bytBoth, strText); });
-    Check(bytBoth == "x" + Encodings::UrlEncodeBytes(Encodings::XmlEscape(strText)),
+    objWatch.Time([&] { GatewayEncodings::AppendUrlEncodedXmlEscaped(bytBoth, strText); });
+    Check(bytBoth == "x" + GatewayEncodings::UrlEncodeBytes(GatewayEncodings::XmlEscape(strText)),
           "AppendUrlEncodedXmlEscaped appends UrlEncode(XmlEscape(text))");
 }
 

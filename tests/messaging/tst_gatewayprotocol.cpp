@@ -1,4 +1,5 @@
 #include "core/Encodings.h"
+#include "messaging/GatewayEncodings.h"
 #include "messaging/SendingSMS.h"
 #include "messaging/ServerAddress.h"
 
@@ -104,8 +105,8 @@ void TestGatewayProtocol::urlEncode()
 {
     QFETCH(QString, text);
     QFETCH(QString, encoded);
-    QCOMPARE(Encodings::UrlEncode(text), encoded);
-    QCOMPARE(Encodings::UrlEncodeBytes(text), encoded.toLatin1());
+    QCOMPARE(GatewayEncodings::UrlEncode(text), encoded);
+    QCOMPARE(GatewayEncodings::UrlEncodeBytes(text), encoded.toLatin1());
 }
 
 void TestGatewayProtocol::urlEncodeAppendsToWhatIsThere()
@@ -119,9 +120,9 @@ void TestGatewayProtocol::urlEncodeAppendsToWhatIsThere()
         bytExpected += "ab%20%26%23321%3B%26%23128512%3B";
     }
     QByteArray bytOut = "XML=";
-    Encodings::AppendUrlEncoded(bytOut, strText);
+    GatewayEncodings::AppendUrlEncoded(bytOut, strText);
     QCOMPARE(bytOut, bytExpected);
-    Encodings::AppendUrlEncoded(bytOut, QString());
+    GatewayEncodings::AppendUrlEncoded(bytOut, QString());
     QCOMPARE(bytOut, bytExpected);
 }
 
@@ -152,10 +153,10 @@ void TestGatewayProtocol::urlEncodeFollowsTheRuleForEveryCodeUnit()
         }
         bytExpected += 'Z';
     }
-    QCOMPARE(Encodings::UrlEncodeBytes(strAll), bytExpected);
+    QCOMPARE(GatewayEncodings::UrlEncodeBytes(strAll), bytExpected);
     QByteArray bytEscaped;
-    Encodings::AppendUrlEncodedXmlEscaped(bytEscaped, strAll);
-    QCOMPARE(bytEscaped, Encodings::UrlEncodeBytes(Encodings::XmlEscape(strAll)));
+    GatewayEncodings::AppendUrlEncodedXmlEscaped(bytEscaped, strAll);
+    QCOMPARE(bytEscaped, GatewayEncodings::UrlEncodeBytes(GatewayEncodings::XmlEscape(strAll)));
 }
 
 void TestGatewayProtocol::xmlEscape_data()
@@ -175,9 +176,9 @@ void TestGatewayProtocol::xmlEscape()
 {
     QFETCH(QString, text);
     QFETCH(QString, escaped);
-    QCOMPARE(Encodings::XmlEscape(text), escaped);
+    QCOMPARE(GatewayEncodings::XmlEscape(text), escaped);
     QString strOut = QStringLiteral("<TEXT>");
-    Encodings::AppendXmlEscaped(strOut, text);
+    GatewayEncodings::AppendXmlEscaped(strOut, text);
     QCOMPARE(strOut, QStringLiteral("<TEXT>") + escaped);
 }
 

@@ -123,6 +123,7 @@ private slots:
     void cancelAfterTheAnswerChangesNothing();
     void postWindowSitsOverItsOwner();
     void emptyGroupPostsNothing();
+    void numberOverFifteenDigitsPostsNothing();
     void balance();
     void balanceFailures();
 
@@ -513,6 +514,26 @@ void TestSending::sendResultsSitsOverItsOwner()
     QCOMPARE(objTransientParent, frmOwner.windowHandle());
     QVERIFY2((ptCentre - frmOwner.geometry().center()).manhattanLength() <= 40,
              qPrintable(QStringLiteral("%1,%2").arg(ptCentre.x()).arg(ptCentre.y())));
+}
+
+void TestSending::numberOverFifteenDigitsPostsNothing()
+{
+    // A number read from a file may be longer than any real one: the send stops before the post.
+    auto objRecipients = ThreeContacts();
+    QSContactPtr objLong = QSContact::Create();
+    objLong->SetName(QStringLiteral("Long Number"));
+    objLong->SetUserMobile(QStringLiteral("77009009991234"));
+    objRecipients->List.Add(*objLong);
+    objRecipients->Contacts.push_back(objLong);
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    qint16 intRemaining = 5;
+    QVERIFY(!SendingSMS::SendMessage(kUser, kPassword, QString(), objRecipients->List, TwoPartMessage(), intRemaining));
+    QCOMPARE(intRemaining, qint16(-1));
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QCOMPARE(m_objToolkit->Boxes().first().Text,
+             QStringLiteral("The mobile number of Long Number has more than 15 digits. Message was not sent."));
+    QTest::qWait(20);
+    QVERIFY(m_objGateway->Bodies().isEmpty());
 }
 
 void TestSending::emptyGroupPostsNothing()

@@ -158,8 +158,8 @@ void TestContactFiles::headersAreRecognisedByTheirNames_data()
         << "Name;Mobile;Groups\r\nSmith, Bob;07700 900123;Friends\r\n\"Jo; Jones\";+33 612345678;\r\n"
         << QStringList{"Smith, Bob|44|07700 900123|Friends", "Jo; Jones|33|612345678|"} << QStringList{};
     QTest::newRow("commas win over semicolons in the header")
-        << "Name,Mobile,Notes\nBob;Smith,07700 900123,a;b\n" << QStringList{"Bob;Smith|44|07700 900123|"}
-        << QStringList{};
+        << "Name,Mobile,Notes\nBob;Smith,07700 900123,a;b\n"
+        << QStringList{"Bob;Smith|44|07700 900123|"} << QStringList{};
     QTest::newRow("company when there is no person's name")
         << "First Name,Last Name,Company,Mobile Phone\n,,Acme Taxis,07700 900123\nBob,,Acme Taxis,07700 900124\n"
         << QStringList{"Acme Taxis|44|07700 900123|", "Bob|44|07700 900124|"} << QStringList{};
@@ -234,6 +234,11 @@ void TestContactFiles::readsVCardDetails_data()
                                            << QStringList{"Dr. Bob Arthur Smith Jr.|44|07700900123|"};
     QTest::newRow("escapes") << strBegin + "FN:a\\;b\\,c\\\\d\r\nTEL:07700900123\r\nCATEGORIES:x\\,y,z\r\n" + strEnd
                              << QStringList{"a;b,c\\d|44|07700900123|x,y;z"};
+    // An empty item between commas is the group "" the export writes; a
+    // spare ";" of older writers names no group.
+    QTest::newRow("categories with semicolons and an empty item")
+        << strBegin + "FN:Bob\r\nTEL:07700900123\r\nCATEGORIES:;Work;;Golf,,\\;Friends\r\n" + strEnd
+        << QStringList{"Bob|44|07700900123|Work;Golf;;Friends"};
     QTest::newRow("first cell number wins")
         << strBegin +
                "FN:Bob\r\nTEL;TYPE=HOME:07700900001\r\nTEL;TYPE=VOICE,CELL:07700900002\r\n"
@@ -327,6 +332,9 @@ void TestContactFiles::vCardRoundTripKeepsSpacesOfNamesAndGroups()
     AddContact(objBook, QStringLiteral("Ann Lee ") + QString(42, u'x'), 44, QStringLiteral("07700900124"),
                {QStringLiteral("Golf "), QStringLiteral("Work")});
     AddContact(objBook, QStringLiteral("  "), 33, QStringLiteral("0612345678"), {QStringLiteral(" , ")});
+    // The group "" a phone book file or a pasted line can make (found by fuzzing).
+    AddContact(objBook, QStringLiteral("Cy"), 44, QStringLiteral("07700900125"), {QString()});
+    AddContact(objBook, QStringLiteral("Di"), 44, QStringLiteral("07700900126"), {QStringLiteral("Work"), QString()});
     QSPhoneBook objBack;
     const QSImportReport objReport = objBack.ReadContacts(QString::fromUtf8(VCard::Write(objBook)));
     QVERIFY(objReport.colSkipped.empty());
@@ -348,17 +356,18 @@ void TestContactFiles::leadingBracketedZeroIsTheTrunkZeroInEveryImport_data()
     const auto enmVCard = QSImportReport::Format::VCard;
     for (const QString &strNumber : {QStringLiteral("(0)7700-900321"), QStringLiteral("( 0 ) 7700 900321")}) {
         QTest::addRow("guessed: %s", qPrintable(strNumber)) << "Ann," + strNumber << enmGuessed << "+447700900321";
-        QTest::addRow("by column: %s", qPrintable(strNumber))
-            << "Name,Mobile\nAnn," + strNumber + "\n" << enmHeader << "+447700900321";
-        QTest::addRow("vCard: %s", qPrintable(strNumber)) << strBegin + strNumber + strEnd << enmVCard << "+447700900321";
+        QTest::addRow("by column: %s", qPrintable(strNumber)) << "Name,Mobile\nAnn," + strNumber + "\n"
+                                                              << enmHeader << "+447700900321";
+        QTest::addRow("vCard: %s", qPrintable(strNumber))
+            << strBegin + strNumber + strEnd << enmVCard << "+447700900321";
     }
     QTest::newRow("guessed, with a country") << "Ann,33,(0)612345678" << enmGuessed << "+33612345678";
-    QTest::newRow("by column, with a country") << "Name,Mobile,Country\nAnn,(0)612345678,33\n" << enmHeader
-                                               << "+33612345678";
+    QTest::newRow("by column, with a country") << "Name,Mobile,Country\nAnn,(0)612345678,33\n"
+                                               << enmHeader << "+33612345678";
     // After a dialling code the "(0)" is the zero left out from abroad.
     QTest::newRow("guessed, international") << "Ann,+44 (0)7700 900321" << enmGuessed << "+447700900321";
-    QTest::newRow("by column, international") << "Name,Mobile\nAnn,0044 (0)7700 900321\n" << enmHeader
-                                              << "+447700900321";
+    QTest::newRow("by column, international") << "Name,Mobile\nAnn,0044 (0)7700 900321\n"
+                                              << enmHeader << "+447700900321";
     QTest::newRow("vCard, international") << strBegin + "+44 (0)7700 900321" + strEnd << enmVCard << "+447700900321";
 }
 

@@ -222,8 +222,8 @@ void TestCrashSafety::phoneBookIsWholeAfterEveryKill()
         }
         lngGeneration = lngOnDisk;
     }
-    qInfo("%d kills in %lld ms, the phone book at generation %lld, %d temporary files left", lngKills, objClock.elapsed(),
-          lngGeneration, lngHalfNamed);
+    qInfo("%d kills in %lld ms, the phone book at generation %lld, %d temporary files left", lngKills,
+          objClock.elapsed(), lngGeneration, lngHalfNamed);
     QVERIFY(lngGeneration > 0);
 
     // This process opens it too, and leaves nothing behind.

@@ -930,6 +930,22 @@ private slots:
         QCOMPARE(FileMode(strPath), 0600u);
     }
 
+    void anExportGetsANewFilesPermissionsOrKeepsTheOldOnes()
+    {
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("export.vcf"));
+        QSPhoneBook objBook;
+        AddContact(objBook, QStringLiteral("Ann"), 44, QStringLiteral("07700900001"));
+        const mode_t intMask = ::umask(027);
+        objBook.ExportVCard(strPath);
+        QCOMPARE(FileMode(strPath), 0640u);
+        QVERIFY(QFile::setPermissions(strPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        objBook.ExportVCard(strPath);
+        ::umask(intMask);
+        QCOMPARE(FileMode(strPath), 0604u);
+        QVERIFY(ReadBytes(strPath).startsWith("BEGIN:VCARD"));
+    }
+
     void secondWriterIsKeptOut()
     {
         TestFolders objFolders;

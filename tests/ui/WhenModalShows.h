@@ -17,6 +17,7 @@ inline void WhenModalShows(const QString &strName, std::function<void(QWidget *)
     // The application's child: one whose deferred deletion is still queued
     // when the test program ends goes with the application, not as a leak.
     auto *tmrPoll = new QTimer(qApp);
+    tmrPoll->setObjectName(QStringLiteral("WhenModalShows"));
     tmrPoll->setInterval(5);
     QObject::connect(tmrPoll, &QTimer::timeout, [tmrPoll, strName, fnAction, fnReady] {
         QWidget *objModal = QApplication::activeModalWidget();
@@ -27,4 +28,16 @@ inline void WhenModalShows(const QString &strName, std::function<void(QWidget *)
         }
     });
     tmrPoll->start();
+}
+
+// Ends the watchers that never ran: one left from a test whose window did not
+// show would act on the next test's window of that name.
+inline void EndModalWatchers()
+{
+    const QList<QTimer *> aTimers =
+        qApp->findChildren<QTimer *>(QStringLiteral("WhenModalShows"), Qt::FindDirectChildrenOnly);
+    for (QTimer *tmrPoll : aTimers) {
+        tmrPoll->stop();
+        tmrPoll->deleteLater();
+    }
 }

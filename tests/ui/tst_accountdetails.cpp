@@ -1,5 +1,6 @@
 #include "core/PasswordStore.h"
 #include "core/Settings.h"
+#include "messaging/AccountSettings.h"
 #include "messaging/QSHttpPoster.h"
 #include "ui/AccountDetails.h"
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QTest>
 
 #include <memory>
@@ -93,7 +95,9 @@ private slots:
             {"Label1", QStringLiteral("Reply-To Email:")},
             {"Label3", QStringLiteral("Replies to your messages are forwarded to this email address. If left blank, "
                                       "replies are sent to the email address you gave when you opened your account.")},
-            {"Label2", QStringLiteral("To open an account, please buy messages from the Quillsend website:")}};
+            {"Label2", QStringLiteral("To open an account, please buy messages from the Quillsend website:")},
+            {"lblAskAbove", QStringLiteral("&Ask before sending more than")},
+            {"lblAskAboveUnit", QStringLiteral("messages (0: always ask)")}};
         for (const auto &[strName, strText] : aLabels)
             QCOMPARE(Child<QLabel>(strName)->text(), strText);
         const QList<QPair<const char *, QString>> aButtons = {{"cmdBuyMessages", QStringLiteral("&Buy Messages...")},
@@ -110,13 +114,15 @@ private slots:
 
         QStringList aOrder;
         QWidget *objWidget = Child<QLineEdit>("txtUserName");
-        for (int i = 0; i < 8; ++i, objWidget = objWidget->nextInFocusChain()) {
-            while (!(objWidget->focusPolicy() & Qt::TabFocus))
+        for (int i = 0; i < 9; ++i, objWidget = objWidget->nextInFocusChain()) {
+            // The spin box's own edit is the spin box's stop.
+            while (!(objWidget->focusPolicy() & Qt::TabFocus) ||
+                   qobject_cast<QAbstractSpinBox *>(objWidget->parentWidget()))
                 objWidget = objWidget->nextInFocusChain();
             aOrder.append(objWidget->objectName());
         }
         QCOMPARE(aOrder, QStringList({"txtUserName", "txtPassword", "txtEmail", "cmdBuyMessages", "cmdBalance",
-                                      "cmdOpenAccount", "cmdOK", "cmdCancel"}));
+                                      "spnAskAbove", "cmdOpenAccount", "cmdOK", "cmdCancel"}));
     }
 
     void opensWithTheStoredValues()
@@ -192,6 +198,37 @@ private slots:
         QCOMPARE(Settings::GetSetting(kSection, QStringLiteral("ReplyEmailAddress"), QStringLiteral("<absent>")),
                  strStored);
         QCOMPARE(m_frm->Username(), QStringLiteral("bob"));
+    }
+
+    void askAboveIsShownAndStoredByOK_data()
+    {
+        QTest::addColumn<QString>("stored"); // "" for none
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("default") << "" << 10 << 25 << true << "25";
+        QTest::newRow("stored") << "3" << 3 << 0 << true << "0";
+        QTest::newRow("not a number") << "many" << 10 << 4 << true << "4";
+        QTest::newRow("cancel keeps it") << "7" << 7 << 50 << false << "7";
+    }
+    void askAboveIsShownAndStoredByOK()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, shown);
+        QFETCH(int, typed);
+        QFETCH(bool, ok);
+        QFETCH(QString, after);
+        if (!stored.isEmpty())
+            Settings::SaveSetting(kSection, QStringLiteral("AskAboveMessages"), stored);
+        m_frm->show();
+        auto *spnAskAbove = Child<QSpinBox>("spnAskAbove");
+        QCOMPARE(spnAskAbove->value(), shown);
+        QCOMPARE(Child<QLabel>("lblAskAbove")->buddy(), spnAskAbove);
+        spnAskAbove->setValue(typed);
+        QTest::mouseClick(Child<QPushButton>(ok ? "cmdOK" : "cmdCancel"), Qt::LeftButton);
+        QCOMPARE(Settings::GetSetting(kSection, QStringLiteral("AskAboveMessages"), QStringLiteral("<absent>")), after);
+        QCOMPARE(AccountSettings::AskAboveMessages(), after.toInt());
     }
 
     void okOnAStoreThatCannotBeWrittenSaysSoAndStaysOpen()

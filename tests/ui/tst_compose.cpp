@@ -1,5 +1,7 @@
 #include "core/Settings.h"
+#include "messaging/AccountSettings.h"
 #include "messaging/QSResultsPresenter.h"
+#include "messaging/SendingSMS.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/QSPhoneBook.h"
 #include "ui/AccountDetails.h"
@@ -68,14 +70,20 @@ private slots:
     void unknownRecipientOpensTheContactDialog_data();
     void unknownRecipientOpensTheContactDialog();
     void newContactIsSentTo();
+    void numberOverFifteenDigitsIsRefused_data();
+    void numberOverFifteenDigitsIsRefused();
     void emptyGroupIsNotSent();
     void noAccountNeverReachesTheGateway_data();
     void noAccountNeverReachesTheGateway();
+    void accountEnteredAfterTheQuestionSends();
     void cancelDuringSendFails();
     void costIsAskedBeforeSending_data();
     void costIsAskedBeforeSending();
-    void oneMessageToOneRecipientIsNotAsked();
+    void sendWithinTheBalanceAndTheSettingIsNotAsked_data();
+    void sendWithinTheBalanceAndTheSettingIsNotAsked();
+    void balanceIsKnownOnceTheAccountIsEntered();
     void balanceOfTheLastSendIsTheOneAskedAgainst();
+    void statusReportsTheSendAgainAfterTheFirst();
     void emptyMessageIsRefused();
     void characterCounts_data();
     void characterCounts();
@@ -120,6 +128,8 @@ void TestCompose::init()
     qunsetenv("HTTP_PROXY");
     m_objFolders = std::make_unique<TestFolders>();
     m_objToolkit = std::make_unique<ScriptedToolkit>();
+    // A balance one test was told is no other's.
+    SendingSMS::ForgetBalance();
     gCountries.Clear();
     gCountries.Add(QStringLiteral("United Kingdom"), 44, true);
     gCountries.Add(QStringLiteral("France"), 33, false);
@@ -436,6 +446,10 @@ void TestCompose::unknownRecipientOpensTheContactDialog_data()
     QTest::newRow("number") << "+447700900999"
                             << "+447700900999"
                             << "7700900999";
+    // Cleaned as a typed number is, so the dialog gets it.
+    QTest::newRow("number with spaces") << "+44 7700 900999"
+                                        << "+44 7700 900999"
+                                        << "7700900999";
     QTest::newRow("four digits") << "1234"
                                  << "1234"
                                  << "1234";
@@ -469,6 +483,40 @@ void TestCompose::unknownRecipientOpensTheContactDialog()
     QVERIFY(blnShown);
     QCOMPARE(strName, name);
     QCOMPARE(strMobile, mobile);
+    QCOMPARE(Status(), kCancelled);
+    QCOMPARE(m_objGateway->Documents().size(), lngRequests);
+    QCOMPARE(Book().AllContacts().Count(), 4);
+}
+
+void TestCompose::numberOverFifteenDigitsIsRefused_data()
+{
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("16 digits") << "+4477009009991234"
+                               << "\"+4477009009991234\" is not a mobile number: it has more than 15 digits.";
+    QTest::newRow("16 with spaces") << "+44 7700 9009 9912 34"
+                                    << "\"+44 7700 9009 9912 34\" is not a mobile number: it has more than 15 digits.";
+    QTest::newRow("120,000 digits") << QString(120000, u'7')
+                                    << "\"" + QString(40, u'7') +
+                                           "...\" is not a mobile number: it has more than 15 digits.";
+}
+
+void TestCompose::numberOverFifteenDigitsIsRefused()
+{
+    QFETCH(QString, recipient);
+    QFETCH(QString, text);
+    UseAccount();
+    Open();
+    To()->setEditText(recipient);
+    Type(QStringLiteral("Hello"));
+    const qsizetype lngRequests = m_objGateway->Documents().size();
+    m_objToolkit->Clear();
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    // No contact dialog: the number is refused where it was typed.
+    Send()->click();
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QCOMPARE(m_objToolkit->Boxes().first().Text, text);
+    QCOMPARE(m_objToolkit->Boxes().first().MsgIcon, Toolkit::Icon::Exclamation);
     QCOMPARE(Status(), kCancelled);
     QCOMPARE(m_objGateway->Documents().size(), lngRequests);
     QCOMPARE(Book().AllContacts().Count(), 4);
@@ -529,7 +577,14 @@ void TestCompose::noAccountNeverReachesTheGateway()
     To()->setEditText(recipient);
     Type(QStringLiteral("Hello"));
     m_objToolkit->Answer(buy ? Toolkit::Answer::Yes : Toolkit::Answer::No);
+    // Either answer leads on to the account dialog; the user leaves it without an account.
+    bool blnAccountShown = false;
+    WhenModalShows(QStringLiteral("AccountDetails"), [&](QWidget *dlgAccount) {
+        blnAccountShown = true;
+        dlgAccount->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+    });
     QTest::keyClick(m_frm, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(blnAccountShown);
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
     const Toolkit::MessageBox objBox = m_objToolkit->Boxes().first();
     QCOMPARE(objBox.Text,
@@ -543,6 +598,27 @@ void TestCompose::noAccountNeverReachesTheGateway()
     QVERIFY(m_objGateway->Documents().isEmpty());
     QCOMPARE(m_objToolkit->OpenedDocuments(),
              buy ? QStringList{m_objGateway->BaseURL() + QStringLiteral("/quillsend/order.html")} : QStringList());
+}
+
+void TestCompose::accountEnteredAfterTheQuestionSends()
+{
+    m_objGateway->AddAccount(kUser, kPassword, 100);
+    Open();
+    QCOMPARE(Status(), QStringLiteral("No account: Tools \u25B8 Account Details"));
+    To()->setEditText(QStringLiteral("John Smith"));
+    Type(QStringLiteral("Hello"));
+    m_objToolkit->Answer(Toolkit::Answer::No);
+    WhenModalShows(QStringLiteral("AccountDetails"), [](QWidget *dlgAccount) {
+        dlgAccount->findChild<QLineEdit *>(QStringLiteral("txtUserName"))->setText(kUser);
+        dlgAccount->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(kPassword);
+        dlgAccount->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    Send()->click();
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QCOMPARE(Status(), QStringLiteral("Message sent. 99 messages remaining"));
+    // The balance as the account was entered, then the send.
+    QCOMPARE(m_objGateway->Documents().size(), 2);
+    QVERIFY(m_objGateway->Documents().last().contains(QStringLiteral("<RCV>447700900001</RCV>")));
 }
 
 void TestCompose::cancelDuringSendFails()
@@ -568,19 +644,26 @@ void TestCompose::costIsAskedBeforeSending_data()
     QTest::addColumn<QString>("recipient");
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("askAbove"); // -1: as a fresh profile has it
     QTest::addColumn<bool>("send");
     QTest::addColumn<QString>("question");
-    const QString strTwoParts =
-        QStringLiteral("This will send 2 messages (1 recipients \u00D7 2 parts); your balance is 100.");
+    const QString strOverSetting =
+        QStringLiteral("This will send 6 messages (2 recipients \u00D7 3 parts); your balance is 100.");
     const QString strOverBalance =
-        QStringLiteral("This will send 2 messages (2 recipients \u00D7 1 parts); your balance is 1.");
-    QTest::newRow("two parts, Send") << "John Smith" << 200 << kPassword << true << strTwoParts;
-    QTest::newRow("two parts, Cancel") << "John Smith" << 200 << kPassword << false << strTwoParts;
-    QTest::newRow("over the balance, Send") << "Friends" << 5 << kPassword << true << strOverBalance;
-    QTest::newRow("over the balance, Cancel") << "Friends" << 5 << kPassword << false << strOverBalance;
+        QStringLiteral("This will send 2 messages (2 recipients \u00D7 1 part); your balance is 1.");
+    QTest::newRow("more than the setting, Send") << "Friends" << 320 << kPassword << 5 << true << strOverSetting;
+    QTest::newRow("more than the setting, Cancel") << "Friends" << 320 << kPassword << 5 << false << strOverSetting;
+    QTest::newRow("over the balance, Send") << "Friends" << 5 << kPassword << -1 << true << strOverBalance;
+    QTest::newRow("over the balance, Cancel") << "Friends" << 5 << kPassword << -1 << false << strOverBalance;
+    QTest::newRow("one message, nothing left")
+        << "John Smith" << 5 << kPassword << -1 << false
+        << QStringLiteral("This will send 1 message (1 recipient \u00D7 1 part); your balance is 0.");
+    QTest::newRow("always ask") << "John Smith" << 200 << kPassword << 0 << true
+                                << QStringLiteral(
+                                       "This will send 2 messages (1 recipient \u00D7 2 parts); your balance is 100.");
     // The balance request at the first show is refused, so none is known.
     QTest::newRow("balance unknown")
-        << "Friends" << 320 << "wrong" << false
+        << "Friends" << 320 << "wrong" << 5 << false
         << QStringLiteral("This will send 6 messages (2 recipients \u00D7 3 parts); your balance is unknown.");
 }
 
@@ -589,10 +672,13 @@ void TestCompose::costIsAskedBeforeSending()
     QFETCH(QString, recipient);
     QFETCH(int, length);
     QFETCH(QString, password);
+    QFETCH(int, askAbove);
     QFETCH(bool, send);
     QFETCH(QString, question);
+    if (askAbove >= 0)
+        AccountSettings::SetAskAboveMessages(askAbove);
     const bool blnOverBalance = question.endsWith(QStringLiteral("balance is 1."));
-    UseAccount(blnOverBalance ? 1 : 100);
+    UseAccount(blnOverBalance ? 1 : question.endsWith(QStringLiteral("balance is 0.")) ? 0 : 100);
     AccountDetails().SetPassword(password);
     Open();
     // The gateway would take them all; the window still knows only the balance it was told.
@@ -625,20 +711,84 @@ void TestCompose::costIsAskedBeforeSending()
     QCOMPARE(Text()->toPlainText(), strText);
 }
 
-void TestCompose::oneMessageToOneRecipientIsNotAsked()
+void TestCompose::sendWithinTheBalanceAndTheSettingIsNotAsked_data()
 {
-    // Even with nothing left: one message goes at once, as it always did.
-    UseAccount(0);
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("balance");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("one message") << "John Smith" << 5 << 1 << "Message sent. 0 messages remaining";
+    // Two parts to one person, as often: the status already says how many messages it makes.
+    QTest::newRow("two parts") << "John Smith" << 200 << 100 << "Message sent. 98 messages remaining";
+    QTest::newRow("six messages, balance ten") << "Friends" << 320 << 10 << "Message sent. 4 messages remaining";
+}
+
+void TestCompose::sendWithinTheBalanceAndTheSettingIsNotAsked()
+{
+    QFETCH(QString, recipient);
+    QFETCH(int, length);
+    QFETCH(int, balance);
+    QFETCH(QString, status);
+    UseAccount(balance);
     Open();
-    QCOMPARE(Status(), QStringLiteral("0 Messages Remaining"));
+    To()->setEditText(recipient);
+    Text()->setPlainText(Repeat(QStringLiteral("a"), length));
+    m_objToolkit->Clear();
+    Send()->click();
+    QVERIFY2(m_objToolkit->Boxes().isEmpty(), qPrintable(Describe(m_objToolkit->Boxes().value(0))));
+    QCOMPARE(Status(), status);
+    QCOMPARE(m_objGateway->Documents().size(), 2);
+}
+
+void TestCompose::balanceIsKnownOnceTheAccountIsEntered()
+{
+    // A first start: no account, so no balance is asked for.
     m_objGateway->AddAccount(kUser, kPassword, 100);
+    AccountSettings::SetAskAboveMessages(0);
+    Open();
+    QCOMPARE(m_objGateway->RequestCount(), 0);
+    WhenModalShows(QStringLiteral("AccountDetails"), [](QWidget *dlgAccount) {
+        dlgAccount->findChild<QLineEdit *>(QStringLiteral("txtUserName"))->setText(kUser);
+        dlgAccount->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(kPassword);
+        dlgAccount->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    m_frm->findChild<QAction *>(QStringLiteral("mnuAccount"))->trigger();
+    QCOMPARE(Status(), QStringLiteral("100 Messages Remaining"));
     To()->setEditText(QStringLiteral("John Smith"));
+    Type(QStringLiteral("Hello"));
+    m_objToolkit->Clear();
+    m_objToolkit->Answer(Toolkit::Answer::No);
+    Send()->click();
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QCOMPARE(m_objToolkit->Boxes().first().Text,
+             QStringLiteral("This will send 1 message (1 recipient \u00D7 1 part); your balance is 100."));
+}
+
+void TestCompose::statusReportsTheSendAgainAfterTheFirst()
+{
+    UseAccount(100);
+    Open();
+    m_objGateway->AddFailingNumber(QStringLiteral("447700900002"));
+    QPointer<QSTestGateway> objGateway = m_objGateway.get();
+    WhenModalShows(QStringLiteral("SendResults"), [objGateway](QWidget *frmResults) {
+        WhenModalShows(QStringLiteral("SendAgain"), [objGateway](QWidget *dlgSendAgain) {
+            // Ann's number is taken the second time.
+            objGateway->RemoveFailingNumber(QStringLiteral("447700900002"));
+            dlgSendAgain->findChild<QPushButton *>(QStringLiteral("cmdSend"))->click();
+        });
+        frmResults->findChild<QPushButton *>(QStringLiteral("cmdSendAgain"))->click();
+    });
+    To()->setEditText(QStringLiteral("Friends"));
     Type(QStringLiteral("Hello"));
     m_objToolkit->Clear();
     Send()->click();
     QVERIFY2(m_objToolkit->Boxes().isEmpty(), qPrintable(Describe(m_objToolkit->Boxes().value(0))));
-    QCOMPARE(Status(), QStringLiteral("Message sent. 99 messages remaining"));
-    QCOMPARE(m_objGateway->Documents().size(), 2);
+    QCOMPARE(m_objGateway->Documents().size(), 3);
+    QVERIFY(m_objGateway->Documents().last().contains(QStringLiteral("447700900002")));
+    QVERIFY(!m_objGateway->Documents().last().contains(QStringLiteral("447700900001")));
+    // The send again's result, not the first send's "Message failed. 99 messages remaining".
+    QCOMPARE(Status(), QStringLiteral("Message sent. 98 messages remaining"));
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestCompose::balanceOfTheLastSendIsTheOneAskedAgainst()
@@ -660,7 +810,7 @@ void TestCompose::balanceOfTheLastSendIsTheOneAskedAgainst()
     Send()->click();
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
     QCOMPARE(m_objToolkit->Boxes().first().Text,
-             QStringLiteral("This will send 2 messages (2 recipients \u00D7 1 parts); your balance is 0."));
+             QStringLiteral("This will send 2 messages (2 recipients \u00D7 1 part); your balance is 0."));
     QCOMPARE(m_objGateway->Documents().size(), 3);
 }
 

@@ -1,6 +1,8 @@
 #include "core/Encodings.h"
 #include "core/Settings.h"
+#include "messaging/AccountSettings.h"
 #include "messaging/QSSendHistory.h"
+#include "messaging/QSSendOrder.h"
 #include "messaging/SendingSMS.h"
 #include "phonebook/QSContact.h"
 #include "phonebook/QSContactList.h"
@@ -133,6 +135,7 @@ void TestHistory::init()
 {
     m_objFolders = std::make_unique<TestFolders>();
     m_objToolkit = std::make_unique<ScriptedToolkit>();
+    SendingSMS::ForgetBalance();
     m_objGateway = std::make_unique<QSTestGateway>();
     m_objGateway->AddAccount(kUser, kPassword, 100);
     QVERIFY(m_objGateway->Listen());
@@ -145,6 +148,7 @@ void TestHistory::init()
 
 void TestHistory::cleanup()
 {
+    EndModalWatchers();
     m_objWindows.reset();
     m_objGateway.reset();
     if (m_objToolkit)
@@ -359,26 +363,41 @@ void TestHistory::sendAgainGoesToTheFailedOnly()
 
 void TestHistory::sendResultsSendsAgainToTheFailed()
 {
-    QSKIP("The retry from the results window is sometimes not started in this scripted chain of modal windows "
-          "(one run in three in the sanitizer build); skipped until that is traced, as a failure here would be "
-          "a guess at which of the two is wrong.");
     m_objGateway->AddFailingNumber(kBob);
     // Guarded: if the window is not shown again, the watcher outlives this test.
     QPointer<QSTestGateway> objGateway = m_objGateway.get();
-    WhenModalShows(QStringLiteral("SendResults"), [objGateway](QWidget *frmResults) {
-        WhenModalShows(QStringLiteral("SendAgain"), [objGateway](QWidget *dlgSendAgain) {
+    int lngResultsShown = 0;
+    WhenModalShows(QStringLiteral("SendResults"), [&lngResultsShown, objGateway](QWidget *frmResults) {
+        ++lngResultsShown;
+        WhenModalShows(QStringLiteral("SendAgain"), [&lngResultsShown, objGateway](QWidget *dlgSendAgain) {
             // The second send's results window (Bob is still refused), not the
             // first one, which is shown until the dialog has closed.
             WhenModalShows(
                 QStringLiteral("SendResults"),
-                [](QWidget *frmAgain) { frmAgain->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click(); },
+                [&lngResultsShown, objGateway](QWidget *frmAgain) {
+                    ++lngResultsShown;
+                    // The first send has returned: its window is closed, not under this one.
+                    QCOMPARE(objGateway->Bodies().size(), 2);
+                    frmAgain->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+                },
                 [objGateway] { return objGateway && objGateway->Bodies().size() == 2; });
             dlgSendAgain->findChild<QPushButton *>(QStringLiteral("cmdSend"))->click();
         });
         frmResults->findChild<QPushButton *>(QStringLiteral("cmdSendAgain"))->click();
     });
-    QVERIFY(!SendToThree());
+    const auto objRecipients = ThreeContacts();
+    QSMessage objMessage;
+    objMessage.SetText(QStringLiteral("Party at eight"));
+    const QSSendOutcome objOutcome = QSSendOrder({kUser, kPassword, QString()}, objRecipients->List, objMessage)
+                                         .SendWithRetries(&QSSendOrder::AskInBox);
+    QVERIFY2(m_objToolkit->Boxes().isEmpty(), qPrintable(Describe(m_objToolkit->Boxes().value(0))));
+    QCOMPARE(lngResultsShown, 2);
     QCOMPARE(m_objGateway->Bodies().size(), 2);
+    // The outcome is the send again's: Bob alone, refused again, nothing more chosen.
+    QCOMPARE(objOutcome.Code, SendingSMS::CodeSomeFailed);
+    QCOMPARE(objOutcome.Requests.size(), 1);
+    QCOMPARE(objOutcome.Requests.first().InternationalMobile, u'+' + kBob);
+    QVERIFY(objOutcome.Again.IsEmpty());
     QVERIFY(!QApplication::activeModalWidget());
     const QByteArray bytAgain = m_objGateway->Bodies().last();
     QVERIFY(bytAgain.contains(kBob.toLatin1()));
@@ -397,6 +416,8 @@ void TestHistory::sendAgainAsksTheCostFirst_data()
 void TestHistory::sendAgainAsksTheCostFirst()
 {
     QFETCH(bool, send);
+    // Every send is asked about, so the send again's own question shows.
+    AccountSettings::SetAskAboveMessages(0);
     m_objGateway->AddFailingNumber(kBob);
     const auto objRecipients = ThreeContacts();
     QSMessage objMessage;
@@ -424,7 +445,7 @@ void TestHistory::sendAgainAsksTheCostFirst()
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
     const Toolkit::MessageBox objBox = m_objToolkit->Boxes().first();
     QCOMPARE(objBox.Text,
-             QStringLiteral("This will send 2 messages (1 recipients \u00D7 2 parts); your balance is 96."));
+             QStringLiteral("This will send 2 messages (1 recipient \u00D7 2 parts); your balance is 96."));
     QCOMPARE(objBox.YesText, QStringLiteral("Send"));
     QCOMPARE(objBox.NoText, QStringLiteral("Cancel"));
     QCOMPARE(m_objGateway->Bodies().size(), send ? 2 : 1);

@@ -67,6 +67,7 @@ public:
     int Balance(const QString &strUsername) const { return m_accounts.value(strUsername).Balance; }
     // Messages to these numbers (as in RCV) are refused.
     void AddFailingNumber(const QString &strNumber) { m_failing.insert(strNumber); }
+    void RemoveFailingNumber(const QString &strNumber) { m_failing.remove(strNumber); }
     void SetMode(Mode enmMode) { m_enmMode = enmMode; }
     void SetTrickleDelayMs(int lngMs) { m_lngTrickleMs = lngMs; }
     void SetHugeBytes(qint64 lngBytes) { m_lngHugeBytes = lngBytes; }

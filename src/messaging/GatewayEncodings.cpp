@@ -1,10 +1,12 @@
+#include "messaging/GatewayEncodings.h"
+
 #include "core/Encodings.h"
 
 #include <QChar>
 #include <array>
 #include <cstring>
 
-namespace Encodings {
+namespace GatewayEncodings {
 namespace {
 
 // What one character or byte becomes, padded so that it is always copied
@@ -71,7 +73,7 @@ const PieceTable &ByteTable()
 // Each of the first 256 characters by its Windows-1252 byte or as a reference.
 Piece EncodeCharacter(char16_t chrCode)
 {
-    const int lngByte = Windows1252Byte(chrCode);
+    const int lngByte = Encodings::Windows1252Byte(chrCode);
     return lngByte >= 0 ? ByteTable()[std::size_t(lngByte)] : EncodeText(Reference(chrCode));
 }
 
@@ -132,7 +134,7 @@ void AppendEncoded(QByteArray &bytOut, QStringView strText, const PieceTable &ar
             chrCode = QChar::surrogateToUcs4(char16_t(chrCode), pText[i + 1]);
             ++i;
         }
-        const int lngByte = Windows1252Byte(chrCode);
+        const int lngByte = Encodings::Windows1252Byte(chrCode);
         if (lngByte >= 0) {
             const Piece &objPiece = arrBytes[std::size_t(lngByte)];
             std::memcpy(pOut, objPiece.Bytes, sizeof(objPiece.Bytes));
@@ -202,4 +204,4 @@ QString XmlEscape(const QString &strText)
     return strResult;
 }
 
-} // namespace Encodings
+} // namespace GatewayEncodings

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The gateway account a send logs on with.
+struct QSAccount
+{
+    QString Username;
+    QString Password;
+    QString ReplyEmail;
+
+    // The account as stored in the settings.
+    static QSAccount Stored();
+};

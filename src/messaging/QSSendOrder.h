@@ -1,0 +1,58 @@
+#pragma once
+
+#include "messaging/QSAccount.h"
+#include "messaging/QSMessageRequest.h"
+#include "messaging/QSSendCost.h"
+#include "messaging/QSSendOutcome.h"
+
+#include <QString>
+#include <functional>
+
+class QSContactList;
+class QSMessage;
+
+// One send as the user orders it: a text to resolved recipients, or the
+// requests of a send again, with the account it goes out on. Every window
+// and the command line send through it, so the cost question, the balance it
+// asks against and the empty-group refusal are the same everywhere.
+class QSSendOrder
+{
+public:
+    // Answers the cost question: true to send. Without one the send goes ahead.
+    using Confirm = std::function<bool(const QString &strQuestion)>;
+
+    // Every part of objMessage for every contact, described "To: " and the list's name.
+    QSSendOrder(QSAccount objAccount, const QSContactList &objRecipients, const QSMessage &objMessage);
+    // Requests already made, such as those chosen to send again.
+    QSSendOrder(QSAccount objAccount, QSMessageRequests aRequests, QString strDescription);
+    // The windows' way: the question in a box with Send and Cancel.
+    static bool AskInBox(const QString &strQuestion);
+    // What the user chose after objOutcome, on the same account.
+    static QSSendOrder Again(const QSAccount &objAccount, const QSSendOutcome &objOutcome);
+
+    const QSMessageRequests &Requests() const { return m_aRequests; }
+    const QString &Description() const { return m_strDescription; }
+    QSSendCost Cost() const { return m_objCost; }
+    // Whether the balance, not known yet, could decide whether the question is asked.
+    bool BalanceDecides() const;
+    // The cost question against the known balance; "" when the send needs none.
+    QString CostQuestion() const;
+
+    // Refuses a list without contacts in a box, asks fnConfirm the cost
+    // question when there is one, then posts (SendingSMS::Post). Returns
+    // once the send and its results window have ended.
+    QSSendOutcome Send(const Confirm &fnConfirm = {}) const;
+    // Send, then each send again the user chooses in a results window, each
+    // started after the one before has returned. The outcome of the last send
+    // the user started: a send again declined at its cost question leaves
+    // the one before it.
+    QSSendOutcome SendWithRetries(const Confirm &fnConfirm) const;
+
+private:
+    QSAccount m_objAccount;
+    QSMessageRequests m_aRequests;
+    QString m_strDescription;
+    QSSendCost m_objCost;
+    // A list without contacts, refused with the empty-group message.
+    bool m_blnEmptyGroup = false;
+};
