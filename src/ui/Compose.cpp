@@ -420,6 +420,7 @@ int Compose::LongestStatusWidth() const
         QStringLiteral("Character W not allowed in text messages!"),
         QStringLiteral("32767 Messages Remaining"),
         QStringLiteral("Sending cancelled!"),
+        QStringLiteral("No account: Tools \u25B8 Account Details"),
     };
     const QString strShown = StatusBar->text();
     int lngWidth = 0;

@@ -1048,6 +1048,8 @@ void TestCompose::defaultSizeShowsTheWholeStatus_data()
     QTest::addColumn<bool>("blnSend");
     QTest::addColumn<QString>("strStatus");
     QTest::newRow("balance at the start") << QString() << false << false << "32767 Messages Remaining";
+    QTest::newRow("first start, no account")
+        << QString() << false << false << "No account: Tools \u25B8 Account Details";
     QTest::newRow("text removed") << "Hello" << true << false << "Please enter a text message to send";
     QTest::newRow("sent, five-digit balance") << "Hello" << false << true << "Message sent. 32766 messages remaining";
     QTest::newRow("rejected character") << "{" << false << false << "Character { not allowed in text messages!";
@@ -1063,7 +1065,8 @@ void TestCompose::defaultSizeShowsTheWholeStatus()
     const QFont objFont = QApplication::font();
     const auto objRestore = qScopeGuard([objFont] { QApplication::setFont(objFont); });
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-    UseAccount(32767);
+    if (!strStatus.startsWith(QLatin1String("No account")))
+        UseAccount(32767);
     Open();
     To()->setEditText(QStringLiteral("John Smith"));
     if (!strTyped.isEmpty())
