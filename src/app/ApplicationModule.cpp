@@ -1,6 +1,6 @@
 #include "app/ApplicationModule.h"
+#include "app/QSBackgroundBookOpen.h"
 #include "app/QSFirstShowMarker.h"
-#include "app/QSPhoneBookReader.h"
 
 #include "core/QSError.h"
 #include "core/QSInstanceChannel.h"
@@ -110,7 +110,7 @@ bool Main()
     // The phone book is read while the windows are made, none of which shows
     // anything or touches a contact before the reading is over; what the user
     // sees, and in which order, is as if it were read here.
-    QSPhoneBookReader objReader(QSPhoneBook::DefaultFileName());
+    QSBackgroundBookOpen objBookOpen(QSPhoneBook::DefaultFileName());
     VersionHistory::UpdateVersionHistory();
     g_frmCGIPost = std::make_unique<CGIPost>();
     QSHttpPoster::Install(g_frmCGIPost.get());
@@ -119,7 +119,7 @@ bool Main()
     g_frmCompose = new Compose;
     g_frmCompose->setAttribute(Qt::WA_DeleteOnClose);
 
-    QSPhoneBookReader::Result objRead = objReader.Take();
+    QSBackgroundBookOpen::Result objRead = objBookOpen.Take();
     if (!objRead.objPhoneBook)
         objRead.objPhoneBook = std::make_unique<QSPhoneBook>();
     PhoneBook::CreateInstance(std::move(objRead.objPhoneBook));

@@ -36,6 +36,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -218,8 +219,14 @@ bool Compose::event(QEvent *objEvent)
     // the phone book window show up here. And when shown: a compositor may
     // leave a new window unactivated (a headless one always does), and a name
     // typed then must still find its contact.
-    if (objEvent->type() == QEvent::WindowActivate || objEvent->type() == QEvent::Show)
-        FillRecipients(PhoneBook::Instance().ReadOnlyPhoneBook());
+    if (objEvent->type() == QEvent::WindowActivate || objEvent->type() == QEvent::Show) {
+        const QSPhoneBook &objBook = PhoneBook::Instance().ReadOnlyPhoneBook();
+        // The list of a large phone book takes a while to build: not again
+        // for the activation that follows the show, nor for any other after
+        // which the book is as it was.
+        if (m_blnRecipientsStale || m_objRecipientsFrom != &objBook)
+            FillRecipients(objBook);
+    }
     return QMainWindow::event(objEvent);
 }
 
@@ -286,6 +293,20 @@ void Compose::FirstShow()
 
 void Compose::FillRecipients(const QSPhoneBook &objPhoneBook)
 {
+    if (m_objRecipientsFrom != &objPhoneBook) {
+        if (m_objRecipientsFrom)
+            disconnect(m_objRecipientsFrom, nullptr, this, nullptr);
+        m_objRecipientsFrom = const_cast<QSPhoneBook *>(&objPhoneBook);
+        // Every change of what the list shows, names and groups, or of
+        // everything at once.
+        const auto fnStale = [this] { m_blnRecipientsStale = true; };
+        for (const auto fnSignal :
+             {&QSPhoneBook::contactAdded, &QSPhoneBook::contactChanged, &QSPhoneBook::contactRemoved,
+              &QSPhoneBook::groupAdded, &QSPhoneBook::groupRenamed, &QSPhoneBook::groupRemoved})
+            connect(m_objRecipientsFrom, fnSignal, this, fnStale);
+        connect(m_objRecipientsFrom, &QSPhoneBook::reset, this, fnStale);
+    }
+    m_blnRecipientsStale = false;
     const QString strText = cboTo->currentText();
     m_objRecipients->Rebuild(objPhoneBook);
     cboTo->setCurrentIndex(-1);
