@@ -63,6 +63,7 @@ private slots:
     void importsContactsFromACsvFile();
     void sendsToTheGroupThroughTheGateway();
     void findsEverythingAsItWasAfterARestart();
+    void endsAtOnceOnSigtermWithAFileDialogOpen();
 
 private:
     QProcessEnvironment Environment() const;
@@ -549,9 +550,8 @@ void TestEndToEnd::importsContactsFromACsvFile()
     QVERIFY(Key({QStringLiteral("Return")}));
     QVERIFY(WaitForActive(kImportTitle));
     QVERIFY(Shot(QStringLiteral("import-file-chosen")));
-    // The focus is still on "Browse...", which Enter would press again: back
-    // past Cancel to OK, as a keyboard user goes.
-    QVERIFY(Key({QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"), QStringLiteral("space")}));
+    // Once a file is chosen OK has the focus, and Enter imports.
+    QVERIFY(Key({QStringLiteral("Return")}));
     // What was found is shown first; Enter presses its OK.
     QVERIFY(WaitForActive(QStringLiteral("Import Preview")));
     QVERIFY(Shot(QStringLiteral("import-preview")));
@@ -655,6 +655,30 @@ void TestEndToEnd::findsEverythingAsItWasAfterARestart()
 
     QVERIFY(StopProgram());
     QCOMPARE(ReadFile(PhoneBookFile()), bytPhoneBook);
+}
+
+void TestEndToEnd::endsAtOnceOnSigtermWithAFileDialogOpen()
+{
+    // As a desktop session ends its programs at logout.
+    const QByteArray bytPhoneBook = ReadFile(PhoneBookFile());
+    const qsizetype lngDocuments = GatewayDocuments().size();
+    QVERIFY(StartProgram());
+    // Keys typed while the balance is asked for at the first show go to its window.
+    QVERIFY(
+        WaitFor([&] { return GatewayDocuments().size() == lngDocuments + 1; }, QStringLiteral("the balance request")));
+    QVERIFY(WaitForCompose());
+    QVERIFY(Key({QStringLiteral("alt+p")}));
+    QVERIFY(WaitForActive(kPhoneBookTitle));
+    QVERIFY(Key({QStringLiteral("alt+f"), QStringLiteral("b")}));
+    QVERIFY(WaitForActive(QStringLiteral("Select File to Backup to")));
+    QVERIFY(Shot(QStringLiteral("backup-dialog-before-sigterm")));
+    m_objProgram->terminate();
+    QVERIFY(WaitFor([this] { return m_objProgram->state() == QProcess::NotRunning; },
+                    QStringLiteral("the program to end on SIGTERM")));
+    QCOMPARE(m_objProgram->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_objProgram->exitCode(), 128 + 15);
+    QCOMPARE(ReadFile(PhoneBookFile()), bytPhoneBook);
+    QVERIFY(!QFileInfo::exists(PhoneBookFile() + QStringLiteral(".lock")));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
