@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messaging/QSMessage.h"
+#include "phonebook/QSContactList.h"
 
 #include <QMainWindow>
 
@@ -46,6 +47,11 @@ private:
     QString TextMessage() const;
     void SetTextMessage(const QString &strText);
     void UpdateCharacterCount();
+    // Who the "To:" box names, found without asking anything: none when it
+    // names no one yet.
+    QSContactList NamedRecipients() const;
+    void InsertField(QStringView strField);
+    void PreviewTexts();
     void SetStatus(const QString &strText);
     void ShowBalance();
     void SendCommand();
