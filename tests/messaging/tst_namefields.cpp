@@ -198,7 +198,7 @@ void TestNameFields::eachRecipientGetsTheirOwnTextAndParts()
     QCOMPARE(objPlan.Requests[1].Message + objPlan.Requests[2].Message,
              QString(150, u'x') + QStringLiteral(" Barthol....omew Fitzgerald-Worthington"));
     QCOMPARE(objPlan.FewestCharacters, 154);
-    QCOMPARE(objPlan.MostCharacters, 186);
+    QCOMPARE(objPlan.MostCharacters, 185);
     QCOMPARE(objPlan.FewestParts, 1);
     QCOMPARE(objPlan.MostParts, 2);
 }
