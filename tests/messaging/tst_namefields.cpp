@@ -2,6 +2,7 @@
 #include "messaging/QSMessage.h"
 #include "messaging/QSSendCost.h"
 #include "messaging/QSSendPlan.h"
+#include "messaging/Retry.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/QSContact.h"
 #include "phonebook/QSContactList.h"
@@ -55,6 +56,7 @@ private slots:
     void textTooLongForSomeoneNamesThemAndSendsThemNothing();
     void costQuestionCountsEachRecipientsOwnParts();
     void sendAgainCountsEachRecipientsOwnParts();
+    void sendAgainSendsEachTheirOwnText();
 };
 
 void TestNameFields::initTestCase()
@@ -264,6 +266,22 @@ void TestNameFields::sendAgainCountsEachRecipientsOwnParts()
     QCOMPARE(objCost.Messages(), 3);
     QCOMPARE(objCost.FewestParts(), 1);
     QCOMPARE(objCost.Parts(), 2);
+}
+
+void TestNameFields::sendAgainSendsEachTheirOwnText()
+{
+    Recipients objTo;
+    objTo.Add(QStringLiteral("Ann"), QStringLiteral("7700900001"))
+        .Add(QStringLiteral("Bob"), QStringLiteral("7700900002"))
+        .Add(QStringLiteral("Cy"), QStringLiteral("7700900003"));
+    QSSendPlan objPlan = QSSendPlan::Of(objTo.List, MessageOf(QStringLiteral("Hi <name>")));
+    for (QSMessageRequest &objRequest : objPlan.Requests)
+        objRequest.Response = QSMessageResponse{1, objRequest.Name == u"Ann", QString()};
+    const QList<QSRecipientOutcome> aOutcomes = Retry::Recipients(objPlan.Requests);
+    const QSMessageRequests aAgain = Retry::BuildRequests(objPlan.Requests, {aOutcomes[1], aOutcomes[2]});
+    QCOMPARE(aAgain.size(), 2);
+    QCOMPARE(aAgain[0].Message, QStringLiteral("Hi Bob"));
+    QCOMPARE(aAgain[1].Message, QStringLiteral("Hi Cy"));
 }
 
 QTEST_GUILESS_MAIN(TestNameFields)
