@@ -2,6 +2,8 @@
 
 #include "messaging/QSMessage.h"
 
+#include <algorithm>
+
 namespace NameFields {
 namespace {
 
@@ -88,6 +90,13 @@ bool HasFields(QStringView strText)
 
 QString AllowedName(QStringView strName)
 {
+    // Most names pass as they are.
+    const bool blnAsIs = !strName.isEmpty() && strName.front() != u' ' && strName.back() != u' ' &&
+                         !strName.contains(u"  ") && std::all_of(strName.begin(), strName.end(), [](QChar chr) {
+                             return QSMessage::IsAllowedChar(chr) && chr != u'\r' && chr != u'\n';
+                         });
+    if (blnAsIs)
+        return strName.toString();
     QString strOut;
     strOut.reserve(strName.size());
     for (qsizetype i = 0; i < strName.size(); ++i) {
@@ -117,7 +126,7 @@ QString Fill(QStringView strText, const QString &strName)
     QString strFirst;
     if (!IsNumberName(strName)) {
         strFull = AllowedName(strName);
-        strFirst = strFull.section(u' ', 0, 0);
+        strFirst = strFull.left(strFull.indexOf(u' '));
     }
     QString strOut;
     strOut.reserve(strText.size() + 2 * strFull.size());

@@ -45,24 +45,32 @@ QSSendPlan QSSendPlan::Of(const QSContactList &objRecipients, const QSMessage &o
                 continue;
             }
         }
-        QStringList aOwnParts;
         qint64 lngCharacters = objMessage.Text().size();
+        QStringList aOwnParts;
         if (blnFields) {
-            QSMessage objOwn;
-            objOwn.SetText(NameFields::Fill(objMessage.Text(), objContact->Name()));
-            lngCharacters = objOwn.Text().size();
+            // The typed text holds allowed characters only and the name is
+            // filtered as it goes in, so the filled text needs no filter again.
+            QString strOwn = NameFields::Fill(objMessage.Text(), objContact->Name());
+            lngCharacters = strOwn.size();
             if (lngCharacters > QSMessage::MaxLength()) {
                 objPlan.TooLong << objContact->Name() + QStringLiteral(" (") + strMobile + u')';
                 continue;
             }
-            aOwnParts = objOwn.MessageParts();
+            if (lngCharacters <= QSMessage::PartSize) {
+                aOwnParts.append(std::move(strOwn));
+            } else {
+                QSMessage objOwn;
+                objOwn.SetText(strOwn);
+                aOwnParts = objOwn.MessageParts();
+            }
         }
         const QStringList &aParts = blnFields ? aOwnParts : aCommonParts;
         CountText(objPlan, lngCharacters, aParts.size());
+        const QString strName = objContact->Name();
         for (const QString &strPart : aParts) {
             QSMessageRequest objRequest;
             objRequest.InternationalMobile = strMobile;
-            objRequest.Name = objContact->Name();
+            objRequest.Name = strName;
             objRequest.Message = strPart;
             objPlan.Requests.append(std::move(objRequest));
         }
