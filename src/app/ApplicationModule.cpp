@@ -1,6 +1,6 @@
 #include "app/ApplicationModule.h"
+#include "app/QSBackgroundBookOpen.h"
 #include "app/QSFirstShowMarker.h"
-#include "app/QSPhoneBookReader.h"
 
 #include "core/QSError.h"
 #include "core/QSInstanceChannel.h"
@@ -14,6 +14,8 @@
 #include "ui/SendResults.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QGuiApplication>
 #include <QPointer>
 
 #include <memory>
@@ -56,32 +58,44 @@ void ShowAlreadyRunning()
 
 } // namespace
 
-void RaiseMainWindow()
+void RaiseMainWindow(const QByteArray &bytActivationToken)
 {
-    if (g_frmCompose) {
-        if (g_frmCompose->isMinimized())
-            g_frmCompose->setWindowState(g_frmCompose->windowState() & ~Qt::WindowMinimized);
-        g_frmCompose->show();
-        g_frmCompose->raise();
-        g_frmCompose->activateWindow();
-    }
-    // A dialog that waits for the user must not end up behind the main window.
-    if (QWidget *dlgModal = QApplication::activeModalWidget()) {
-        if (dlgModal->isMinimized())
-            dlgModal->setWindowState(dlgModal->windowState() & ~Qt::WindowMinimized);
-        dlgModal->show();
-        dlgModal->raise();
-        dlgModal->activateWindow();
-    }
+    // A dialog that waits for the user must not end up behind the main window:
+    // it is raised last and is the one that takes the focus.
+    QWidget *dlgModal = QApplication::activeModalWidget();
+    const auto Raise = [&](QWidget *frm, bool blnActivate) {
+        if (frm->isMinimized())
+            frm->setWindowState(frm->windowState() & ~Qt::WindowMinimized);
+        frm->show();
+        frm->raise();
+        if (!blnActivate)
+            return;
+        // A Wayland compositor lets a window take the focus only with the
+        // token the launcher gave the second copy; Qt hands the one in this
+        // variable on at the next activation, and clears it.
+        if (!bytActivationToken.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland"))
+            qputenv("XDG_ACTIVATION_TOKEN", bytActivationToken);
+        frm->activateWindow();
+    };
+    if (g_frmCompose)
+        Raise(g_frmCompose, !dlgModal || dlgModal == g_frmCompose);
+    if (dlgModal && dlgModal != g_frmCompose)
+        Raise(dlgModal, true);
 }
 
 bool Main()
 {
+    // The launcher's activation token is for the window in front: the running
+    // copy's, when there is one. Taken out of the environment first, so that
+    // no window of this copy spends it.
+    const QByteArray bytActivationToken = qgetenv("XDG_ACTIVATION_TOKEN");
     auto objLock = std::make_unique<QSInstanceLock>();
     if (!objLock->TryAcquire()) {
+        qunsetenv("XDG_ACTIVATION_TOKEN");
         // The running copy comes to the front if it answers; the message is
         // shown either way.
-        QSInstanceChannel::RequestRaise(QSInstanceChannel::DefaultPath());
+        QSInstanceChannel::RequestRaise(QSInstanceChannel::DefaultPath(), QSInstanceChannel::kRequestTimeoutMs,
+                                        bytActivationToken);
         ShowAlreadyRunning();
         return false;
     }
@@ -96,7 +110,7 @@ bool Main()
     // The phone book is read while the windows are made, none of which shows
     // anything or touches a contact before the reading is over; what the user
     // sees, and in which order, is as if it were read here.
-    QSPhoneBookReader objReader(QSPhoneBook::DefaultFileName());
+    QSBackgroundBookOpen objBookOpen(QSPhoneBook::DefaultFileName());
     VersionHistory::UpdateVersionHistory();
     g_frmCGIPost = std::make_unique<CGIPost>();
     QSHttpPoster::Install(g_frmCGIPost.get());
@@ -105,7 +119,7 @@ bool Main()
     g_frmCompose = new Compose;
     g_frmCompose->setAttribute(Qt::WA_DeleteOnClose);
 
-    QSPhoneBookReader::Result objRead = objReader.Take();
+    QSBackgroundBookOpen::Result objRead = objBookOpen.Take();
     if (!objRead.objPhoneBook)
         objRead.objPhoneBook = std::make_unique<QSPhoneBook>();
     PhoneBook::CreateInstance(std::move(objRead.objPhoneBook));

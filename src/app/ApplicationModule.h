@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 // The program's start and end.
 namespace ApplicationModule {
 
@@ -9,7 +11,7 @@ bool Main();
 
 // Brings the main window to the front, or the dialog that keeps it waiting;
 // what a second copy asks of the running one.
-void RaiseMainWindow();
+void RaiseMainWindow(const QByteArray &bytActivationToken = QByteArray());
 
 // Releases what Main holds; called once the event loop has ended.
 void Shutdown();

@@ -211,6 +211,9 @@ private:
     void GroupRenamed(QSGroup &objGroup);
     void ContactChanged(QSGroup &objGroup, QSContact &objContact);
 
+    // Before the groups are dropped: see the definition.
+    void LetGoOfMembers();
+
     QSGroupList m_objGroups;
     QSGroupPtr m_objAllContacts;
     QString m_strFileName;

@@ -1,4 +1,5 @@
 #include "ui/PhoneBook.h"
+#include "ui/Accessibility.h"
 
 #include "core/QSError.h"
 #include "core/Settings.h"
@@ -281,6 +282,7 @@ void PhoneBook::BuildLayout()
     txtFind->setToolTip(QStringLiteral("Search for a contact by name or phone number"));
     txtFind->setMinimumWidth(Twips(400));
     lblFind->setBuddy(txtFind);
+    Accessibility::NameBuddyAfterLabel(lblFind);
     objFind->addWidget(lblFind);
     objFind->addWidget(txtFind, 1);
     objBands->addWidget(picFindContainer, 1);
@@ -297,6 +299,7 @@ void PhoneBook::BuildLayout()
     objGroupsPane->setContentsMargins(0, 0, 0, 0);
     lvwGroups = new QListView(picGroupsContainer);
     lvwGroups->setObjectName(QStringLiteral("lvwGroups"));
+    lvwGroups->setAccessibleName(QStringLiteral("Groups"));
     lvwGroups->setModel(m_objGroupsModel);
     lvwGroups->setSelectionMode(QAbstractItemView::SingleSelection);
     lvwGroups->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
@@ -314,6 +317,7 @@ void PhoneBook::BuildLayout()
     objContactsPane->setContentsMargins(0, 0, 0, 0);
     lvwContacts = new QTreeView(picContactsContainer);
     lvwContacts->setObjectName(QStringLiteral("lvwContacts"));
+    lvwContacts->setAccessibleName(QStringLiteral("Contacts"));
     lvwContacts->setModel(m_objContactsModel);
     lvwContacts->setRootIsDecorated(false);
     lvwContacts->setItemsExpandable(false);
@@ -343,6 +347,7 @@ void PhoneBook::BuildLayout()
     sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
     lblStatus = new QLabel(QStringLiteral("Ready"), sbStatusBar);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setAccessibleDescription(QStringLiteral("Status"));
     sbStatusBar->addWidget(lblStatus, 1);
     // Beside the count rather than in it: the count is rewritten after every
     // change and keystroke, and the failure must stay in sight until a save works.

@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -64,6 +65,8 @@ private slots:
     void backspaceAndDeleteDoNotComplete();
     void completesKeysTypedAtTheBox();
     void recipientListFollowsThePhoneBook();
+    void recipientListIsFullBeforeAnyActivation();
+    void recipientListIsRebuiltOnlyAfterAChange();
     void resolvesRecipients_data();
     void resolvesRecipients();
     void unknownRecipientOpensTheContactDialog_data();
@@ -391,6 +394,50 @@ void TestCompose::recipientListFollowsThePhoneBook()
     QVERIFY(To()->findText(QStringLiteral("Zed Zulu")) >= 0);
     QCOMPARE(To()->currentText(), QStringLiteral("Zed"));
     QCOMPARE(To()->currentIndex(), -1);
+}
+
+// A compositor may show a new window without activating it: what is typed
+// there still completes from the phone book, and the list is full at once.
+void TestCompose::recipientListIsFullBeforeAnyActivation()
+{
+    m_frm = new Compose;
+    m_frm->setAttribute(Qt::WA_ShowWithoutActivating);
+    // The test platform activates every shown window, but only once the
+    // events after the show are handled: until then it is as unactivated.
+    m_frm->show();
+    QVERIFY(!m_frm->isActiveWindow());
+    QVERIFY(To()->findText(QStringLiteral("John Smith")) >= 0);
+    QVERIFY(To()->findText(QStringLiteral("Friends")) >= 0);
+    QTest::keyClicks(To()->lineEdit(), QStringLiteral("jO"));
+    QCOMPARE(To()->lineEdit()->text(), QStringLiteral("jOhn Smith"));
+    QCOMPARE(To()->lineEdit()->selectedText(), QStringLiteral("hn Smith"));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+void TestCompose::recipientListIsRebuiltOnlyAfterAChange()
+{
+    Open();
+    QSignalSpy objRebuilt(To()->model(), &QAbstractItemModel::modelReset);
+    const auto fnComeBack = [this] {
+        PhoneBook::Instance().show();
+        PhoneBook::Instance().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&PhoneBook::Instance()));
+        m_frm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_frm));
+    };
+    fnComeBack();
+    QCOMPARE(objRebuilt.count(), 0);
+    // A renamed group shows under its new name at the next activation.
+    Book().Groups().Lookup(QStringLiteral("Work"))->SetName(QStringLiteral("Office"));
+    fnComeBack();
+    QCOMPARE(objRebuilt.count(), 1);
+    QVERIFY(To()->findText(QStringLiteral("Office")) >= 0);
+    QVERIFY(To()->findText(QStringLiteral("Work")) < 0);
+    // So does a contact renamed.
+    Book().AllContacts().Contacts().front()->SetName(QStringLiteral("Johnny Smith"));
+    fnComeBack();
+    QCOMPARE(objRebuilt.count(), 2);
+    QVERIFY(To()->findText(QStringLiteral("Johnny Smith")) >= 0);
 }
 
 void TestCompose::resolvesRecipients_data()
