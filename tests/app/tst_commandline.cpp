@@ -174,7 +174,7 @@ void TestCommandLine::UsePhoneBook(const QString &strFixture)
     QFile::remove(m_strPhoneBook);
     QVERIFY(QFile::copy(QStringLiteral(QS_TEST_DATA_DIR "/app/") + strFixture, m_strPhoneBook));
     QFile::setPermissions(m_strPhoneBook, QFile::ReadOwner | QFile::WriteOwner);
-    m_bytPhoneBook = ReadAll(m_strPhoneBook);
+    m_bytPhoneBook = ReadFile(m_strPhoneBook);
 }
 
 void TestCommandLine::printsOneLinePerRecipientAndASummary()

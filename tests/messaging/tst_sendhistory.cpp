@@ -176,7 +176,7 @@ void TestSendHistory::sendIsRecordedWithEveryResult()
 
 void TestSendHistory::eachPersonsOwnTextIsRecorded()
 {
-    const std::unique_ptr<Recipients> objRecipients = ThreeContacts();
+    const auto objRecipients = ThreeContacts();
     QSMessage objMessage;
     objMessage.SetText(QString(150, u'x') + QStringLiteral(" <first name>"));
     // Each person's text is their own, none like another's.
