@@ -301,16 +301,13 @@ int Send(const Request &objRequest)
                aRequests[lngAt].InternationalMobile == objFirst.InternationalMobile;
              ++lngAt) {
             const QSMessageRequest &objSent = aRequests[lngAt];
-            if (!objPoster.Answered() && objPoster.Delivered()) {
-                // No complete answer to a body the gateway holds: it may have been sent.
-                ++lngNotConfirmed;
-                if (enmOutcome == Outcome::Sent)
-                    enmOutcome = Outcome::NotConfirmed;
-            } else if (!objPoster.Answered()) {
+            if (!objPoster.Answered() && !objPoster.Delivered()) {
                 ++lngNotSent;
                 enmOutcome = Outcome::NotSent;
                 strReason = objPoster.WhyNot();
-            } else if (!objSent.Response) {
+            } else if (!objPoster.Answered() || !objSent.Response) {
+                // No complete answer to a body the gateway holds, or no word on this
+                // message in the answer: it may have been sent.
                 ++lngNotConfirmed;
                 if (enmOutcome == Outcome::Sent)
                     enmOutcome = Outcome::NotConfirmed;
