@@ -71,8 +71,9 @@ int main(int argc, char *argv[])
     Toolkit::SetBackend(&objToolkit);
 
     int lngResult = 0;
+    // A signal during start-up has ended the loops that ran then; the main one must not start.
     if (ApplicationModule::Main())
-        lngResult = QApplication::exec();
+        lngResult = ApplicationModule::EndRequested() ? ApplicationModule::EndExitCode() : QApplication::exec();
     ApplicationModule::Shutdown();
     Toolkit::SetBackend(nullptr);
     return lngResult;

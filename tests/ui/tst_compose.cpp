@@ -13,6 +13,8 @@
 
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
+#include "SendFixtures.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 #include "WhenModalShows.h"
 
@@ -135,14 +137,14 @@ void TestCompose::init()
     gCountries.Add(QStringLiteral("France"), 33, false);
     const QString strFile = QSPhoneBook::DefaultFileName();
     QVERIFY(QDir().mkpath(QFileInfo(strFile).absolutePath()));
-    QVERIFY(QFile::copy(QStringLiteral(QS_TEST_DATA_DIR "/ui/compose.qpb"), strFile));
+    QVERIFY(QFile::copy(FixtureFolder(QStringLiteral("ui")).Path(QStringLiteral("compose.qpb")), strFile));
     QFile::setPermissions(strFile, QFile::ReadOwner | QFile::WriteOwner);
     PhoneBook::Instance().LoadData();
     Book().Groups().CreateGroup(QStringLiteral("Nobody"));
 
     m_objGateway = std::make_unique<QSTestGateway>();
     QVERIFY(m_objGateway->Listen());
-    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), m_objGateway->BaseURL());
+    UseGateway(*m_objGateway);
     m_frmPost = std::make_unique<CGIPost>();
     m_frmPost->SetTimeoutMs(2000);
     m_frmResults = std::make_unique<SendResults>();
@@ -169,9 +171,7 @@ void TestCompose::cleanup()
 void TestCompose::UseAccount(int lngBalance)
 {
     m_objGateway->AddAccount(kUser, kPassword, lngBalance);
-    AccountDetails objAccount;
-    objAccount.SetUsername(kUser);
-    objAccount.SetPassword(kPassword);
+    ::UseAccount(kUser, kPassword);
 }
 
 void TestCompose::Open()
