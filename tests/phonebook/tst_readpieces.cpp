@@ -92,7 +92,7 @@ QStringList Model(const QString &strFile, const std::optional<std::vector<qint64
         colLines << strLine;
     }
     objBook.SavePhoneBook();
-    colLines << QString::fromLatin1(ReadBytes(strPath).toBase64());
+    colLines << QString::fromLatin1(ReadFile(strPath).toBase64());
     colLines << QStringLiteral("dropped copies: %1")
                     .arg(QDir(objFolders.Path(QString())).entryList({QStringLiteral("book.qpb.dropped-*")}).size());
     return colLines;
@@ -135,8 +135,8 @@ private slots:
               "cr_only.qpb", "groups.qpb", "nul_bytes.qpb", "windows1252.qpb", "utf8_bom_greek.qpb",
               "utf8_one_windows1252_line.qpb", "utf8_cut_mid_character.qpb", "blank_lines.qpb", "utf16.qpb",
               "unknown_countries.qpb", "long_group_name.qpb", "not_a_phonebook.txt", "binary.bin"})
-            QTest::newRow(strName) << Fixture(QString::fromLatin1(strName));
-        QTest::newRow("mixed line ends") << Fixture(QStringLiteral("mixed_line_ends.qpb"));
+            QTest::newRow(strName) << kFixtures.Path(QString::fromLatin1(strName));
+        QTest::newRow("mixed line ends") << kFixtures.Path(QStringLiteral("mixed_line_ends.qpb"));
     }
     // Each fixture cut at each of its line starts alone, then at all of them
     // at once, and as the reader cuts it by itself.
@@ -146,7 +146,7 @@ private slots:
         const QStringList colWhole = Model(strFixture, std::vector<qint64>{});
         QVERIFY(!colWhole.isEmpty());
         CompareModels(Model(strFixture, std::nullopt), colWhole);
-        const std::vector<qint64> colStarts = LineStarts(ReadBytes(strFixture));
+        const std::vector<qint64> colStarts = LineStarts(ReadFile(strFixture));
         for (const qint64 lngCut : colStarts) {
             CompareModels(Model(strFixture, std::vector<qint64>{lngCut}), colWhole);
             if (QTest::currentTestFailed())
@@ -184,8 +184,8 @@ private slots:
     // a plan that names one still reads the book as it is.
     void cutsThatAreNotLineStartsArePassedOver()
     {
-        const QString strFixture = Fixture(QStringLiteral("mixed_line_ends.qpb"));
-        const QByteArray bytText = ReadBytes(strFixture);
+        const QString strFixture = kFixtures.Path(QStringLiteral("mixed_line_ends.qpb"));
+        const QByteArray bytText = ReadFile(strFixture);
         std::vector<qint64> colAll;
         for (qint64 i = 1; i < bytText.size(); ++i)
             colAll.push_back(i);
