@@ -9,7 +9,7 @@
 #include "ui/Compose.h"
 #include "ui/PhoneBook.h"
 
-#include "../ui/WhenModalShows.h"
+#include "WhenModalShows.h"
 #include "ui/SendResults.h"
 
 #include "QSTestGateway.h"

@@ -471,8 +471,9 @@ void TestSending::sendResultsSitsOverItsOwner()
 {
     m_objGateway->AddFailingNumber(QStringLiteral("447700900002"));
     QWidget frmOwner;
-    // Off the screen's centre, so centring on the screen shows.
-    frmOwner.setGeometry(20, 150, 500, 400);
+    // Off the screen's centre, so centring on the screen shows, with room on
+    // both sides for the results window, which is wider than its owner.
+    frmOwner.setGeometry(220, 150, 500, 400);
     frmOwner.show();
     frmOwner.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&frmOwner));
