@@ -57,7 +57,17 @@ constexpr const char *kVersion1[] = {
     "CREATE INDEX messages_by_person ON messages (person_id, send_id)",
 };
 
-constexpr std::array<Migration, 1> kMigrations = {{{1, kVersion1}}};
+// Sends scheduled for a time (QSScheduledSends): who, what and when, and
+// which process has claimed one for posting.
+constexpr const char *kVersion2[] = {
+    "CREATE TABLE scheduled (id INTEGER PRIMARY KEY, due_at INTEGER NOT NULL, zone TEXT NOT NULL, "
+    "created_at INTEGER NOT NULL, text TEXT NOT NULL, description TEXT NOT NULL, recipients TEXT NOT NULL, "
+    "parts TEXT NOT NULL, state INTEGER NOT NULL, claim_pid INTEGER, claim_boot TEXT, claim_start INTEGER, "
+    "claimed_at INTEGER, finished_at INTEGER, result_code INTEGER)",
+    "CREATE INDEX scheduled_by_state ON scheduled (state, due_at)",
+};
+
+constexpr std::array<Migration, 2> kMigrations = {{{1, kVersion1}, {2, kVersion2}}};
 
 bool IsDamage(const QSqlError &objError)
 {
