@@ -49,6 +49,9 @@ private:
     void SetStatus(const QString &strText);
     void ShowBalance();
     void SendCommand();
+    void SendLaterCommand();
+    // Asks for an account where there is none; false when the user gave none.
+    bool EnsureAccount();
     bool ResolveRecipient(QSContactList &objRecipients);
     void ShowPhoneBook();
     // false when the dialog was cancelled.
@@ -80,4 +83,5 @@ private:
     QStatusBar *StatusBarResizer = nullptr;
     QMenu *mnuFile = nullptr;
     QAction *mnuSend = nullptr;
+    QAction *mnuSendLater = nullptr;
 };
