@@ -1,6 +1,7 @@
 #include "app/ApplicationModule.h"
 #include "app/QSFirstShowMarker.h"
 #include "app/QSPhoneBookReader.h"
+#include "app/QSScheduleRunner.h"
 
 #include "core/QSError.h"
 #include "core/QSInstanceChannel.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -45,6 +47,7 @@ private:
 std::unique_ptr<ResultsWindowOnDemand> g_objSendResults;
 // The main window deletes itself when it closes; what is left at the end goes here.
 QPointer<Compose> g_frmCompose;
+std::unique_ptr<QSScheduleRunner> g_objScheduleRunner;
 
 void ShowAlreadyRunning()
 {
@@ -121,11 +124,23 @@ bool Main()
 
     QSFirstShowMarker::WatchIfAsked(g_frmCompose);
     g_frmCompose->show();
+
+    g_objScheduleRunner = std::make_unique<QSScheduleRunner>();
+    QObject::connect(g_objScheduleRunner.get(), &QSScheduleRunner::statusChanged, g_frmCompose.data(),
+                     &Compose::ShowSendStatus);
+    QObject::connect(g_objScheduleRunner.get(), &QSScheduleRunner::resultsRequested, g_frmCompose.data(), [] {
+        RaiseMainWindow();
+        if (g_frmCompose && !QApplication::activeModalWidget())
+            g_frmCompose->ShowHistory();
+    });
+    // Once the window is up, so the question about missed sends has it behind.
+    QTimer::singleShot(0, g_objScheduleRunner.get(), [] { g_objScheduleRunner->Start(); });
     return true;
 }
 
 void Shutdown()
 {
+    g_objScheduleRunner.reset();
     delete g_frmCompose;
     QSHttpPoster::Install(nullptr);
     QSResultsPresenter::Install(nullptr);

@@ -319,6 +319,18 @@ QSSendHistory::Outcome QSSendHistory::Migrate(QString &strError)
         strError = Why(objQuery.lastError());
         return IsDamage(objQuery.lastError()) ? Outcome::Damaged : Outcome::Failed;
     }
+    // An older file is checked before a step writes to it: a damaged one must be kept as it was found.
+    if (lngVersion > 0 && lngVersion < SchemaVersion) {
+        if (!objQuery.exec(QStringLiteral("PRAGMA quick_check")) || !objQuery.next()) {
+            strError = Why(objQuery.lastError());
+            return IsDamage(objQuery.lastError()) ? Outcome::Damaged : Outcome::Failed;
+        }
+        if (objQuery.value(0).toString() != QStringLiteral("ok")) {
+            strError = objQuery.value(0).toString();
+            return Outcome::Damaged;
+        }
+        objQuery.finish();
+    }
     for (const Migration &objStep : kMigrations) {
         if (objStep.ToVersion <= lngVersion)
             continue;

@@ -1,6 +1,7 @@
 #include "messaging/ScheduledSending.h"
 
 #include "core/QSError.h"
+#include "core/Toolkit.h"
 #include "messaging/QSClock.h"
 #include "messaging/QSMessage.h"
 #include "messaging/QSScheduledSends.h"
@@ -93,6 +94,48 @@ QList<Sent> SendDue(QSScheduledSends &objStore, const QSAccount &objAccount)
         aSent.append({*objSend, std::move(objOutcome)});
     }
     return aSent;
+}
+
+QList<Sent> AskAboutMissed(QSScheduledSends &objStore, const QSAccount &objAccount)
+{
+    QList<Sent> aSent;
+    const QList<QSScheduledSend> aMissed = objStore.NeedingAnswer();
+    if (aMissed.isEmpty())
+        return aSent;
+    QString strText = QStringLiteral("These scheduled sends were not sent at their time:\r\n");
+    for (const QSScheduledSend &objSend : aMissed) {
+        QString strShort = objSend.Text.left(40);
+        strShort.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        strText += QStringLiteral("\r\n") + QLocale().toString(objSend.DueAt.toLocalTime(), QLocale::ShortFormat) +
+                   QStringLiteral("  ") + objSend.Description + QStringLiteral(": ") + strShort +
+                   (objSend.Text.size() > 40 ? QStringLiteral("...") : QString()) +
+                   (objSend.SendState == QSScheduledSend::State::Interrupted
+                        ? QStringLiteral(" (interrupted: it may have been sent)")
+                        : QString());
+    }
+    strText += QStringLiteral("\r\n\r\nSend them now, or cancel them?");
+    const bool blnSend =
+        Toolkit::Ask(strText, QStringLiteral("Send Now"), QStringLiteral("Cancel Them")) == Toolkit::Answer::Yes;
+    for (const QSScheduledSend &objSend : aMissed) {
+        if (!blnSend) {
+            objStore.Cancel(objSend.ID);
+            continue;
+        }
+        if (const std::optional<QSScheduledSend> objClaimed = objStore.ClaimNow(objSend.ID))
+            aSent.append({*objClaimed, SendClaimed(objStore, objAccount, *objClaimed)});
+    }
+    return aSent;
+}
+
+QString OutcomeText(const Sent &objSent)
+{
+    QString strText = objSent.Outcome.Succeeded() ? QStringLiteral("Scheduled message sent")
+                                                  : QStringLiteral("Scheduled message failed");
+    strText += QStringLiteral(": ") + objSent.Send.Description;
+    if (objSent.Outcome.Balance >= 0)
+        strText +=
+            QStringLiteral(". ") + QString::number(objSent.Outcome.Balance) + QStringLiteral(" messages remaining");
+    return strText;
 }
 
 } // namespace ScheduledSending

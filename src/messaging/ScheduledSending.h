@@ -48,4 +48,11 @@ struct Sent
 // none is left; those later than the grace period are marked missed instead.
 QList<Sent> SendDue(QSScheduledSends &objStore, const QSAccount &objAccount);
 
+// The missed and interrupted sends, in one question: send them now or
+// cancel them. What was sent; empty when there were none or they were canceled.
+QList<Sent> AskAboutMissed(QSScheduledSends &objStore, const QSAccount &objAccount);
+
+// What the status and the notification say after a scheduled send.
+QString OutcomeText(const Sent &objSent);
+
 } // namespace ScheduledSending

@@ -27,6 +27,10 @@ public:
     explicit Compose(QWidget *objParent = nullptr);
     ~Compose() override;
 
+    // What a send made in the background did, in the status text.
+    void ShowSendStatus(const QString &strText) { SetStatus(strText); }
+    void ShowHistory();
+
 protected:
     bool event(QEvent *objEvent) override;
     bool eventFilter(QObject *objWatched, QEvent *objEvent) override;
@@ -56,7 +60,6 @@ private:
     void ShowPhoneBook();
     // false when the dialog was cancelled.
     bool ShowAccount();
-    void ShowHistory();
     void ShowAbout();
     void OnlineHelp();
     void FirstShow();
