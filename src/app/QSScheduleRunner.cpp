@@ -10,7 +10,8 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusReply>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QEvent>
 #include <QVariantMap>
 
@@ -124,10 +125,14 @@ void QSScheduleRunner::Notify(const QString &strBody)
     QDBusMessage objCall = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     objCall << Toolkit::AppTitle() << quint32(0) << QStringLiteral("quillsend") << Toolkit::AppTitle() << strBody
             << QStringList{QStringLiteral("default"), QStringLiteral("Show Results")} << QVariantMap() << qint32(-1);
-    // Without a notification service the status text still tells it.
-    const QDBusReply<quint32> objReply = QDBusConnection::sessionBus().call(objCall, QDBus::Block, 2000);
-    if (objReply.isValid())
-        m_aNotifications << objReply.value();
+    // Never waited for: without a notification service the status text still tells it.
+    auto *objWatcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(objCall, 5000), this);
+    connect(objWatcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *objFinished) {
+        const QDBusPendingReply<quint32> objReply = *objFinished;
+        if (objReply.isValid())
+            m_aNotifications << objReply.value();
+        objFinished->deleteLater();
+    });
 }
 
 void QSScheduleRunner::OnActionInvoked(uint lngID, const QString &strAction)
