@@ -15,6 +15,10 @@ QS_PACKAGES=(
   desktop-file-utils
   appstream
   dpkg-dev
+  lintian reuse
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  weston qt6-wayland
+  clang-format clang-tidy
 )
 
 qs_install_packages() {

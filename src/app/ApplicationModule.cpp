@@ -1,6 +1,7 @@
 #include "app/ApplicationModule.h"
+#include "app/EndSignals.h"
+#include "app/QSBackgroundBookOpen.h"
 #include "app/QSFirstShowMarker.h"
-#include "app/QSPhoneBookReader.h"
 #include "app/QSScheduleRunner.h"
 
 #include "core/QSError.h"
@@ -15,9 +16,13 @@
 #include "ui/SendResults.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 namespace ApplicationModule {
@@ -49,6 +54,50 @@ std::unique_ptr<ResultsWindowOnDemand> g_objSendResults;
 QPointer<Compose> g_frmCompose;
 std::unique_ptr<QSScheduleRunner> g_objScheduleRunner;
 
+// What answers for the toolkit once the program is being ended by a signal:
+// nobody is there to answer a box or a file dialog, so each is written to the
+// error output and given the answer that changes nothing.
+class EndingToolkit final : public Toolkit::Backend
+{
+public:
+    explicit EndingToolkit(Toolkit::Backend &objNext) : m_objNext(objNext) {}
+    Toolkit::Answer ShowMessage(const Toolkit::MessageBox &objBox) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(objBox.Caption.isEmpty() ? Toolkit::AppTitle() : objBox.Caption),
+                     qPrintable(QString(objBox.Text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+        return objBox.MsgButtons == Toolkit::Buttons::YesNo ? Toolkit::Answer::No : Toolkit::Answer::OK;
+    }
+    bool ShowFileDialog(Toolkit::FileDialog &) override { return false; }
+    void SetBusy(bool blnBusy) override { m_objNext.SetBusy(blnBusy); }
+    void DoEvents() override {}
+    bool OpenDocument(const QString &) override { return false; }
+    double LogicalDpi() const override { return m_objNext.LogicalDpi(); }
+
+private:
+    Toolkit::Backend &m_objNext;
+};
+std::unique_ptr<EndingToolkit> g_objEndingToolkit;
+Toolkit::Backend *g_objToolkitBeforeEnd = nullptr;
+int g_intEndSignal = 0;
+
+// A signal asks the program to end: every event loop ends, a modal dialog's
+// too, and Shutdown then saves as closing the main window does.
+void EndBySignal(int intSignal)
+{
+    if (g_intEndSignal != 0)
+        return;
+    g_intEndSignal = intSignal;
+    g_objEndingToolkit = std::make_unique<EndingToolkit>(Toolkit::CurrentBackend());
+    g_objToolkitBeforeEnd = Toolkit::SetBackend(g_objEndingToolkit.get());
+    QCoreApplication::exit(128 + intSignal);
+    // A dialog of the desktop's own may run a loop Qt does not end; hidden,
+    // it returns.
+    for (QWidget *frm : QApplication::topLevelWidgets()) {
+        if (auto *dlg = qobject_cast<QDialog *>(frm); dlg && dlg->isVisible())
+            dlg->reject();
+    }
+}
+
 void ShowAlreadyRunning()
 {
     const QString strTitle = Toolkit::AppTitle();
@@ -59,32 +108,44 @@ void ShowAlreadyRunning()
 
 } // namespace
 
-void RaiseMainWindow()
+void RaiseMainWindow(const QByteArray &bytActivationToken)
 {
-    if (g_frmCompose) {
-        if (g_frmCompose->isMinimized())
-            g_frmCompose->setWindowState(g_frmCompose->windowState() & ~Qt::WindowMinimized);
-        g_frmCompose->show();
-        g_frmCompose->raise();
-        g_frmCompose->activateWindow();
-    }
-    // A dialog that waits for the user must not end up behind the main window.
-    if (QWidget *dlgModal = QApplication::activeModalWidget()) {
-        if (dlgModal->isMinimized())
-            dlgModal->setWindowState(dlgModal->windowState() & ~Qt::WindowMinimized);
-        dlgModal->show();
-        dlgModal->raise();
-        dlgModal->activateWindow();
-    }
+    // A dialog that waits for the user must not end up behind the main window:
+    // it is raised last and is the one that takes the focus.
+    QWidget *dlgModal = QApplication::activeModalWidget();
+    const auto Raise = [&](QWidget *frm, bool blnActivate) {
+        if (frm->isMinimized())
+            frm->setWindowState(frm->windowState() & ~Qt::WindowMinimized);
+        frm->show();
+        frm->raise();
+        if (!blnActivate)
+            return;
+        // A Wayland compositor lets a window take the focus only with the
+        // token the launcher gave the second copy; Qt hands the one in this
+        // variable on at the next activation, and clears it.
+        if (!bytActivationToken.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland"))
+            qputenv("XDG_ACTIVATION_TOKEN", bytActivationToken);
+        frm->activateWindow();
+    };
+    if (g_frmCompose)
+        Raise(g_frmCompose, !dlgModal || dlgModal == g_frmCompose);
+    if (dlgModal && dlgModal != g_frmCompose)
+        Raise(dlgModal, true);
 }
 
 bool Main()
 {
+    // The launcher's activation token is for the window in front: the running
+    // copy's, when there is one. Taken out of the environment first, so that
+    // no window of this copy spends it.
+    const QByteArray bytActivationToken = qgetenv("XDG_ACTIVATION_TOKEN");
     auto objLock = std::make_unique<QSInstanceLock>();
     if (!objLock->TryAcquire()) {
+        qunsetenv("XDG_ACTIVATION_TOKEN");
         // The running copy comes to the front if it answers; the message is
         // shown either way.
-        QSInstanceChannel::RequestRaise(QSInstanceChannel::DefaultPath());
+        QSInstanceChannel::RequestRaise(QSInstanceChannel::DefaultPath(), QSInstanceChannel::kRequestTimeoutMs,
+                                        bytActivationToken);
         ShowAlreadyRunning();
         return false;
     }
@@ -94,12 +155,15 @@ bool Main()
     // Without the channel a second copy still shows its message.
     g_objInstanceChannel->Listen(*g_objInstanceLock, QSInstanceChannel::DefaultPath());
 
+    // From here on a signal saves what the user has not saved yet.
+    EndSignals::Watch(&EndBySignal);
+
     gCountries.LoadCountries();
 
     // The phone book is read while the windows are made, none of which shows
     // anything or touches a contact before the reading is over; what the user
     // sees, and in which order, is as if it were read here.
-    QSPhoneBookReader objReader(QSPhoneBook::DefaultFileName());
+    QSBackgroundBookOpen objBookOpen(QSPhoneBook::DefaultFileName());
     VersionHistory::UpdateVersionHistory();
     g_frmCGIPost = std::make_unique<CGIPost>();
     QSHttpPoster::Install(g_frmCGIPost.get());
@@ -108,7 +172,7 @@ bool Main()
     g_frmCompose = new Compose;
     g_frmCompose->setAttribute(Qt::WA_DeleteOnClose);
 
-    QSPhoneBookReader::Result objRead = objReader.Take();
+    QSBackgroundBookOpen::Result objRead = objBookOpen.Take();
     if (!objRead.objPhoneBook)
         objRead.objPhoneBook = std::make_unique<QSPhoneBook>();
     PhoneBook::CreateInstance(std::move(objRead.objPhoneBook));
@@ -138,9 +202,24 @@ bool Main()
     return true;
 }
 
+bool EndRequested()
+{
+    return g_intEndSignal != 0;
+}
+
+int EndExitCode()
+{
+    return g_intEndSignal != 0 ? 128 + g_intEndSignal : 0;
+}
+
 void Shutdown()
 {
     g_objScheduleRunner.reset();
+    EndSignals::Stop();
+    // Ended by a signal, the main window is still open: closing it saves its
+    // text and position and closes the phone book window, which saves too.
+    if (g_intEndSignal != 0 && g_frmCompose)
+        g_frmCompose->close();
     delete g_frmCompose;
     QSHttpPoster::Install(nullptr);
     QSResultsPresenter::Install(nullptr);
@@ -151,6 +230,11 @@ void Shutdown()
     // The socket goes before the lock, so no later copy finds it live.
     g_objInstanceChannel.reset();
     g_objInstanceLock.reset();
+    if (g_objEndingToolkit) {
+        Toolkit::SetBackend(g_objToolkitBeforeEnd);
+        g_objEndingToolkit.reset();
+    }
+    g_intEndSignal = 0;
 }
 
 } // namespace ApplicationModule

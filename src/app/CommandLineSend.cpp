@@ -77,10 +77,10 @@ Request ParseArguments(const QStringList &aArgs)
             if (objRequest.Text)
                 throw BadArguments{QStringLiteral("--text may be given once only.")};
             objRequest.Text = *strText;
-        } else if (OptionValue(aArgs, i, QStringLiteral("--server"))) {
-            // ServerAddress reads it for this run.
-        } else if (strArg.compare(QStringLiteral("usetestcountry"), Qt::CaseInsensitive) == 0) {
-            // The country table reads it.
+        } else if (OptionValue(aArgs, i, QStringLiteral("--server")) ||
+                   strArg.compare(QStringLiteral("usetestcountry"), Qt::CaseInsensitive) == 0) {
+            // Read elsewhere: ServerAddress takes the server for this run, the
+            // country table the test country.
         } else {
             throw BadArguments{QStringLiteral("Unknown argument: ") + strArg};
         }

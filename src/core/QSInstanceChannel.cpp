@@ -20,6 +20,41 @@ int Remaining(const QDeadlineTimer &objDeadline)
     return int(qMax<qint64>(0, objDeadline.remainingTime()));
 }
 
+// "RAISE" + " " + the longest token + "\n".
+constexpr int kMaxRequestBytes = 5 + 1 + QSInstanceChannel::kMaxTokenBytes + 1;
+
+enum class Parsed { Incomplete, Bad, Complete };
+
+// What a client has sent so far: the whole request (its token, if any, into
+// bytToken), the beginning of one, or anything else.
+Parsed ParseRequest(const QByteArray &bytSoFar, QByteArray &bytToken)
+{
+    const QByteArray bytPlain = QSInstanceChannel::Request();
+    const QByteArray bytVerb = bytPlain.left(bytPlain.size() - 1);
+    if (bytSoFar.size() <= bytVerb.size())
+        return bytVerb.startsWith(bytSoFar) ? Parsed::Incomplete : Parsed::Bad;
+    if (!bytSoFar.startsWith(bytVerb))
+        return Parsed::Bad;
+    if (bytSoFar.startsWith(bytPlain))
+        return bytSoFar.size() == bytPlain.size() ? Parsed::Complete : Parsed::Bad;
+    if (bytSoFar.at(bytVerb.size()) != ' ')
+        return Parsed::Bad;
+    const qsizetype lngStart = bytVerb.size() + 1;
+    const qsizetype lngEnd = bytSoFar.indexOf('\n', lngStart);
+    const QByteArray bytCandidate = bytSoFar.mid(lngStart, lngEnd < 0 ? -1 : lngEnd - lngStart);
+    if (lngEnd < 0) {
+        // Unfinished: bad as soon as it cannot become a valid token.
+        if (bytCandidate.size() > QSInstanceChannel::kMaxTokenBytes ||
+            (!bytCandidate.isEmpty() && !QSInstanceChannel::IsValidToken(bytCandidate)))
+            return Parsed::Bad;
+        return Parsed::Incomplete;
+    }
+    if (lngEnd + 1 != bytSoFar.size() || !QSInstanceChannel::IsValidToken(bytCandidate))
+        return Parsed::Bad;
+    bytToken = bytCandidate;
+    return Parsed::Complete;
+}
+
 } // namespace
 
 QSInstanceChannel::QSInstanceChannel(QObject *objParent) : QObject(objParent)
@@ -42,6 +77,17 @@ const QByteArray &QSInstanceChannel::Reply()
 {
     static const QByteArray bytReply = QByteArrayLiteral("OK\n");
     return bytReply;
+}
+
+bool QSInstanceChannel::IsValidToken(const QByteArray &bytToken)
+{
+    if (bytToken.isEmpty() || bytToken.size() > kMaxTokenBytes)
+        return false;
+    for (const char chr : bytToken) {
+        if (chr < '!' || chr > '~')
+            return false;
+    }
+    return true;
 }
 
 bool QSInstanceChannel::Listen(const QSInstanceLock &objLock, const QString &strPath)
@@ -79,7 +125,7 @@ void QSInstanceChannel::Accept()
         }
         // One byte more than the request shows a client that sends too much
         // without letting it fill the memory.
-        objClient->setReadBufferSize(Request().size() + 1);
+        objClient->setReadBufferSize(kMaxRequestBytes + 1);
         connect(objClient, &QLocalSocket::readyRead, this, [this, objClient] { Read(objClient); });
         connect(objClient, &QLocalSocket::disconnected, this, [this, objClient] { Drop(objClient); });
         QTimer::singleShot(kClientTimeoutMs, objClient, [this, objClient] { Drop(objClient); });
@@ -90,20 +136,21 @@ void QSInstanceChannel::Accept()
 
 void QSInstanceChannel::Read(QLocalSocket *objClient)
 {
-    const QByteArray &bytRequest = Request();
-    const QByteArray bytSoFar = objClient->peek(bytRequest.size() + 1);
-    if (bytSoFar.size() > bytRequest.size() || !bytRequest.startsWith(bytSoFar)) {
+    const QByteArray bytSoFar = objClient->peek(kMaxRequestBytes + 1);
+    QByteArray bytToken;
+    const Parsed enmParsed = ParseRequest(bytSoFar, bytToken);
+    if (enmParsed == Parsed::Bad) {
         Drop(objClient);
         return;
     }
-    if (bytSoFar.size() < bytRequest.size())
+    if (enmParsed == Parsed::Incomplete)
         return;
-    objClient->read(bytRequest.size());
+    objClient->read(bytSoFar.size());
     // One request a connection: what follows is not read.
     disconnect(objClient, &QLocalSocket::readyRead, this, nullptr);
     objClient->write(Reply());
     objClient->disconnectFromServer();
-    emit raiseRequested();
+    emit raiseRequested(bytToken);
 }
 
 void QSInstanceChannel::Drop(QLocalSocket *objClient)
@@ -117,7 +164,7 @@ void QSInstanceChannel::Drop(QLocalSocket *objClient)
     objClient->deleteLater();
 }
 
-bool QSInstanceChannel::RequestRaise(const QString &strPath, int lngTimeoutMs)
+bool QSInstanceChannel::RequestRaise(const QString &strPath, int lngTimeoutMs, const QByteArray &bytActivationToken)
 {
     if (strPath.isEmpty())
         return false;
@@ -126,7 +173,10 @@ bool QSInstanceChannel::RequestRaise(const QString &strPath, int lngTimeoutMs)
     objSocket.connectToServer(strPath);
     if (!objSocket.waitForConnected(Remaining(objDeadline)))
         return false;
-    objSocket.write(Request());
+    if (IsValidToken(bytActivationToken))
+        objSocket.write(Request().chopped(1) + ' ' + bytActivationToken + '\n');
+    else
+        objSocket.write(Request());
     while (objSocket.bytesToWrite() > 0) {
         if (!objSocket.waitForBytesWritten(Remaining(objDeadline)))
             return false;

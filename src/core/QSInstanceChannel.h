@@ -15,6 +15,10 @@ class QSInstanceLock;
 // folder is the user's alone and the peer's user id is checked on every
 // connection. Anything but the exact request is dropped, and a client that
 // dawdles is cut off, so no client can hold the running copy up.
+//
+// The request is "RAISE\n", or "RAISE <token>\n" with the activation token
+// the second copy was started with (XDG_ACTIVATION_TOKEN): on Wayland only a
+// window shown with that token may take the focus from the one in front.
 class QSInstanceChannel : public QObject
 {
     Q_OBJECT
@@ -31,8 +35,14 @@ public:
     bool IsListening() const { return m_objServer.isListening(); }
 
     // The second copy's side: asks the copy listening at strPath to raise its
-    // window. true when it confirmed within lngTimeoutMs; never waits longer.
-    static bool RequestRaise(const QString &strPath, int lngTimeoutMs = kRequestTimeoutMs);
+    // window, handing on bytActivationToken when it is a valid token (else
+    // the request goes without one). true when it confirmed within
+    // lngTimeoutMs; never waits longer.
+    static bool RequestRaise(const QString &strPath, int lngTimeoutMs = kRequestTimeoutMs,
+                             const QByteArray &bytActivationToken = QByteArray());
+    // A token that may go in a request: 1 to kMaxTokenBytes printable ASCII
+    // characters without blanks.
+    static bool IsValidToken(const QByteArray &bytToken);
 
     // The socket beside QSInstanceLock::DefaultPath(), or "" when the lock
     // does not lie in a folder only this user may enter.
@@ -49,11 +59,14 @@ public:
     static constexpr int kClientTimeoutMs = 2000;
     // Clients served at once; more are turned away until one is done.
     static constexpr int kMaxClients = 8;
+    // Compositors' tokens are a few dozen characters.
+    static constexpr int kMaxTokenBytes = 512;
     static const QByteArray &Request();
     static const QByteArray &Reply();
 
 signals:
-    void raiseRequested();
+    // bytActivationToken is empty when the second copy had none.
+    void raiseRequested(const QByteArray &bytActivationToken);
 
 private:
     void Accept();

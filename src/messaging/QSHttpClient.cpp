@@ -111,7 +111,7 @@ QByteArray QSHttpClient::Read(qint64 lngMaxLength)
 {
     if (m_objReply.isNull())
         return QByteArray();
-    const QByteArray bytData = m_objReply->read(lngMaxLength);
+    QByteArray bytData = m_objReply->read(lngMaxLength);
     m_lngRead += bytData.size();
     return bytData;
 }

@@ -34,11 +34,11 @@ class QSHttpClient : public QObject
     Q_OBJECT
 
 public:
-    static constexpr qint64 DefaultMaxResponseBytes = 1024 * 1024;
+    static constexpr qint64 DefaultMaxResponseBytes = qint64{1024} * 1024;
     static constexpr int DefaultTimeoutMs = 20000;
     // The slowest pace the limits allow for the body.
-    static constexpr qint64 DefaultBytesPerSecond = 16 * 1024;
-    static constexpr qint64 MaxExchangeMs = 30 * 60 * 1000;
+    static constexpr qint64 DefaultBytesPerSecond = qint64{16} * 1024;
+    static constexpr qint64 MaxExchangeMs = qint64{30} * 60 * 1000;
 
     // The time lngBodyBytes take at lngBytesPerSecond, plus the silence
     // time-out, at most MaxExchangeMs. An exchange may last this long for its

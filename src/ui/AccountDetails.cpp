@@ -1,4 +1,5 @@
 #include "ui/AccountDetails.h"
+#include "ui/Accessibility.h"
 
 #include "core/PasswordStore.h"
 #include "core/QSError.h"
@@ -62,15 +63,18 @@ AccountDetails::AccountDetails(QWidget *objParent) : QDialog(objParent)
     txtUserName = new QLineEdit(fraMyAccount);
     txtUserName->setObjectName(QStringLiteral("txtUserName"));
     lblUsername->setBuddy(txtUserName);
+    Accessibility::NameBuddyAfterLabel(lblUsername);
     QLabel *lblPassword = MakeLabel(QStringLiteral("lblPassword"), QStringLiteral("&Password:"), fraMyAccount);
     txtPassword = new QLineEdit(fraMyAccount);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
     lblPassword->setBuddy(txtPassword);
+    Accessibility::NameBuddyAfterLabel(lblPassword);
     QLabel *Label1 = MakeLabel(QStringLiteral("Label1"), QStringLiteral("Reply-To Email:"), fraMyAccount);
     txtEmail = new QLineEdit(fraMyAccount);
     txtEmail->setObjectName(QStringLiteral("txtEmail"));
     Label1->setBuddy(txtEmail);
+    Accessibility::NameBuddyAfterLabel(Label1);
     QLabel *Label3 = MakeLabel(QStringLiteral("Label3"),
                                QStringLiteral("Replies to your messages are forwarded to this email address. If left "
                                               "blank, replies are sent to the email address you gave when you opened "
@@ -120,6 +124,8 @@ AccountDetails::AccountDetails(QWidget *objParent) : QDialog(objParent)
                   QStringLiteral("To open an account, please buy messages from the Quillsend website:"), fraNewUsers);
     Label2->setWordWrap(true);
     cmdOpenAccount = MakeButton(QStringLiteral("cmdOpenAccount"), QStringLiteral("&Buy Messages..."), fraNewUsers);
+    // Two buttons read the same; the description tells this one from the account's own.
+    cmdOpenAccount->setAccessibleDescription(QStringLiteral("Open an account"));
     objNewUsers->addWidget(Label2, 1);
     objNewUsers->addWidget(cmdOpenAccount, 0, Qt::AlignBottom);
     objLayout->addWidget(fraNewUsers);

@@ -1,4 +1,5 @@
 #include "ui/Compose.h"
+#include "ui/Accessibility.h"
 
 #include "core/HelpPages.h"
 #include "core/QSError.h"
@@ -39,6 +40,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -120,6 +122,7 @@ void Compose::BuildControls()
     Place(cboTo, 480, 120, 2775, 315);
     connect(cboTo, &QComboBox::editTextChanged, this, &Compose::RecipientTextChanged);
     Label1->setBuddy(cboTo);
+    Accessibility::NameBuddyAfterLabel(Label1);
 
     cmdPhoneBook = new QPushButton(QStringLiteral("&Phone Book..."), m_picClient);
     cmdPhoneBook->setObjectName(QStringLiteral("cmdPhoneBook"));
@@ -130,6 +133,7 @@ void Compose::BuildControls()
     txtTextMessage = new QPlainTextEdit(m_picClient);
     txtTextMessage->setObjectName(QStringLiteral("txtTextMessage"));
     txtTextMessage->setToolTip(QStringLiteral("Enter your text message here"));
+    txtTextMessage->setAccessibleName(QStringLiteral("Text message"));
     txtTextMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtTextMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtTextMessage->setTabChangesFocus(true);
@@ -144,6 +148,7 @@ void Compose::BuildControls()
 
     StatusBar = new QLabel(m_picClient);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setAccessibleDescription(QStringLiteral("Status"));
     StatusBar->setFrameShape(QFrame::Panel);
     StatusBar->setFrameShadow(QFrame::Sunken);
     StatusBar->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -220,9 +225,17 @@ void Compose::FormLoad()
 bool Compose::event(QEvent *objEvent)
 {
     // Also after every dialog or window above it closes, so changes made in
-    // the phone book window show up here.
-    if (objEvent->type() == QEvent::WindowActivate)
-        FillRecipients(PhoneBook::Instance().ReadOnlyPhoneBook());
+    // the phone book window show up here. And when shown: a compositor may
+    // leave a new window unactivated (a headless one always does), and a name
+    // typed then must still find its contact.
+    if (objEvent->type() == QEvent::WindowActivate || objEvent->type() == QEvent::Show) {
+        const QSPhoneBook &objBook = PhoneBook::Instance().ReadOnlyPhoneBook();
+        // The list of a large phone book takes a while to build: not again
+        // for the activation that follows the show, nor for any other after
+        // which the book is as it was.
+        if (m_blnRecipientsStale || m_objRecipientsFrom != &objBook)
+            FillRecipients(objBook);
+    }
     return QMainWindow::event(objEvent);
 }
 
@@ -289,6 +302,20 @@ void Compose::FirstShow()
 
 void Compose::FillRecipients(const QSPhoneBook &objPhoneBook)
 {
+    if (m_objRecipientsFrom != &objPhoneBook) {
+        if (m_objRecipientsFrom)
+            disconnect(m_objRecipientsFrom, nullptr, this, nullptr);
+        m_objRecipientsFrom = const_cast<QSPhoneBook *>(&objPhoneBook);
+        // Every change of what the list shows, names and groups, or of
+        // everything at once.
+        const auto fnStale = [this] { m_blnRecipientsStale = true; };
+        for (const auto fnSignal :
+             {&QSPhoneBook::contactAdded, &QSPhoneBook::contactChanged, &QSPhoneBook::contactRemoved,
+              &QSPhoneBook::groupAdded, &QSPhoneBook::groupRenamed, &QSPhoneBook::groupRemoved})
+            connect(m_objRecipientsFrom, fnSignal, this, fnStale);
+        connect(m_objRecipientsFrom, &QSPhoneBook::reset, this, fnStale);
+    }
+    m_blnRecipientsStale = false;
     const QString strText = cboTo->currentText();
     m_objRecipients->Rebuild(objPhoneBook);
     cboTo->setCurrentIndex(-1);

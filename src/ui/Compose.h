@@ -3,6 +3,7 @@
 #include "messaging/QSMessage.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class AccountDetails;
 class QAction;
@@ -72,6 +73,11 @@ private:
     bool m_blnSettingText = false; // the handler itself is changing the message box
     int m_lngChangePos = 0;        // where the message box's last change began
     int m_lngChangeAdded = 0;      // and how much it put in
+
+    // The phone book the recipient list was last filled from (null once it
+    // ends), and whether it changed since.
+    QPointer<QSPhoneBook> m_objRecipientsFrom;
+    bool m_blnRecipientsStale = true;
 
     AccountDetails *m_dlgAccount = nullptr;
     QSRecipientsModel *m_objRecipients = nullptr;

@@ -1,4 +1,5 @@
 #include "ui/ContactProperties.h"
+#include "ui/Accessibility.h"
 
 #include "core/QSError.h"
 #include "core/Settings.h"
@@ -43,6 +44,7 @@ QWidget *MakeGuaranteePanel(QWidget *objParent, int lngIndex, const QString &str
     const QIcon objImage = lngIndex == 0 ? Icons::Named(QStringLiteral("tick"))
                                          : fraPanel->style()->standardIcon(QStyle::SP_MessageBoxInformation);
     imgGuarantee->setPixmap(objImage.pixmap(32, 32));
+    imgGuarantee->setAccessibleDescription(strTitle);
     auto *objTexts = new QVBoxLayout;
     auto *lblGuaranteeTitle = new QLabel(strTitle, fraPanel);
     lblGuaranteeTitle->setObjectName(QStringLiteral("lblGuaranteeTitle"));
@@ -77,6 +79,7 @@ ContactProperties::ContactProperties(QWidget *objParent) : QDialog(objParent)
     txtName->setObjectName(QStringLiteral("txtName"));
     txtName->setMaxLength(QSContact::NameMaxLength());
     lblName->setBuddy(txtName);
+    Accessibility::NameBuddyAfterLabel(lblName);
     objNameRow->addWidget(imgContact);
     objNameRow->addWidget(lblName);
     objNameRow->addWidget(txtName, 1);
@@ -95,16 +98,19 @@ ContactProperties::ContactProperties(QWidget *objParent) : QDialog(objParent)
     cboCountryCode->setMinimumContentsLength(28);
     cboCountryCode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     lblCountry->setBuddy(cboCountryCode);
+    Accessibility::NameBuddyAfterLabel(lblCountry);
     auto *lblMobilePrompt = new QLabel(QStringLiteral("&Phone number:"), tabMobile);
     lblMobilePrompt->setObjectName(QStringLiteral("lblMobilePrompt"));
     txtMobile = new QLineEdit(tabMobile);
     txtMobile->setObjectName(QStringLiteral("txtMobile"));
     lblMobilePrompt->setBuddy(txtMobile);
+    Accessibility::NameBuddyAfterLabel(lblMobilePrompt);
     auto *lblInternationalFormat = new QLabel(QStringLiteral("International format:"), tabMobile);
     lblInternationalFormat->setObjectName(QStringLiteral("lblInternationalFormat"));
     txtInternationalMobile = new QLineEdit(tabMobile);
     txtInternationalMobile->setObjectName(QStringLiteral("txtInternationalMobile"));
     txtInternationalMobile->setReadOnly(true);
+    txtInternationalMobile->setAccessibleName(Accessibility::SpokenCaption(lblInternationalFormat->text()));
     auto *imgMobile = new QLabel(tabMobile);
     imgMobile->setObjectName(QStringLiteral("imgMobile"));
     imgMobile->setPixmap(Icons::Named(QStringLiteral("mobile")).pixmap(48, 48));
@@ -142,6 +148,7 @@ ContactProperties::ContactProperties(QWidget *objParent) : QDialog(objParent)
     lvwGroups->setRootIsDecorated(false);
     lvwGroups->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lblGroups->setBuddy(lvwGroups);
+    lvwGroups->setAccessibleName(QStringLiteral("Group membership"));
     objGroups->addWidget(lblGroups);
     objGroups->addWidget(lvwGroups, 1);
     tabPropertyPages->addTab(tabGroups, QStringLiteral("Group membership"));

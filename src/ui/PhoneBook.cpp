@@ -1,4 +1,5 @@
 #include "ui/PhoneBook.h"
+#include "ui/Accessibility.h"
 
 #include "core/QSError.h"
 #include "core/Settings.h"
@@ -96,6 +97,17 @@ PhoneBook::PhoneBook(std::unique_ptr<QSPhoneBook> objPhoneBook, QWidget *objPare
     });
     BuildMenus();
     BuildLayout();
+    // A click on the list's empty space, or Ctrl+Space, takes the
+    // highlight off the group while its contacts stay listed; the group
+    // shown stays the current one, so no command acts on another.
+    connect(lvwGroups->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_blnLoaded || m_blnDropGroupSelection || !m_objShownGroup || lvwGroups->selectionModel()->hasSelection())
+            return;
+        const int lngRow = m_objGroupsModel->RowOf(m_objShownGroup->GroupID());
+        if (lngRow >= 0 && m_objGroupsModel->GroupAt(lngRow) == m_objShownGroup)
+            lvwGroups->selectionModel()->setCurrentIndex(m_objGroupsModel->index(lngRow),
+                                                         QItemSelectionModel::ClearAndSelect);
+    });
     ConnectCommands();
     ConnectFileCommands();
     ConnectToolCommands();
@@ -281,6 +293,7 @@ void PhoneBook::BuildLayout()
     txtFind->setToolTip(QStringLiteral("Search for a contact by name or phone number"));
     txtFind->setMinimumWidth(Twips(400));
     lblFind->setBuddy(txtFind);
+    Accessibility::NameBuddyAfterLabel(lblFind);
     objFind->addWidget(lblFind);
     objFind->addWidget(txtFind, 1);
     objBands->addWidget(picFindContainer, 1);
@@ -297,6 +310,7 @@ void PhoneBook::BuildLayout()
     objGroupsPane->setContentsMargins(0, 0, 0, 0);
     lvwGroups = new QListView(picGroupsContainer);
     lvwGroups->setObjectName(QStringLiteral("lvwGroups"));
+    lvwGroups->setAccessibleName(QStringLiteral("Groups"));
     lvwGroups->setModel(m_objGroupsModel);
     lvwGroups->setSelectionMode(QAbstractItemView::SingleSelection);
     lvwGroups->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
@@ -314,6 +328,7 @@ void PhoneBook::BuildLayout()
     objContactsPane->setContentsMargins(0, 0, 0, 0);
     lvwContacts = new QTreeView(picContactsContainer);
     lvwContacts->setObjectName(QStringLiteral("lvwContacts"));
+    lvwContacts->setAccessibleName(QStringLiteral("Contacts"));
     lvwContacts->setModel(m_objContactsModel);
     lvwContacts->setRootIsDecorated(false);
     lvwContacts->setItemsExpandable(false);
@@ -343,6 +358,7 @@ void PhoneBook::BuildLayout()
     sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
     lblStatus = new QLabel(QStringLiteral("Ready"), sbStatusBar);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setAccessibleDescription(QStringLiteral("Status"));
     sbStatusBar->addWidget(lblStatus, 1);
     // Beside the count rather than in it: the count is rewritten after every
     // change and keystroke, and the failure must stay in sight until a save works.
@@ -483,6 +499,7 @@ void PhoneBook::FormUnload()
     Controls::SaveControlPosition(picContactsContainer);
 
     m_blnLoaded = false;
+    m_objShownGroup.reset();
     {
         const QSignalBlocker objBlocker(txtFind);
         txtFind->clear();
@@ -636,7 +653,9 @@ void PhoneBook::RefreshContactList()
 {
     if (!m_blnLoaded)
         return;
-    m_objContactsModel->Rebuild(CurrentGroup(), txtFind->text());
+    QSGroup &objGroup = CurrentGroup();
+    m_objShownGroup = QSGroupPtr(&objGroup);
+    m_objContactsModel->Rebuild(objGroup, txtFind->text());
     UpdateStatusCount();
 }
 
@@ -831,8 +850,10 @@ void PhoneBook::GroupsRightPressed(const QPoint &objPos)
     mnuPopupGroups->popup(lvwGroups->viewport()->mapToGlobal(objPos));
 }
 
-QString PhoneBook::AskImportContactsFilename(const QString &strDefaultFileName)
+QString PhoneBook::AskImportContactsFilename(const QString &strDefaultFileName, bool *blnChosen)
 {
+    if (blnChosen)
+        *blnChosen = false;
     Toolkit::FileDialog dlgCommonDialog;
     dlgCommonDialog.Filter = QStringLiteral(
         "All contact files (*.csv, *.txt, *.qpb, *.vcf)|*.csv;*.txt;*.qpb;*.vcf|CSV (Comma delimited) (*.csv)|*.csv|"
@@ -847,8 +868,11 @@ QString PhoneBook::AskImportContactsFilename(const QString &strDefaultFileName)
     else
         dlgCommonDialog.FileName = strDefaultFileName;
     try {
-        if (Controls::ShowOpenDialog(dlgCommonDialog) && !dlgCommonDialog.FileName.isEmpty())
+        if (Controls::ShowOpenDialog(dlgCommonDialog) && !dlgCommonDialog.FileName.isEmpty()) {
+            if (blnChosen)
+                *blnChosen = true;
             return dlgCommonDialog.FileName;
+        }
     } catch (const QSError &) {
         // Treated as if no file was chosen.
     }

@@ -61,6 +61,17 @@ QString StatusText(Status enmStatus)
     return QString();
 }
 
+// What the status picture shows, for those who cannot see it.
+QString StatusIconDescription(Status enmStatus)
+{
+    switch (enmStatus) {
+    case Status::Sent: return QStringLiteral("Tick: the gateway took the message");
+    case Status::NotSent: return QStringLiteral("Cross: the gateway refused the message");
+    case Status::NotConfirmed: return QStringLiteral("Question mark: the gateway did not confirm the message");
+    }
+    return QString();
+}
+
 QString StatusIconKey(Status enmStatus)
 {
     switch (enmStatus) {
@@ -93,6 +104,7 @@ SendResults::SendResults(QWidget *objParent)
     lblWhatHappened->setGeometry(Px(720), Px(120), Px(6000), Px(480));
 
     lvwSendResults = MakeResultsList(this, QStringLiteral("lvwSendResults"));
+    lvwSendResults->setAccessibleName(QStringLiteral("Results"));
     lvwSendResults->setGeometry(Px(120), Px(720), Px(6600), Px(3060));
 
     cmdSave = new QPushButton(QStringLiteral("Save &As..."), this);
@@ -151,6 +163,7 @@ void SendResults::FillResultsList(QTreeWidget *lvwSendResults, const QSMessageRe
             {StatusText(enmStatus), objRequest.Name, objRequest.InternationalMobile, objRequest.Message});
         objItem->setIcon(0, aIcons[std::size_t(enmStatus)]);
         objItem->setData(0, kIconKeyRole, StatusIconKey(enmStatus));
+        objItem->setData(0, Qt::AccessibleDescriptionRole, StatusIconDescription(enmStatus));
         aItems.append(objItem);
     }
     lvwSendResults->addTopLevelItems(aItems);

@@ -1,10 +1,11 @@
-#include "core/PasswordStore.h"
 #include "core/QSInstanceLock.h"
 #include "core/Settings.h"
 #include "messaging/QSSendHistory.h"
 #include "phonebook/QSPhoneBook.h"
 
 #include "QSTestGateway.h"
+#include "SendFixtures.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 
 #include <QCoreApplication>
@@ -31,12 +32,6 @@ struct Run
     QString Err;
 };
 
-QByteArray ReadAll(const QString &strPath)
-{
-    QFile objFile(strPath);
-    return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray("<missing>");
-}
-
 // Every entry of a folder with its content's hash.
 QStringList Snapshot(const QString &strFolder)
 {
@@ -50,7 +45,7 @@ QStringList Snapshot(const QString &strFolder)
         strEntries
             << objInfo.fileName() + QLatin1Char(' ') +
                    QString::fromLatin1(
-                       QCryptographicHash::hash(ReadAll(objInfo.filePath()), QCryptographicHash::Sha256).toHex());
+                       QCryptographicHash::hash(ReadFile(objInfo.filePath()), QCryptographicHash::Sha256).toHex());
     }
     strEntries.sort();
     return strEntries;
@@ -94,17 +89,14 @@ void TestCommandLine::init()
     qunsetenv("http_proxy");
     qunsetenv("HTTP_PROXY");
     m_objFolders = std::make_unique<TestFolders>();
-    m_objGateway = std::make_unique<QSTestGateway>();
-    QVERIFY(m_objGateway->Listen());
-    m_objGateway->AddAccount(kUser, kPassword, 100);
-    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), m_objGateway->BaseURL());
-    Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), kUser);
-    PasswordStore::Write(QStringLiteral("Account"), QStringLiteral("Password"), kPassword);
+    m_objGateway = StartGateway(kUser, kPassword, 100);
+    QVERIFY(m_objGateway);
+    UseAccount(kUser, kPassword);
     m_strPhoneBook = QSPhoneBook::DefaultFileName();
     QVERIFY(QDir().mkpath(QFileInfo(m_strPhoneBook).absolutePath()));
     QVERIFY(QFile::copy(QStringLiteral(QS_TEST_DATA_DIR "/app/commandline.qpb"), m_strPhoneBook));
     QFile::setPermissions(m_strPhoneBook, QFile::ReadOwner | QFile::WriteOwner);
-    m_bytPhoneBook = ReadAll(m_strPhoneBook);
+    m_bytPhoneBook = ReadFile(m_strPhoneBook);
 }
 
 void TestCommandLine::cleanup()
@@ -143,7 +135,7 @@ Run TestCommandLine::Send(const QStringList &aArgs, const QByteArray &bytInput)
     // phone book is as it was.
     if (objRun.Out.contains(kPassword) || objRun.Err.contains(kPassword))
         QTest::qFail("the password was printed", __FILE__, __LINE__);
-    if (ReadAll(m_strPhoneBook) != m_bytPhoneBook)
+    if (ReadFile(m_strPhoneBook) != m_bytPhoneBook)
         QTest::qFail("the phone book was written", __FILE__, __LINE__);
     return objRun;
 }

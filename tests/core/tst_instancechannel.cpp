@@ -53,12 +53,12 @@ RawOutcome SendRaw(const QString &strPath, const QByteArray &bytPayload, std::at
 }
 
 // Asks for a raise from another thread while this one serves the channel.
-bool RequestFromThread(const QString &strPath)
+bool RequestFromThread(const QString &strPath, const QByteArray &bytToken = QByteArray())
 {
     std::atomic<bool> blnDone = false;
     bool blnResult = false;
     std::thread objClient([&] {
-        blnResult = QSInstanceChannel::RequestRaise(strPath);
+        blnResult = QSInstanceChannel::RequestRaise(strPath, QSInstanceChannel::kRequestTimeoutMs, bytToken);
         blnDone = true;
     });
     const bool blnFinished = QTest::qWaitFor([&] { return blnDone.load(); }, 5000);
@@ -98,6 +98,8 @@ private slots:
     void init();
     void cleanup();
     void eachRequestRaisesOnce();
+    void handsOnTheActivationToken_data();
+    void handsOnTheActivationToken();
     void socketIsTheUsersOwnAndGoesWithTheChannel();
     void deliversToAChildProcess();
     void refusesAnotherUser();
@@ -149,6 +151,34 @@ void TestInstanceChannel::eachRequestRaisesOnce()
     // Nothing more arrives later.
     QTest::qWait(50);
     QCOMPARE(objRaised.count(), 3);
+}
+
+void TestInstanceChannel::handsOnTheActivationToken_data()
+{
+    QTest::addColumn<QByteArray>("bytToken");
+    QTest::addColumn<QByteArray>("bytReceived");
+    QTest::newRow("none") << QByteArray() << QByteArray();
+    QTest::newRow("a compositor's token")
+        << QByteArrayLiteral("kwin-4f1c_9a:22.7=") << QByteArrayLiteral("kwin-4f1c_9a:22.7=");
+    QTest::newRow("longest") << QByteArray(QSInstanceChannel::kMaxTokenBytes, 't')
+                             << QByteArray(QSInstanceChannel::kMaxTokenBytes, 't');
+    // A token that cannot be sent is left out; the window still comes up.
+    QTest::newRow("too long") << QByteArray(QSInstanceChannel::kMaxTokenBytes + 1, 't') << QByteArray();
+    QTest::newRow("with a blank") << QByteArrayLiteral("two words") << QByteArray();
+    QTest::newRow("with a line end") << QByteArrayLiteral("one\nRAISE") << QByteArray();
+    QTest::newRow("not ASCII") << QByteArrayLiteral("t\xc3\xa9") << QByteArray();
+}
+
+void TestInstanceChannel::handsOnTheActivationToken()
+{
+    QFETCH(QByteArray, bytToken);
+    QFETCH(QByteArray, bytReceived);
+    QSInstanceChannel objChannel;
+    QSignalSpy objRaised(&objChannel, &QSInstanceChannel::raiseRequested);
+    QVERIFY(objChannel.Listen(*m_lock, SocketPath()));
+    QVERIFY(RequestFromThread(SocketPath(), bytToken));
+    QCOMPARE(objRaised.count(), 1);
+    QCOMPARE(objRaised.first().first().toByteArray(), bytReceived);
 }
 
 void TestInstanceChannel::socketIsTheUsersOwnAndGoesWithTheChannel()
@@ -217,6 +247,13 @@ void TestInstanceChannel::dropsClientsThatDoNotAskProperly_data()
     QTest::newRow("request twice at once") << QByteArrayLiteral("RAISE\nRAISE\n");
     QTest::newRow("request in a flood") << QByteArrayLiteral("RAISE\n") + QByteArray(1 << 20, 'x');
     QTest::newRow("flood") << QByteArray(4 << 20, 'R');
+    QTest::newRow("empty token") << QByteArrayLiteral("RAISE \n");
+    QTest::newRow("token with a blank") << QByteArrayLiteral("RAISE two words\n");
+    QTest::newRow("token with a control character") << QByteArrayLiteral("RAISE to\x01ken\n");
+    QTest::newRow("token too long") << QByteArrayLiteral("RAISE ") + QByteArray(600, 't') + QByteArrayLiteral("\n");
+    QTest::newRow("token never ended") << QByteArrayLiteral("RAISE token");
+    QTest::newRow("more after the token") << QByteArrayLiteral("RAISE token\nRAISE\n");
+    QTest::newRow("no blank before the token") << QByteArrayLiteral("RAISEtoken\n");
 }
 
 void TestInstanceChannel::dropsClientsThatDoNotAskProperly()

@@ -7,11 +7,13 @@
 #include "ui/CGIPost.h"
 #include "ui/SendResults.h"
 
-#include "../ui/WhenModalShows.h"
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
+#include "SendFixtures.h"
 #include "SendingWindows.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
+#include "WhenModalShows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,6 +29,8 @@
 // uses them.
 namespace {
 
+const FixtureFolder kFixtures(QStringLiteral("messaging"));
+
 const QString kUser = QStringLiteral("test");
 const QString kPassword = QStringLiteral("secret");
 // The silence allowed here instead of 20 s; the other limits are the program's own.
@@ -35,14 +39,6 @@ constexpr int kSilenceMs = 3000;
 constexpr qint64 kSlackMs = 1500;
 // How much the process may grow while a 100 MB or endless answer comes in.
 constexpr qint64 kMemorySlackKiB = 48 * 1024;
-
-QByteArray Fixture(const QString &strName)
-{
-    QFile objFile(QStringLiteral(QS_TEST_DATA_DIR "/messaging/") + strName);
-    if (!objFile.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(strName));
-    return objFile.readAll();
-}
 
 // A line of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when absent.
 qint64 StatusKiB(const QByteArray &bytName)
@@ -199,7 +195,7 @@ void TestGatewayFaults::misbehavingGatewayEndsInTime()
         QStringLiteral("http://127.0.0.2:%1/quillsend/gateway/gateway.php").arg(objOther.serverPort()));
     objGateway.SetSlowRead(slowRead, 100);
     QVERIFY(objGateway.Listen());
-    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), objGateway.BaseURL());
+    UseGateway(objGateway);
     const qint64 lngMaxAnswer = maxAnswer > 0 ? maxAnswer : QSHttpClient::DefaultMaxResponseBytes;
     m_objWindows->Post().SetMaxResponseBytes(lngMaxAnswer);
 
@@ -224,7 +220,7 @@ void TestGatewayFaults::misbehavingGatewayEndsInTime()
         aContacts.push_back(objContact);
     }
     QSMessage objMessage;
-    objMessage.SetText(Encodings::FromWindows1252(Fixture(QStringLiteral("message_200.txt"))));
+    objMessage.SetText(Encodings::FromWindows1252(kFixtures.Read(QStringLiteral("message_200.txt"))));
     const qint64 lngBody =
         SendingSMS::BuildRequestForm(SendingSMS::BuildRequests(objRecipients, objMessage), QString(), kUser, password)
             .size();

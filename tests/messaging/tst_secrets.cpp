@@ -12,6 +12,7 @@
 
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
+#include "SendFixtures.h"
 #include "TestFolders.h"
 
 #include <QAbstractButton>
@@ -125,7 +126,7 @@ void TestSecrets::passwordStaysOutOfWindowsAndMessages()
     objGateway.AddAccount(kUser, kSecret, 100);
     QVERIFY(objGateway.Listen());
     const QString strBase = objGateway.BaseURL();
-    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), strBase);
+    UseGateway(objGateway);
     CGIPost frmPost;
     frmPost.SetTimeoutMs(2000);
     SendResults frmResults;
@@ -200,7 +201,7 @@ void TestSecrets::passwordStaysOutOfWindowsAndMessages()
         QCOMPARE(fnSend(), QStringLiteral("Message failed"));
     }
     // The address was the test's own doing: the files are looked at without it.
-    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), strBase);
+    UseGateway(objGateway);
     tmrWatch.stop();
     for (const QString &strText : ShownTexts())
         aSeen.insert(strText);

@@ -6,11 +6,13 @@
 #include "phonebook/QSContact.h"
 #include "phonebook/QSContactList.h"
 
-#include "../ui/WhenModalShows.h"
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
+#include "SendFixtures.h"
 #include "SendingWindows.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
+#include "WhenModalShows.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,16 +25,10 @@
 
 namespace {
 
+const FixtureFolder kFixtures(QStringLiteral("messaging"));
+
 const QString kUser = QStringLiteral("history-user");
 const QString kPassword = QStringLiteral("pa55-history-secret");
-
-QByteArray Fixture(const QString &strName)
-{
-    QFile objFile(QStringLiteral(QS_TEST_DATA_DIR "/messaging/") + strName);
-    if (!objFile.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(strName));
-    return objFile.readAll();
-}
 
 void PutHistoryFile(const QByteArray &bytContent)
 {
@@ -43,32 +39,16 @@ void PutHistoryFile(const QByteArray &bytContent)
     QCOMPARE(objFile.write(bytContent), bytContent.size());
 }
 
-struct Recipients
+std::unique_ptr<TestRecipients> ThreeContacts()
 {
-    std::vector<QSContactPtr> Contacts;
-    QSContactList List;
-};
-
-std::unique_ptr<Recipients> ThreeContacts()
-{
-    auto objRecipients = std::make_unique<Recipients>();
-    const QList<QPair<QString, QString>> aContacts = {{QStringLiteral("Ann Smith"), QStringLiteral("7700900001")},
-                                                      {QStringLiteral("Bob & Co <UK>"), QStringLiteral("7700900002")},
-                                                      {QStringLiteral("Cy"), QStringLiteral("7700900003")}};
-    for (const auto &objEntry : aContacts) {
-        QSContactPtr objContact = QSContact::Create();
-        objContact->SetName(objEntry.first);
-        objContact->SetUserMobile(objEntry.second);
-        objRecipients->List.Add(*objContact);
-        objRecipients->Contacts.push_back(objContact);
-    }
-    objRecipients->List.SetName(QStringLiteral("Friends"));
-    return objRecipients;
+    return MakeRecipients({{QStringLiteral("Ann Smith"), QStringLiteral("7700900001")},
+                           {QStringLiteral("Bob & Co <UK>"), QStringLiteral("7700900002")},
+                           {QStringLiteral("Cy"), QStringLiteral("7700900003")}});
 }
 
 QString MessageText()
 {
-    return Encodings::FromWindows1252(Fixture(QStringLiteral("message_200.txt")));
+    return Encodings::FromWindows1252(kFixtures.Read(QStringLiteral("message_200.txt")));
 }
 
 // "status|name|mobile|info" of each recorded message.
@@ -100,7 +80,7 @@ QSMessageRequest Request(const QString &strName, const QString &strMobile, const
 
 } // namespace
 
-class TestSendHistory : public QObject
+class TestSendHistory : public QObject, public SendingTest
 {
     Q_OBJECT
 
@@ -125,32 +105,16 @@ private slots:
 
 private:
     bool Send();
-
-    std::unique_ptr<TestFolders> m_objFolders;
-    std::unique_ptr<ScriptedToolkit> m_objToolkit;
-    std::unique_ptr<QSTestGateway> m_objGateway;
-    std::unique_ptr<SendingWindows> m_objWindows;
 };
 
 void TestSendHistory::init()
 {
-    m_objFolders = std::make_unique<TestFolders>();
-    m_objToolkit = std::make_unique<ScriptedToolkit>();
-    m_objGateway = std::make_unique<QSTestGateway>();
-    m_objGateway->AddAccount(kUser, kPassword, 100);
-    QVERIFY(m_objGateway->Listen());
-    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), m_objGateway->BaseURL());
-    m_objWindows = std::make_unique<SendingWindows>(2000);
+    StartSending(kUser, kPassword);
 }
 
 void TestSendHistory::cleanup()
 {
-    m_objWindows.reset();
-    m_objGateway.reset();
-    if (m_objToolkit)
-        m_objToolkit->VerifyAllUsed();
-    m_objToolkit.reset();
-    m_objFolders.reset();
+    StopSending();
 }
 
 bool TestSendHistory::Send()
@@ -251,7 +215,7 @@ void TestSendHistory::damagedFileIsKeptBesideAndANewOneStarted_data()
 void TestSendHistory::damagedFileIsKeptBesideAndANewOneStarted()
 {
     QFETCH(QString, fixture);
-    const QByteArray bytDamaged = Fixture(fixture);
+    const QByteArray bytDamaged = kFixtures.Read(fixture);
     PutHistoryFile(bytDamaged);
     m_objToolkit->Answer(Toolkit::Answer::OK);
     QVERIFY(Send());
@@ -297,7 +261,7 @@ void TestSendHistory::unwritableHistoryIsToldOnceAndSendGoesOn()
 
 void TestSendHistory::versionOneFileIsReadAndWritten()
 {
-    const QByteArray bytOld = Fixture(QStringLiteral("history_v1.sqlite"));
+    const QByteArray bytOld = kFixtures.Read(QStringLiteral("history_v1.sqlite"));
     // user_version is the big-endian number at offset 60 of the header.
     QCOMPARE(int(bytOld[63]), 1);
     PutHistoryFile(bytOld);
@@ -324,7 +288,7 @@ void TestSendHistory::versionOneFileIsReadAndWritten()
 
 void TestSendHistory::newerFileIsLeftUntouched()
 {
-    QByteArray bytNewer = Fixture(QStringLiteral("history_v1.sqlite"));
+    QByteArray bytNewer = kFixtures.Read(QStringLiteral("history_v1.sqlite"));
     // user_version is the big-endian number at offset 60 of the header.
     bytNewer[63] = char(QSSendHistory::SchemaVersion + 1);
     PutHistoryFile(bytNewer);

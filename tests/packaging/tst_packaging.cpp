@@ -131,6 +131,11 @@ private slots:
     void desktopFileValidates();
     void dueUnitsVerify_data();
     void dueUnitsVerify();
+    void packagePassesLintian();
+    void changelogNamesThePackageVersion();
+    void manPageGivesEveryExitCode();
+    void screenshotCheck_data();
+    void screenshotCheck();
 
 private:
     // Each lays the files out on its first call and returns their root, or an empty text with the failure kept.
@@ -304,7 +309,7 @@ void TestPackaging::packageControlField_data()
     QTest::addColumn<QString>("strField");
     QTest::addColumn<QString>("strPattern");
     QTest::newRow("Package") << QStringLiteral("Package") << QStringLiteral("^quillsend$");
-    QTest::newRow("Version") << QStringLiteral("Version") << QStringLiteral("^2\\.3\\.138$");
+    QTest::newRow("Version") << QStringLiteral("Version") << QStringLiteral("^2\\.3\\.138-1$");
     QTest::newRow("Section") << QStringLiteral("Section") << QStringLiteral("^comm$");
     QTest::newRow("Priority") << QStringLiteral("Priority") << QStringLiteral("^optional$");
     QTest::newRow("Maintainer") << QStringLiteral("Maintainer") << QStringLiteral("^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$");
@@ -317,6 +322,9 @@ void TestPackaging::packageControlField_data()
     QTest::newRow("Depends libc") << QStringLiteral("Depends") << QStringLiteral("(^|, )libc6 \\(>= [^)]+\\)");
     QTest::newRow("Depends Qt Widgets") << QStringLiteral("Depends")
                                         << QStringLiteral("(^|, )libqt6widgets6[a-z0-9]* \\(>= [^)]+\\)");
+    // Where the desktop is Wayland the program runs as a Wayland client through this plugin.
+    QTest::newRow("Recommends Wayland plugin")
+        << QStringLiteral("Recommends") << QStringLiteral("(^|, )qt6-wayland(,|$)");
     QTest::newRow("Depends libsodium") << QStringLiteral("Depends")
                                        << QStringLiteral("(^|, )libsodium[0-9]+ \\(>= [^)]+\\)");
 }
@@ -390,7 +398,8 @@ void TestPackaging::desktopFileValidates_data()
                                    << QStringList{QStringLiteral(QS_SOURCE_DIR "/packaging/quillsend.desktop")};
     QTest::newRow("metainfo") << QStringLiteral("appstreamcli")
                               << QStringList{
-                                     QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                     QStringLiteral("validate"), QStringLiteral("--pedantic"),
+                                     QStringLiteral("--no-net"),
                                      QStringLiteral(QS_SOURCE_DIR "/packaging/io.orvanto.Quillsend.metainfo.xml")};
 }
 
@@ -399,8 +408,152 @@ void TestPackaging::desktopFileValidates()
     QFETCH(QString, strValidator);
     QFETCH(QStringList, strArguments);
     const ToolResult objResult = RunTool(strValidator, strArguments);
-    QVERIFY2(objResult.Succeeded(),
-             qPrintable(objResult.Describe(strValidator + QLatin1Char(' ') + strArguments.join(QLatin1Char(' ')))));
+    const QString strCommand = strValidator + QLatin1Char(' ') + strArguments.join(QLatin1Char(' '));
+    QVERIFY2(objResult.Succeeded(), qPrintable(objResult.Describe(strCommand)));
+    // Both pass with warnings; a software centre may still refuse what they warn of. Pedantic
+    // hints (P:) stay allowed: the one given, upper case in the component id, would need a new id.
+    const QRegularExpression objComplaint(QStringLiteral("^(E|W|I): "), QRegularExpression::MultilineOption);
+    QVERIFY2(!objComplaint.match(QString::fromUtf8(objResult.strOutput + objResult.strError)).hasMatch(),
+             qPrintable(
+                 QStringLiteral("%1 complained:\n%2%3")
+                     .arg(strCommand, QString::fromUtf8(objResult.strOutput), QString::fromUtf8(objResult.strError))));
+}
+
+// Debian's own checker finds nothing but what the package's overrides file
+// names, each with its reason there.
+void TestPackaging::packagePassesLintian()
+{
+    PackageRoot();
+    QVERIFY2(m_strPackageFailure.isEmpty(), qPrintable(m_strPackageFailure));
+    const ToolResult objLintian =
+        RunTool(QStringLiteral("lintian"),
+                {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), QStringLiteral("--no-tag-display-limit"),
+                 QStringLiteral("--display-level"), QStringLiteral(">=warning"), PackageFile()},
+                300000);
+    QVERIFY2(objLintian.Succeeded(), qPrintable(objLintian.Describe(QStringLiteral("lintian"))));
+    const QRegularExpression objTag(QStringLiteral("^[EW]: "), QRegularExpression::MultilineOption);
+    QVERIFY2(!objTag.match(QString::fromUtf8(objLintian.strOutput)).hasMatch(),
+             qPrintable(QStringLiteral("lintian:\n") + QString::fromUtf8(objLintian.strOutput)));
+}
+
+// The package's changelog is the one dpkg reads for its version, so a new
+// release that forgets it is caught here.
+void TestPackaging::changelogNamesThePackageVersion()
+{
+    QString strRoot = PackageRoot();
+    QVERIFY2(m_strPackageFailure.isEmpty(), qPrintable(m_strPackageFailure));
+    const QString strChangelog = strRoot + QStringLiteral("/usr/share/doc/quillsend/changelog.Debian.gz");
+    const ToolResult objParsed =
+        RunTool(QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("gzip -dc \"$1\" | dpkg-parsechangelog -l - -S Version"),
+                 QStringLiteral("sh"), strChangelog});
+    QVERIFY2(objParsed.Succeeded(), qPrintable(objParsed.Describe(QStringLiteral("dpkg-parsechangelog"))));
+    QString strFailure;
+    const QString strVersion = Field(QStringLiteral("Version"), strFailure);
+    QVERIFY2(strFailure.isEmpty(), qPrintable(strFailure));
+    QCOMPARE(WithoutTrailingWhitespace(objParsed.strOutput), strVersion);
+
+    QFile objCopyright(strRoot + QStringLiteral("/usr/share/doc/quillsend/copyright"));
+    QVERIFY(objCopyright.open(QIODevice::ReadOnly));
+    const QByteArray bytCopyright = objCopyright.readAll();
+    QVERIFY(bytCopyright.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+    QVERIFY(bytCopyright.contains("\nLicense: GPL-3.0-or-later\n"));
+    QVERIFY(bytCopyright.contains("\nLicense: Apache-2.0\n"));
+}
+
+// The manual page's EXIT STATUS lists exactly the codes the command-line send returns.
+void TestPackaging::manPageGivesEveryExitCode()
+{
+    QFile objHeader(QStringLiteral(QS_SOURCE_DIR "/src/app/CommandLineSend.h"));
+    QVERIFY(objHeader.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList strCodes;
+    QRegularExpressionMatchIterator objCodes = QRegularExpression(QStringLiteral("constexpr int Exit\\w+ = (\\d+);"))
+                                                   .globalMatch(QString::fromUtf8(objHeader.readAll()));
+    while (objCodes.hasNext())
+        strCodes.append(objCodes.next().captured(1));
+    QVERIFY2(strCodes.size() >= 2, "no exit codes found in CommandLineSend.h");
+
+    QFile objPage(QStringLiteral(QS_SOURCE_DIR "/packaging/quillsend.1"));
+    QVERIFY(objPage.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString strPage = QString::fromUtf8(objPage.readAll());
+    const qsizetype lngStart = strPage.indexOf(QStringLiteral("\n.SH EXIT STATUS\n"));
+    QVERIFY2(lngStart >= 0, "the manual page has no EXIT STATUS section");
+    const qsizetype lngEnd = strPage.indexOf(QStringLiteral("\n.SH "), lngStart + 1);
+    const QString strSection = strPage.mid(lngStart, lngEnd < 0 ? -1 : lngEnd - lngStart);
+    QStringList strListed;
+    QRegularExpressionMatchIterator objListed =
+        QRegularExpression(QStringLiteral("^\\.TP\\n\\.B (\\d+)$"), QRegularExpression::MultilineOption)
+            .globalMatch(strSection);
+    while (objListed.hasNext())
+        strListed.append(objListed.next().captured(1));
+    QCOMPARE(strListed, strCodes);
+}
+
+void TestPackaging::screenshotCheck_data()
+{
+    const QString strPrefix = QStringLiteral("https://git.orvanto.example/quillsend/quillsend/raw/main/");
+    QTest::addColumn<QStringList>("strImages");
+    QTest::addColumn<QString>("strRefusal");
+    QTest::newRow("pictures in the tree")
+        << QStringList{strPrefix + QStringLiteral("docs/shot.png"), strPrefix + QStringLiteral("docs/photo.jpg")}
+        << QString();
+    QTest::newRow("one missing") << QStringList{strPrefix + QStringLiteral("docs/shot.png"),
+                                                strPrefix + QStringLiteral("docs/gone.png")}
+                                 << QStringLiteral("names docs/gone.png, which is not a picture in the tree");
+    QTest::newRow("not a picture") << QStringList{strPrefix + QStringLiteral("docs/notes.png")}
+                                   << QStringLiteral("neither a PNG nor a JPEG");
+    QTest::newRow("a folder") << QStringList{strPrefix + QStringLiteral("docs")}
+                              << QStringLiteral("which is not a picture in the tree");
+    QTest::newRow("outside the tree") << QStringList{strPrefix + QStringLiteral("../secret.png")}
+                                      << QStringLiteral("which is not a picture in the tree");
+    QTest::newRow("published elsewhere") << QStringList{QStringLiteral("https://elsewhere.example/docs/shot.png")}
+                                         << QStringLiteral("is not published under");
+    QTest::newRow("none") << QStringList{} << QStringLiteral("names no screenshot");
+}
+
+// The build refuses metainfo whose screenshots are not pictures in the tree.
+void TestPackaging::screenshotCheck()
+{
+    QFETCH(QStringList, strImages);
+    QFETCH(QString, strRefusal);
+    const TestFolders objFolders;
+    const QString strTree = objFolders.Path(QStringLiteral("tree"));
+    QVERIFY(QDir().mkpath(strTree + QStringLiteral("/docs")));
+    QVERIFY(QFile::copy(QStringLiteral(QS_SOURCE_DIR "/docs/e2e-phonebook.png"),
+                        strTree + QStringLiteral("/docs/shot.png")));
+    QFile objJpeg(strTree + QStringLiteral("/docs/photo.jpg"));
+    QVERIFY(objJpeg.open(QIODevice::WriteOnly));
+    objJpeg.write(QByteArray::fromHex("ffd8ffe000104a46494600"));
+    objJpeg.close();
+    QFile objText(strTree + QStringLiteral("/docs/notes.png"));
+    QVERIFY(objText.open(QIODevice::WriteOnly));
+    objText.write("a text file under a picture's name\n");
+    objText.close();
+    QFile objSecret(objFolders.Path(QStringLiteral("secret.png")));
+    QVERIFY(QFile::copy(QStringLiteral(QS_SOURCE_DIR "/docs/e2e-phonebook.png"), objSecret.fileName()));
+
+    QString strXml = QStringLiteral("<?xml version=\"1.0\"?>\n<component>\n  <screenshots>\n");
+    for (const QString &strImage : strImages)
+        strXml += QStringLiteral("    <screenshot>\n      <image>\n        %1\n      </image>\n    </screenshot>\n")
+                      .arg(strImage);
+    strXml += QStringLiteral("  </screenshots>\n</component>\n");
+    QFile objMetainfo(objFolders.Path(QStringLiteral("test.metainfo.xml")));
+    QVERIFY(objMetainfo.open(QIODevice::WriteOnly));
+    objMetainfo.write(strXml.toUtf8());
+    objMetainfo.close();
+
+    const ToolResult objCheck =
+        RunTool(QStringLiteral(QS_CMAKE_COMMAND), {QStringLiteral("-DQS_METAINFO_FILE=") + objMetainfo.fileName(),
+                                                   QStringLiteral("-DQS_TREE_DIR=") + strTree, QStringLiteral("-P"),
+                                                   QStringLiteral(QS_SOURCE_DIR "/packaging/CheckScreenshots.cmake")});
+    const QString strSaid = objCheck.Describe(QStringLiteral("CheckScreenshots.cmake"));
+    if (strRefusal.isEmpty()) {
+        QVERIFY2(objCheck.Succeeded(), qPrintable(strSaid));
+    } else {
+        QVERIFY2(objCheck.strFailure.isEmpty() && objCheck.lngExitCode != 0, qPrintable(strSaid));
+        // CMake wraps its messages: the words are compared with the line ends taken out.
+        QVERIFY2(QString::fromUtf8(objCheck.strError).simplified().contains(strRefusal), qPrintable(strSaid));
+    }
 }
 
 void TestPackaging::dueUnitsVerify_data()

@@ -16,6 +16,8 @@
 
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
+#include "SendFixtures.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 #include "WhenModalShows.h"
 
@@ -33,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -68,6 +71,8 @@ private slots:
     void backspaceAndDeleteDoNotComplete();
     void completesKeysTypedAtTheBox();
     void recipientListFollowsThePhoneBook();
+    void recipientListIsFullBeforeAnyActivation();
+    void recipientListIsRebuiltOnlyAfterAChange();
     void resolvesRecipients_data();
     void resolvesRecipients();
     void unknownRecipientOpensTheContactDialog_data();
@@ -138,14 +143,14 @@ void TestCompose::init()
     gCountries.Add(QStringLiteral("France"), 33, false);
     const QString strFile = QSPhoneBook::DefaultFileName();
     QVERIFY(QDir().mkpath(QFileInfo(strFile).absolutePath()));
-    QVERIFY(QFile::copy(QStringLiteral(QS_TEST_DATA_DIR "/ui/compose.qpb"), strFile));
+    QVERIFY(QFile::copy(FixtureFolder(QStringLiteral("ui")).Path(QStringLiteral("compose.qpb")), strFile));
     QFile::setPermissions(strFile, QFile::ReadOwner | QFile::WriteOwner);
     PhoneBook::Instance().LoadData();
     Book().Groups().CreateGroup(QStringLiteral("Nobody"));
 
     m_objGateway = std::make_unique<QSTestGateway>();
     QVERIFY(m_objGateway->Listen());
-    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), m_objGateway->BaseURL());
+    UseGateway(*m_objGateway);
     m_frmPost = std::make_unique<CGIPost>();
     m_frmPost->SetTimeoutMs(2000);
     m_frmResults = std::make_unique<SendResults>();
@@ -172,9 +177,7 @@ void TestCompose::cleanup()
 void TestCompose::UseAccount(int lngBalance)
 {
     m_objGateway->AddAccount(kUser, kPassword, lngBalance);
-    AccountDetails objAccount;
-    objAccount.SetUsername(kUser);
-    objAccount.SetPassword(kPassword);
+    ::UseAccount(kUser, kPassword);
 }
 
 void TestCompose::Open()
@@ -395,6 +398,50 @@ void TestCompose::recipientListFollowsThePhoneBook()
     QVERIFY(To()->findText(QStringLiteral("Zed Zulu")) >= 0);
     QCOMPARE(To()->currentText(), QStringLiteral("Zed"));
     QCOMPARE(To()->currentIndex(), -1);
+}
+
+// A compositor may show a new window without activating it: what is typed
+// there still completes from the phone book, and the list is full at once.
+void TestCompose::recipientListIsFullBeforeAnyActivation()
+{
+    m_frm = new Compose;
+    m_frm->setAttribute(Qt::WA_ShowWithoutActivating);
+    // The test platform activates every shown window, but only once the
+    // events after the show are handled: until then it is as unactivated.
+    m_frm->show();
+    QVERIFY(!m_frm->isActiveWindow());
+    QVERIFY(To()->findText(QStringLiteral("John Smith")) >= 0);
+    QVERIFY(To()->findText(QStringLiteral("Friends")) >= 0);
+    QTest::keyClicks(To()->lineEdit(), QStringLiteral("jO"));
+    QCOMPARE(To()->lineEdit()->text(), QStringLiteral("jOhn Smith"));
+    QCOMPARE(To()->lineEdit()->selectedText(), QStringLiteral("hn Smith"));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+void TestCompose::recipientListIsRebuiltOnlyAfterAChange()
+{
+    Open();
+    QSignalSpy objRebuilt(To()->model(), &QAbstractItemModel::modelReset);
+    const auto fnComeBack = [this] {
+        PhoneBook::Instance().show();
+        PhoneBook::Instance().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&PhoneBook::Instance()));
+        m_frm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_frm));
+    };
+    fnComeBack();
+    QCOMPARE(objRebuilt.count(), 0);
+    // A renamed group shows under its new name at the next activation.
+    Book().Groups().Lookup(QStringLiteral("Work"))->SetName(QStringLiteral("Office"));
+    fnComeBack();
+    QCOMPARE(objRebuilt.count(), 1);
+    QVERIFY(To()->findText(QStringLiteral("Office")) >= 0);
+    QVERIFY(To()->findText(QStringLiteral("Work")) < 0);
+    // So does a contact renamed.
+    Book().AllContacts().Contacts().front()->SetName(QStringLiteral("Johnny Smith"));
+    fnComeBack();
+    QCOMPARE(objRebuilt.count(), 2);
+    QVERIFY(To()->findText(QStringLiteral("Johnny Smith")) >= 0);
 }
 
 void TestCompose::resolvesRecipients_data()

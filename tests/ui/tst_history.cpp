@@ -6,14 +6,14 @@
 #include "messaging/SendingSMS.h"
 #include "phonebook/QSContact.h"
 #include "phonebook/QSContactList.h"
-#include "ui/AccountDetails.h"
 #include "ui/Compose.h"
 #include "ui/History.h"
 #include "ui/QSHistoryModel.h"
 
-#include "../messaging/SendingWindows.h"
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
+#include "SendFixtures.h"
+#include "SendingWindows.h"
 #include "TestFolders.h"
 #include "WhenModalShows.h"
 
@@ -50,25 +50,11 @@ QSMessageRequest Request(const QString &strName, const QString &strMobile, const
     return objRequest;
 }
 
-struct Recipients
+std::unique_ptr<TestRecipients> ThreeContacts()
 {
-    std::vector<QSContactPtr> Contacts;
-    QSContactList List;
-};
-
-std::unique_ptr<Recipients> ThreeContacts()
-{
-    auto objRecipients = std::make_unique<Recipients>();
-    for (const auto &[strName, strMobile] :
-         {std::pair{"Ann", "7700900001"}, std::pair{"Bob", "7700900002"}, std::pair{"Cy", "7700900003"}}) {
-        QSContactPtr objContact = QSContact::Create();
-        objContact->SetName(QString::fromLatin1(strName));
-        objContact->SetUserMobile(QString::fromLatin1(strMobile));
-        objRecipients->List.Add(*objContact);
-        objRecipients->Contacts.push_back(objContact);
-    }
-    objRecipients->List.SetName(QStringLiteral("Friends"));
-    return objRecipients;
+    return MakeRecipients({{QStringLiteral("Ann"), QStringLiteral("7700900001")},
+                           {QStringLiteral("Bob"), QStringLiteral("7700900002")},
+                           {QStringLiteral("Cy"), QStringLiteral("7700900003")}});
 }
 
 QStringList Column(const QAbstractItemModel *objModel, int lngColumn)
@@ -99,7 +85,7 @@ QStringList Items(const QListWidget *lst)
 
 } // namespace
 
-class TestHistory : public QObject
+class TestHistory : public QObject, public SendingTest
 {
     Q_OBJECT
 
@@ -121,37 +107,19 @@ private slots:
 private:
     void AddThreeSends(QSSendHistory &objHistory);
     bool SendToThree();
-
-    std::unique_ptr<TestFolders> m_objFolders;
-    std::unique_ptr<ScriptedToolkit> m_objToolkit;
-    std::unique_ptr<QSTestGateway> m_objGateway;
-    std::unique_ptr<SendingWindows> m_objWindows;
 };
 
 void TestHistory::init()
 {
-    m_objFolders = std::make_unique<TestFolders>();
-    m_objToolkit = std::make_unique<ScriptedToolkit>();
+    StartSending(kUser, kPassword);
     SendingSMS::ForgetBalance();
-    m_objGateway = std::make_unique<QSTestGateway>();
-    m_objGateway->AddAccount(kUser, kPassword, 100);
-    QVERIFY(m_objGateway->Listen());
-    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), m_objGateway->BaseURL());
-    AccountDetails objAccount;
-    objAccount.SetUsername(kUser);
-    objAccount.SetPassword(kPassword);
-    m_objWindows = std::make_unique<SendingWindows>(2000);
+    UseAccount(kUser, kPassword);
 }
 
 void TestHistory::cleanup()
 {
     EndModalWatchers();
-    m_objWindows.reset();
-    m_objGateway.reset();
-    if (m_objToolkit)
-        m_objToolkit->VerifyAllUsed();
-    m_objToolkit.reset();
-    m_objFolders.reset();
+    StopSending();
 }
 
 void TestHistory::AddThreeSends(QSSendHistory &objHistory)

@@ -4,6 +4,7 @@
 #include "ui/SendResults.h"
 
 #include "ScriptedToolkit.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 
 #include <QFile>
@@ -31,12 +32,6 @@ QSMessageRequests SampleRequests()
                     QStringLiteral("Hi \u00A35\r\nbye"), true),
             Request(QStringLiteral("Bob"), QStringLiteral("+447700900002"), QString(), false),
             Request(QStringLiteral("C\u00E9"), QStringLiteral("+33600000003"), QStringLiteral("x,y"), std::nullopt)};
-}
-
-QByteArray ReadFile(const QString &strPath)
-{
-    QFile objFile(strPath);
-    return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray();
 }
 
 } // namespace
@@ -149,9 +144,7 @@ void TestSendResults::saveAsWritesTheListAndRemembersTheName()
     QVERIFY(dlgFirst.HideReadOnly);
     QVERIFY(!dlgFirst.OverwritePrompt);
     QVERIFY2(dlgFirst.FileName.endsWith(QStringLiteral("/Send Results")), qPrintable(dlgFirst.FileName));
-    QFile objExpected(QStringLiteral(QS_TEST_DATA_DIR "/messaging/send_results.csv"));
-    QVERIFY(objExpected.open(QIODevice::ReadOnly));
-    QCOMPARE(ReadFile(strFile), objExpected.readAll());
+    QCOMPARE(ReadFile(strFile), FixtureFolder(QStringLiteral("messaging")).Read(QStringLiteral("send_results.csv")));
     QCOMPARE(Settings::GetSetting(QStringLiteral("Send Results"), QStringLiteral("File")), strFile);
 
     // The second save offers the same name and replaces the file without asking.

@@ -5,6 +5,7 @@
 #include "ui/PhoneBook.h"
 
 #include "ScriptedToolkit.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 
 #include <QDir>
@@ -23,24 +24,13 @@
 
 namespace {
 
+const FixtureFolder kFixtures(QStringLiteral("ui"));
+
 const QString kImportFilter = QStringLiteral(
     "All contact files (*.csv, *.txt, *.qpb, *.vcf)|*.csv;*.txt;*.qpb;*.vcf|CSV (Comma delimited) (*.csv)|*.csv|Text "
     "(Tab delimited) (*.txt)|*.txt|Quillsend phonebook (*.qpb)|*.qpb|vCard (*.vcf)|*.vcf|All files (*.*)|*.*");
 const QString kNotAvailableEnd =
     QStringLiteral("\r\n\r\nPlease ensure the file is not in use in another application, and try again.");
-
-QString Fixture(const QString &strName)
-{
-    return QStringLiteral(QS_TEST_DATA_DIR "/ui/") + strName;
-}
-
-QByteArray FileBytes(const QString &strPath)
-{
-    QFile objFile(strPath);
-    if (!objFile.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(strPath));
-    return objFile.readAll();
-}
 
 template <typename T> T *Child(const QWidget *objDialog, const char *strName)
 {
@@ -145,7 +135,7 @@ QString TestSmallDialogs::CopyFixture(const QString &strName)
 {
     const QString strPath = m_folders->Path(QStringLiteral("home/Documents/") + strName);
     QFile::remove(strPath);
-    if (!QFile::copy(Fixture(strName), strPath))
+    if (!QFile::copy(kFixtures.Path(strName), strPath))
         qFatal("cannot copy %s", qPrintable(strName));
     QFile::setPermissions(strPath, QFile::ReadOwner | QFile::WriteOwner);
     return strPath;
@@ -243,7 +233,7 @@ void TestSmallDialogs::importOffersTheLastFileAgain()
         QTest::keyClick(m_import.get(), Qt::Key_Escape);
     QVERIFY(!m_import->isVisible());
     QCOMPARE(m_import->Canceled(), how != QLatin1String("OK"));
-    QCOMPARE(m_import->ContactData(), how == QLatin1String("OK") ? QString::fromLatin1(FileBytes(strPath)) : QString());
+    QCOMPARE(m_import->ContactData(), how == QLatin1String("OK") ? QString::fromLatin1(ReadFile(strPath)) : QString());
     QCOMPARE(Settings::GetSetting("Import Contacts", "FileName"), strPath);
     // A fixed dialog stores its place only.
     QVERIFY(!Settings::GetSetting("Import", "Left").isEmpty());
@@ -392,13 +382,13 @@ void TestSmallDialogs::importReadsOddFilesAsText_data()
     // characters, one for each byte, and the import command finds no
     // contacts in them.
     QTest::addColumn<QString>("path");
-    QTest::newRow("binary") << QStringLiteral(QS_TEST_DATA_DIR "/phonebook/binary.bin");
+    QTest::newRow("binary") << FixtureFolder(QStringLiteral("phonebook")).Path(QStringLiteral("binary.bin"));
 }
 
 void TestSmallDialogs::importReadsOddFilesAsText()
 {
     QFETCH(QString, path);
-    const QByteArray bytFile = FileBytes(path);
+    const QByteArray bytFile = ReadFile(path);
     ShowImport();
     m_toolkit->ChooseFile(path);
     Browse();
@@ -412,7 +402,7 @@ void TestSmallDialogs::importReadsOddFilesAsText()
 void TestSmallDialogs::importReadsUnicodeText()
 {
     ShowImport();
-    m_toolkit->ChooseFile(Fixture("import_utf16.txt"));
+    m_toolkit->ChooseFile(kFixtures.Path("import_utf16.txt"));
     Browse();
     QTest::mouseClick(ImportOK(), Qt::LeftButton);
     QVERIFY(!m_import->isVisible());
@@ -453,7 +443,7 @@ void TestSmallDialogs::importRunsModally()
     });
     QCOMPARE(m_import->exec(), int(QDialog::Accepted));
     QVERIFY(!m_import->Canceled());
-    QCOMPARE(m_import->ContactData(), QString::fromLatin1(FileBytes(strPath)));
+    QCOMPARE(m_import->ContactData(), QString::fromLatin1(ReadFile(strPath)));
     QCOMPARE(Settings::GetSetting("Import Contacts", "FileName"), strPath);
 }
 
