@@ -493,7 +493,7 @@ void TestStartup::signalEndsTheRunFromAnOpenDialogAndSaves()
     QVERIFY(QDir().mkpath(QFileInfo(strPhoneBook).absolutePath()));
     QVERIFY(QFile::copy(QStringLiteral(QS_TEST_DATA_DIR "/ui/phonebook_window.qpb"), strPhoneBook));
     QFile::setPermissions(strPhoneBook, QFile::ReadOwner | QFile::WriteOwner);
-    const QByteArray bytPhoneBook = ReadAll(strPhoneBook);
+    const QByteArray bytPhoneBook = ReadFile(strPhoneBook);
     // Real dialogs, each with its own event loop, as the user has them.
     struct InstalledToolkit
     {
@@ -562,7 +562,7 @@ void TestStartup::signalEndsTheRunFromAnOpenDialogAndSaves()
     QCOMPARE(Settings::GetSetting(QStringLiteral("Compose"), QStringLiteral("Text")), QStringLiteral("Not sent yet"));
     QVERIFY(!Settings::GetSetting(QStringLiteral("Compose"), QStringLiteral("Left")).isEmpty());
     QCOMPARE(Settings::GetSetting(QStringLiteral("Contact Columns"), QStringLiteral("SortBy")), QStringLiteral("1"));
-    QCOMPARE(ReadAll(strPhoneBook), bytPhoneBook);
+    QCOMPARE(ReadFile(strPhoneBook), bytPhoneBook);
     QVERIFY(!QFileInfo::exists(Utils::GetDocumentsFolder() + QStringLiteral("/Backup of Quillsend phonebook")));
     QVERIFY(!QFileInfo::exists(strPhoneBook + QStringLiteral(".lock")));
     QVERIFY(QApplication::topLevelWidgets().isEmpty() || !QApplication::activeModalWidget());

@@ -660,7 +660,7 @@ void TestEndToEnd::findsEverythingAsItWasAfterARestart()
 void TestEndToEnd::endsAtOnceOnSigtermWithAFileDialogOpen()
 {
     // As a desktop session ends its programs at logout.
-    const QByteArray bytPhoneBook = ReadAll(PhoneBookFile());
+    const QByteArray bytPhoneBook = ReadFile(PhoneBookFile());
     const qsizetype lngDocuments = GatewayDocuments().size();
     QVERIFY(StartProgram());
     // Keys typed while the balance is asked for at the first show go to its window.
@@ -677,7 +677,7 @@ void TestEndToEnd::endsAtOnceOnSigtermWithAFileDialogOpen()
                     QStringLiteral("the program to end on SIGTERM")));
     QCOMPARE(m_objProgram->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_objProgram->exitCode(), 128 + 15);
-    QCOMPARE(ReadAll(PhoneBookFile()), bytPhoneBook);
+    QCOMPARE(ReadFile(PhoneBookFile()), bytPhoneBook);
     QVERIFY(!QFileInfo::exists(PhoneBookFile() + QStringLiteral(".lock")));
 }
 

@@ -1163,7 +1163,7 @@ void TestPhoneBookFileCommands::previewOffersTheFilesOwnGroups()
         m_frm->ReadOnlyPhoneBook().Groups().CreateGroup("Imported");
         m_frm->RefreshLists();
     }
-    m_toolkit->ChooseFile(Fixture(fixture));
+    m_toolkit->ChooseFile(kFixtures.Path(fixture));
     PreviewTexts objPreview;
     objPreview.blnTickFileGroups = tick;
     BrowseAndConfirmImport(&objPreview);
@@ -1193,7 +1193,7 @@ void TestPhoneBookFileCommands::previewOffersTheFilesOwnGroups()
 void TestPhoneBookFileCommands::chosenImportFileFocusesOKAndEnterImports()
 {
     OpenWindow();
-    m_toolkit->ChooseFile(Fixture("ui/import_contacts.csv"));
+    m_toolkit->ChooseFile(kFixtures.Path("ui/import_contacts.csv"));
     QWidget *objFocusAfterBrowse = nullptr;
     bool blnClosedByEnter = false;
     WhenModalShows(
