@@ -346,6 +346,9 @@ int SendDue()
         throw BadArguments{QStringLiteral("--send-due takes no other argument: ") + aArgs[i]};
     }
     QSScheduledSends objStore(QSScheduledSends::DefaultFileName());
+    // Run every minute by a timer: without a history there is nothing to send, and no file to make.
+    if (!objStore.FileExists())
+        return ExitSent;
     if (!objStore.Open()) {
         PrintError(QStringLiteral("The scheduled sends cannot be read: ") + objStore.Error());
         return ExitNoSchedule;

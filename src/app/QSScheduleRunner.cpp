@@ -77,8 +77,7 @@ QSScheduleRunner::QSScheduleRunner(QObject *objParent) : QObject(objParent)
 
 void QSScheduleRunner::Start(int lngIntervalMs)
 {
-    {
-        QSScheduledSends objStore(QSScheduledSends::DefaultFileName());
+    if (QSScheduledSends objStore(QSScheduledSends::DefaultFileName()); objStore.FileExists()) {
         for (const ScheduledSending::Sent &objSent : ScheduledSending::AskAboutMissed(objStore, QSAccount::Stored()))
             Tell(objSent);
     }
@@ -89,6 +88,8 @@ void QSScheduleRunner::Start(int lngIntervalMs)
 void QSScheduleRunner::SendDueNow()
 {
     if (m_blnBusy || QApplication::activeModalWidget())
+        return;
+    if (!QSScheduledSends(QSScheduledSends::DefaultFileName()).FileExists())
         return;
     const QSAccount objAccount = QSAccount::Stored();
     if (objAccount.Username.isEmpty())

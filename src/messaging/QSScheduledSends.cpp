@@ -6,6 +6,7 @@
 #include "messaging/QSSendHistory.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlDatabase>
@@ -143,6 +144,11 @@ qint32 QSScheduledSends::GraceHours()
         // An unreadable store keeps the default.
     }
     return DefaultGraceHours;
+}
+
+bool QSScheduledSends::FileExists() const
+{
+    return QFileInfo::exists(m_strFileName);
 }
 
 bool QSScheduledSends::Open()

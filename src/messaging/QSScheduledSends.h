@@ -25,6 +25,9 @@ public:
     static constexpr qint32 DefaultGraceHours = 12;
     static qint32 GraceHours();
 
+    // Whether the file is there: without it nothing was ever scheduled, and
+    // looking need not make it.
+    bool FileExists() const;
     // Opens the file, bringing an older one up to date. false with the reason
     // in Error() when it cannot be used (a newer program's file stays untouched).
     bool Open();

@@ -9,6 +9,7 @@
 #include "QSTestGateway.h"
 #include "TestFolders.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -53,6 +54,7 @@ private slots:
     void windowProgramAndThreeRunsSendEachOnce();
     void timeZoneOfTheRunDoesNotMoveTheTime();
     void newerHistoryIsLeftAlone();
+    void withoutAHistoryNothingIsMade();
 
 private:
     QProcess *Start(const QStringList &aArgs = {}, const QByteArray &bytZone = QByteArray());
@@ -232,6 +234,15 @@ void TestSendDue::newerHistoryIsLeftAlone()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("newer"));
     QCOMPARE(Finish(Start()), 6);
+    QCOMPARE(m_objGateway->Documents().size(), 0);
+}
+
+void TestSendDue::withoutAHistoryNothingIsMade()
+{
+    QString strOut;
+    QCOMPARE(Finish(Start(), &strOut), 0);
+    QCOMPARE(strOut, QString());
+    QVERIFY(!QFileInfo::exists(QSScheduledSends::DefaultFileName()));
     QCOMPARE(m_objGateway->Documents().size(), 0);
 }
 
