@@ -155,7 +155,7 @@ QString FileTitle(const QString &strPath)
 
 void OpenDocument(const QString &strTarget)
 {
-    // Failures are not reported: the user sees that nothing opened.
+    // A failure shows the address, so the user can open it by hand.
     Toolkit::OpenDocument(strTarget);
 }
 

@@ -196,6 +196,11 @@ void TestCommandLine::exitCodes_data()
                                    << "John Smith\t+447700900001\tNot sent: Connection refused\n"
                                       "0 of 1 messages sent to 1 recipients: 1 not sent, 0 not confirmed.\n"
                                    << "Could not connect over the internet to Orvanto." << 0;
+    // The gateway took the body and broke down before answering: it may have been sent.
+    QTest::newRow("delivered, no answer") << "http500" << QStringList{"--to", "John Smith", "--text", "Hi"} << 3
+                                          << "John Smith\t+447700900001\tNot confirmed\n"
+                                             "0 of 1 messages sent to 1 recipients: 0 not sent, 1 not confirmed.\n"
+                                          << "" << 1;
     QTest::newRow("not confirmed") << "one result" << aFriends << 3
                                    << "John Smith\t+447700900001\tSent\nAnn Archer\t+447700900002\tNot confirmed\n"
                                       "1 of 2 messages sent to 2 recipients: 0 not sent, 1 not confirmed. "
@@ -238,6 +243,8 @@ void TestCommandLine::exitCodes()
         m_objGateway->AddFailingNumber(QStringLiteral("447700900002"));
     else if (setup == QStringLiteral("password"))
         m_objGateway->AddAccount(kUser, QStringLiteral("something else"), 100);
+    else if (setup == QStringLiteral("http500"))
+        m_objGateway->SetMode(QSTestGateway::Mode::Http500);
     else if (setup == QStringLiteral("one result"))
         m_objGateway->SetResultLimit(1);
     else if (setup == QStringLiteral("no account"))
@@ -257,6 +264,10 @@ void TestCommandLine::exitCodes()
     QCOMPARE(objRun.ExitCode, exitCode);
     if (m_objGateway)
         QCOMPARE(Sends().size(), sends);
+    // Every send tried, failed or not, is in the history when the program has ended.
+    const bool blnTried = exitCode == 0 || exitCode == 1 || exitCode == 3;
+    QSSendHistory objHistory(QSSendHistory::DefaultFileName());
+    QCOMPARE(objHistory.Sends(QString(), 0, 10).size(), blnTried ? 1 : 0);
 }
 
 void TestCommandLine::costNeedsYes_data()

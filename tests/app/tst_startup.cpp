@@ -333,8 +333,9 @@ void TestStartup::closingTheMainWindowClosesThePhoneBookWindow()
 
 void TestStartup::lockWithoutARuntimeFolderIsTheUsersOwn()
 {
-    // A runtime folder that cannot be made, and its fallback in the
-    // temporary folder taken by a file, leave no runtime folder at all.
+    // A runtime folder that cannot be made, and Qt's fallback in the
+    // temporary folder taken by a file: the lock goes to a private folder
+    // in the user's cache folder, never to a name in the temporary folder.
     const QString strTemp = m_folders->Path(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(strTemp));
     QFile objSquatter(strTemp + QStringLiteral("/runtime-") + Utils::GetLoginName());
@@ -343,8 +344,8 @@ void TestStartup::lockWithoutARuntimeFolderIsTheUsersOwn()
     qputenv("TMPDIR", QFile::encodeName(strTemp));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(objSquatter.fileName() + QStringLiteral("/x")));
     const QString strPath = QSInstanceLock::DefaultPath();
-    const QString strShared = strTemp + QStringLiteral("/quillsend.lock");
     // Another user's copy holding the name all users would share.
+    const QString strShared = strTemp + QStringLiteral("/quillsend.lock");
     QLockFile objOtherUser(strShared);
     const bool blnOtherHeld = objOtherUser.tryLock(0);
     QSInstanceLock objLock;
@@ -354,8 +355,8 @@ void TestStartup::lockWithoutARuntimeFolderIsTheUsersOwn()
     qunsetenv("TMPDIR");
 
     QVERIFY(blnOtherHeld);
-    QCOMPARE(QFileInfo(strPath).absolutePath(), strTemp);
-    QVERIFY(strPath != strShared);
+    QCOMPARE(QFileInfo(strPath).absolutePath(), m_folders->Path(QStringLiteral("cache/Orvanto/Quillsend/run")));
+    QVERIFY(!strPath.startsWith(strTemp));
     QVERIFY(blnAcquired);
 }
 

@@ -110,6 +110,8 @@ private slots:
 
     void damagedFile_data();
     void damagedFile();
+    void fileThatIsNoRegularFileIsNeverOpened_data();
+    void fileThatIsNoRegularFileIsNeverOpened();
     void unreadableFile_data();
     void unreadableFile();
     void storeThatCannotBeCreated_data();
@@ -409,6 +411,56 @@ void TestSettings::damagedFile()
     VersionHistory::UpdateVersionHistory(); // raises nothing
     QCOMPARE(ReadFile(Settings::FilePath()), bytStore);
     QCOMPARE(Mode(Settings::FilePath()), 0600);
+}
+
+void TestSettings::fileThatIsNoRegularFileIsNeverOpened_data()
+{
+    QTest::addColumn<QString>("strKind");
+    QTest::addColumn<QString>("strWhy");
+    // Opening a FIFO waits for a writer for ever.
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("it is not a regular file");
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("it is not a regular file");
+    QTest::newRow("huge file") << QStringLiteral("huge") << QStringLiteral("it is larger than 16 MB");
+}
+
+void TestSettings::fileThatIsNoRegularFileIsNeverOpened()
+{
+    QFETCH(QString, strKind);
+    QFETCH(QString, strWhy);
+    const QString strPath = Settings::FilePath();
+    QVERIFY(QDir().mkpath(QFileInfo(strPath).absolutePath()));
+    const QByteArray bytPath = QFile::encodeName(strPath);
+    if (strKind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(bytPath.constData(), 0600), 0);
+    } else if (strKind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(strPath));
+    } else {
+        QFile objFile(strPath);
+        QVERIFY(objFile.open(QIODevice::WriteOnly));
+        QVERIFY(objFile.write("[Account]\nUsername=joe\n") > 0);
+        QVERIFY(objFile.resize(17 * 1024 * 1024)); // sparse: no disk spent
+    }
+
+    QCOMPARE(Settings::GetSetting(QStringLiteral("Account"), QStringLiteral("Username"), kDefault), kDefault);
+    QCOMPARE(Settings::GetAllSettings(QStringLiteral("Account")), Pairs{});
+    try {
+        Settings::SaveSetting(QStringLiteral("Compose"), QStringLiteral("Text"), QStringLiteral("hi"));
+        QFAIL("SaveSetting wrote to a file it must not open");
+    } catch (const QSError &objError) {
+        QCOMPARE(objError.Number(), QSError::PathFileAccessError);
+        QCOMPARE(
+            objError.Description(),
+            QStringLiteral("The settings file %1 cannot be read (%2); it was left unchanged.").arg(strPath, strWhy));
+    }
+    ExpectError([] { Settings::DeleteSetting(QStringLiteral("Account")); }, QSError::PathFileAccessError,
+                QStringLiteral("DeleteSetting"), "DeleteSetting");
+    // Still what it was.
+    struct stat objStat
+    {
+    };
+    QCOMPARE(::stat(bytPath.constData(), &objStat), 0);
+    QCOMPARE(S_ISFIFO(objStat.st_mode), strKind == QLatin1String("fifo"));
+    QCOMPARE(S_ISDIR(objStat.st_mode), strKind == QLatin1String("folder"));
 }
 
 void TestSettings::unreadableFile_data()

@@ -19,7 +19,10 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -89,6 +92,7 @@ private slots:
     void cleanup();
     void sendIsRecordedWithEveryResult();
     void unansweredSendsAreRecordedAsNotConfirmed();
+    void sendsThatReachedNoGatewayAreRecordedAsNotSent();
     void noAccountDataGoesIntoTheHistory();
     void damagedFileIsKeptBesideAndANewOneStarted_data();
     void damagedFileIsKeptBesideAndANewOneStarted();
@@ -102,6 +106,7 @@ private slots:
     void partsJoinBackIntoTheText_data();
     void partsJoinBackIntoTheText();
     void retryChoosesByOutcome();
+    void twoSendsAtOnceOnAFreshProfileLoseNothing();
 
 private:
     bool Send();
@@ -109,6 +114,8 @@ private:
 
 void TestSendHistory::init()
 {
+    // Every warning but the offscreen platform's own fails the test.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!This plugin does not support propagateSizeHints)")));
     StartSending(kUser, kPassword);
 }
 
@@ -189,6 +196,28 @@ void TestSendHistory::unansweredSendsAreRecordedAsNotConfirmed()
     QCOMPARE(aRows.last(), QStringLiteral("Not confirmed|Cy|+447700900003|"));
 }
 
+void TestSendHistory::sendsThatReachedNoGatewayAreRecordedAsNotSent()
+{
+    // Told "Message was not sent", so recorded so, and sent again by default.
+    const quint16 intPort = m_objGateway->Port();
+    m_objGateway.reset();
+    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"),
+                          QStringLiteral("http://127.0.0.1:%1").arg(intPort));
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    QVERIFY(!Send());
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QVERIFY(
+        m_objToolkit->Boxes().first().Text.endsWith(QStringLiteral("Message was not sent.\r\n\r\n"
+                                                                   "Please check you are connected to the internet.")));
+    const QList<QSSendSummary> aSends = QSSendHistory::Shared().Sends(QString(), 0, 10);
+    QCOMPARE(aSends.size(), 1);
+    QCOMPARE(aSends.first().Sent, 0);
+    QCOMPARE(aSends.first().NotSent, 6);
+    QCOMPARE(aSends.first().NotConfirmed, 0);
+    QCOMPARE(Rows(QSSendHistory::Shared().Messages(aSends.first().ID)).last(),
+             QStringLiteral("Not sent|Cy|+447700900003|Connection refused"));
+}
+
 void TestSendHistory::noAccountDataGoesIntoTheHistory()
 {
     QVERIFY(Send());
@@ -219,6 +248,7 @@ void TestSendHistory::damagedFileIsKeptBesideAndANewOneStarted()
     PutHistoryFile(bytDamaged);
     m_objToolkit->Answer(Toolkit::Answer::OK);
     QVERIFY(Send());
+    QSSendHistory::Flush();
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
 
     const QString strFolder = QFileInfo(QSSendHistory::DefaultFileName()).path();
@@ -251,6 +281,7 @@ void TestSendHistory::unwritableHistoryIsToldOnceAndSendGoesOn()
     m_objToolkit->Answer(Toolkit::Answer::OK);
     QVERIFY(Send());
     QVERIFY(Send());
+    QSSendHistory::Flush();
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
     QVERIFY2(m_objToolkit->Boxes().first().Text.startsWith(
                  QStringLiteral("The history of sent messages could not be written:\r\n\r\n")),
@@ -295,6 +326,7 @@ void TestSendHistory::newerFileIsLeftUntouched()
     m_objToolkit->Answer(Toolkit::Answer::OK);
     QVERIFY(Send());
     QVERIFY(Send());
+    QSSendHistory::Flush();
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
     QVERIFY(
         m_objToolkit->Boxes().first().Text.endsWith(QStringLiteral("It was written by a newer version of Quillsend.")));
@@ -434,3 +466,41 @@ void TestSendHistory::retryChoosesByOutcome()
 
 QTEST_MAIN(TestSendHistory)
 #include "tst_sendhistory.moc"
+
+void TestSendHistory::twoSendsAtOnceOnAFreshProfileLoseNothing()
+{
+    // Two copies of the program (here two threads, each with its own
+    // connection, as SQLite locks the same way) record their first sends at
+    // the same moment: one creates the file and sets it up while the other
+    // finds it half made. Both sends reach the same people.
+    const QString strFolder = m_objFolders->Path(QStringLiteral("pairs"));
+    QVERIFY(QDir().mkpath(strFolder));
+    QSMessageRequests aRequests;
+    for (int i = 0; i < 3; ++i)
+        aRequests.append(QSMessageRequest{QStringLiteral("+44770090000%1").arg(i), QStringLiteral("P%1").arg(i),
+                                          QStringLiteral("Hello"), QSMessageResponse{qint16(i), true, QString()}});
+    for (int lngPair = 0; lngPair < 40; ++lngPair) {
+        const QString strFile = strFolder + QStringLiteral("/history-%1.sqlite").arg(lngPair);
+        QSemaphore objStart;
+        std::array<qint64, 2> aIDs = {0, 0};
+        std::array<std::unique_ptr<QThread>, 2> aThreads;
+        for (int t = 0; t < 2; ++t) {
+            aThreads[t].reset(QThread::create([&, t] {
+                QSSendHistory objHistory(strFile);
+                objStart.acquire();
+                aIDs[t] = objHistory.Add(aRequests, QStringLiteral("To: pair"), 0, QString(), 5);
+            }));
+            aThreads[t]->start();
+        }
+        objStart.release(2);
+        for (auto &objThread : aThreads)
+            QVERIFY(objThread->wait(20000));
+        QVERIFY2(aIDs[0] > 0 && aIDs[1] > 0,
+                 qPrintable(QStringLiteral("pair %1: %2, %3").arg(lngPair).arg(aIDs[0]).arg(aIDs[1])));
+        QVERIFY(aIDs[0] != aIDs[1]);
+        QSSendHistory objRead(strFile);
+        QCOMPARE(objRead.Sends(QString(), 0, 10).size(), 2);
+        QCOMPARE(Rows(objRead.Messages(aIDs[0])), Rows(objRead.Messages(aIDs[1])));
+        QCOMPARE(objRead.FileSchemaVersion(), QSSendHistory::SchemaVersion);
+    }
+}

@@ -300,9 +300,11 @@ void TestSending::outcomes_data()
                                       << strNotSent + QStringLiteral("Response is empty");
     QTest::newRow("closed without an answer")
         << int(Mode::Close) << kPassword << false << strNotSent + QStringLiteral("Response is empty");
-    QTest::newRow("time-out") << int(Mode::NoAnswer) << kPassword << false << strNoConnection;
-    QTest::newRow("oversized answer") << int(Mode::Huge) << kPassword << false << strNoConnection;
-    QTest::newRow("HTTP 500") << int(Mode::Http500) << kPassword << false << strNoConnection;
+    // The gateway holds the body but gave no complete answer: the results
+    // window says "Not confirmed", and no box says it was not sent.
+    QTest::newRow("time-out") << int(Mode::NoAnswer) << kPassword << false << QString();
+    QTest::newRow("oversized answer") << int(Mode::Huge) << kPassword << false << QString();
+    QTest::newRow("HTTP 500") << int(Mode::Http500) << kPassword << false << QString();
     QTest::newRow("unreachable host") << int(Mode::Normal) << kPassword << true << strNoConnection;
 }
 
@@ -321,11 +323,27 @@ void TestSending::outcomes()
         Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"),
                               QStringLiteral("http://127.0.0.1:%1").arg(objClosed.serverPort()));
     }
-    m_objToolkit->Answer(Toolkit::Answer::OK);
+    QStringList aStatuses;
+    if (message.isEmpty()) {
+        WhenModalShows(QStringLiteral("SendResults"), [&aStatuses](QWidget *frmResults) {
+            auto *lvwResults = frmResults->findChild<QTreeWidget *>(QStringLiteral("lvwSendResults"));
+            for (int i = 0; lvwResults && i < lvwResults->topLevelItemCount(); ++i)
+                aStatuses.append(lvwResults->topLevelItem(i)->text(0));
+            frmResults->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+        });
+    } else {
+        m_objToolkit->Answer(Toolkit::Answer::OK);
+    }
     const auto objRecipients = ThreeContacts();
     qint16 intRemaining = 0;
     QVERIFY(!SendingSMS::SendMessage(kUser, password, QString(), objRecipients->List, TwoPartMessage(), intRemaining));
     QCOMPARE(intRemaining, qint16(-1));
+    if (message.isEmpty()) {
+        QVERIFY(m_objToolkit->Boxes().isEmpty());
+        QCOMPARE(aStatuses, QStringList(6, QStringLiteral("Not confirmed")));
+        QCOMPARE(m_objGateway->Bodies().size(), 1);
+        return;
+    }
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
     const Toolkit::MessageBox &objBox = m_objToolkit->Boxes().first();
     QCOMPARE(objBox.Text, message);
@@ -453,8 +471,9 @@ void TestSending::sendResultsSitsOverItsOwner()
 {
     m_objGateway->AddFailingNumber(QStringLiteral("447700900002"));
     QWidget frmOwner;
-    // Off the screen's centre, so centring on the screen shows.
-    frmOwner.setGeometry(20, 150, 500, 400);
+    // Off the screen's centre, so centring on the screen shows, with room on
+    // both sides for the results window, which is wider than its owner.
+    frmOwner.setGeometry(220, 150, 500, 400);
     frmOwner.show();
     frmOwner.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&frmOwner));

@@ -35,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -108,6 +109,8 @@ private slots:
     void layoutFollowsTheWindow_data();
     void layoutFollowsTheWindow();
     void closingKeepsTheTextAndClosesThePhoneBook();
+    void defaultSizeShowsTheWholeStatus_data();
+    void defaultSizeShowsTheWholeStatus();
 
 private:
     void UseAccount(int lngBalance = 100);
@@ -1170,6 +1173,46 @@ void TestCompose::closingKeepsTheTextAndClosesThePhoneBook()
     Open();
     QCOMPARE(Text()->toPlainText(), QStringLiteral("See you\nat 8"));
     QCOMPARE(To()->currentText(), QString());
+}
+
+void TestCompose::defaultSizeShowsTheWholeStatus_data()
+{
+    QTest::addColumn<QString>("strTyped");
+    QTest::addColumn<bool>("blnClear");
+    QTest::addColumn<bool>("blnSend");
+    QTest::addColumn<QString>("strStatus");
+    QTest::newRow("balance at the start") << QString() << false << false << "32767 Messages Remaining";
+    QTest::newRow("first start, no account")
+        << QString() << false << false << "No account: Tools \u25B8 Account Details";
+    QTest::newRow("text removed") << "Hello" << true << false << "Please enter a text message to send";
+    QTest::newRow("sent, five-digit balance") << "Hello" << false << true << "Message sent. 32766 messages remaining";
+    QTest::newRow("rejected character") << "{" << false << false << "Character { not allowed in text messages!";
+}
+
+void TestCompose::defaultSizeShowsTheWholeStatus()
+{
+    QFETCH(QString, strTyped);
+    QFETCH(bool, blnClear);
+    QFETCH(bool, blnSend);
+    QFETCH(QString, strStatus);
+    // The font of a Debian desktop, wider than those the design was made for.
+    const QFont objFont = QApplication::font();
+    const auto objRestore = qScopeGuard([objFont] { QApplication::setFont(objFont); });
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    if (!strStatus.startsWith(QLatin1String("No account")))
+        UseAccount(32767);
+    Open();
+    To()->setEditText(QStringLiteral("John Smith"));
+    if (!strTyped.isEmpty())
+        Type(strTyped);
+    if (blnClear)
+        Text()->clear();
+    if (blnSend)
+        Send()->click();
+    QCOMPARE(Status(), strStatus);
+    auto *StatusBar = m_frm->findChild<QLabel *>(QStringLiteral("StatusBar"));
+    QVERIFY2(StatusBar->width() >= StatusBar->sizeHint().width(),
+             qPrintable(QStringLiteral("%1 < %2").arg(StatusBar->width()).arg(StatusBar->sizeHint().width())));
 }
 
 QTEST_MAIN(TestCompose)

@@ -8,6 +8,7 @@
 #include "phonebook/QSContactList.h"
 #include "ui/Compose.h"
 #include "ui/History.h"
+#include "ui/ListColumns.h"
 #include "ui/QSHistoryModel.h"
 
 #include "QSTestGateway.h"
@@ -20,6 +21,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -103,6 +105,7 @@ private slots:
     void sendAgainAsksTheCostFirst_data();
     void sendAgainAsksTheCostFirst();
     void composeOpensTheHistory();
+    void columnsShowWholeTimesCountsAndNumbers();
 
 private:
     void AddThreeSends(QSSendHistory &objHistory);
@@ -434,6 +437,53 @@ void TestHistory::composeOpensTheHistory()
     mnuHistory->trigger();
     QVERIFY(blnShown);
     QCOMPARE(lngRows, 1);
+}
+
+void TestHistory::columnsShowWholeTimesCountsAndNumbers()
+{
+    QSSendHistory objHistory(m_objFolders->Path(QStringLiteral("columns.sqlite")));
+    const QString strLongName = QStringLiteral("Maximilian Alexander Fitzgerald-Worthington Junior");
+    const QString strText = QStringLiteral("Team meeting moves to Thursday at nine in the big room upstairs, "
+                                           "bring the new timetable");
+    QVERIFY(objHistory.Add({Request(QStringLiteral("Ann"), QStringLiteral("+447700900123"), strText, true),
+                            Request(strLongName, QStringLiteral("+491512345678901"), strText, false)},
+                           QStringLiteral("To: Team"), 6, QString(), 90) > 0);
+    QVERIFY(
+        objHistory.Add({Request(QStringLiteral("Bo"), QStringLiteral("+1784430555123"), QStringLiteral("Hi"), true)},
+                       QStringLiteral("To: Bo"), 0, QString(), 89) > 0);
+    History frmHistory(objHistory);
+    frmHistory.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frmHistory));
+    auto *lvwSends = frmHistory.findChild<QTreeView *>(QStringLiteral("lvwSends"));
+    auto *lvwMessages = frmHistory.findChild<QTreeWidget *>(QStringLiteral("lvwMessages"));
+    const auto Whole = [](const QTreeView *lvw, int lngRow, int lngColumn) {
+        const QModelIndex objIndex = lvw->model()->index(lngRow, lngColumn);
+        return lvw->visualRect(objIndex).width() >= ListColumns::CellWidth(lvw, objIndex);
+    };
+
+    // The sends: whole times, counts as wide as their headers, the text the rest.
+    QVERIFY(Whole(lvwSends, 0, QSHistoryModel::ColTime));
+    for (int lngColumn : {QSHistoryModel::ColRecipients, QSHistoryModel::ColSent, QSHistoryModel::ColNotSent,
+                          QSHistoryModel::ColNotConfirmed})
+        QCOMPARE(lvwSends->columnWidth(lngColumn), lvwSends->header()->sectionSizeHint(lngColumn));
+    const int lngUsed = lvwSends->header()->length();
+    QCOMPARE(lngUsed, lvwSends->viewport()->width());
+    QVERIFY(lvwSends->columnWidth(QSHistoryModel::ColMessage) > lvwSends->columnWidth(QSHistoryModel::ColTime));
+    QCOMPARE(ListColumns::CutCellToolTip(lvwSends, lvwSends->model()->index(1, QSHistoryModel::ColMessage)), strText);
+
+    // The messages: every number whole, also after another send is chosen.
+    lvwSends->setCurrentIndex(lvwSends->model()->index(1, 0));
+    QCOMPARE(lvwMessages->topLevelItemCount(), 2);
+    QVERIFY(Whole(lvwMessages, 0, 2));
+    QVERIFY(Whole(lvwMessages, 1, 2));
+    QVERIFY(!Whole(lvwMessages, 1, 1));
+    QCOMPARE(ListColumns::CutCellToolTip(lvwMessages, lvwMessages->model()->index(1, 1)), strLongName);
+    // A column the user sized keeps its width from one send to the next.
+    lvwMessages->setColumnWidth(1, 300);
+    lvwSends->setCurrentIndex(lvwSends->model()->index(0, 0));
+    QCOMPARE(lvwMessages->columnWidth(1), 300);
+    QVERIFY(Whole(lvwMessages, 0, 2));
+    QVERIFY(Whole(lvwMessages, 0, 0));
 }
 
 QTEST_MAIN(TestHistory)

@@ -1,13 +1,20 @@
 #include "core/QSError.h"
 #include "core/Settings.h"
+#include "numbers/QSCountryList.h"
+#include "phonebook/QSContact.h"
+#include "phonebook/QSImportReport.h"
+#include "phonebook/QSPhoneBook.h"
+#include "ui/ChooseGroup.h"
 #include "ui/DeleteMany.h"
 #include "ui/Import.h"
+#include "ui/ImportPreview.h"
 #include "ui/PhoneBook.h"
 
 #include "ScriptedToolkit.h"
 #include "TestFiles.h"
 #include "TestFolders.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,9 +22,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <memory>
 #include <unistd.h>
@@ -82,6 +92,9 @@ private slots:
     void importKeepsDataThroughTheUnload();
     void importRunsModally();
     void importMoreHelpOpensThePage();
+
+    void importPreviewRowsShowTheAccentsOfCapitals();
+    void chooseGroupIsWideEnoughForItsTitle();
 
     void askImportFileDialog_data();
     void askImportFileDialog();
@@ -616,6 +629,70 @@ void TestSmallDialogs::deleteManyEnterAndCtrlEnter()
         QCOMPARE(m_deleteMany->ExclusionList(), text + QStringLiteral("Fred"));
         m_deleteMany->reject();
     }
+}
+
+void TestSmallDialogs::importPreviewRowsShowTheAccentsOfCapitals()
+{
+    // The font of a Debian desktop draws the dots of a capital above the line.
+    const QFont objFont = QApplication::font();
+    const auto objRestore = qScopeGuard([objFont] { QApplication::setFont(objFont); });
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    gCountries.Add(QStringLiteral("Turkey"), 90, false);
+    const auto objCountries = qScopeGuard([] { gCountries.Clear(); });
+    QSPhoneBook objBook;
+    QSContactPtr objContact = QSContact::Create();
+    objContact->SetName(QStringLiteral("\u00DCmit \u00C5ngstr\u00F6m"));
+    objContact->SetCountryCode(90);
+    objContact->SetUserMobile(QStringLiteral("5321234567"));
+    objBook.AllContacts().Add(*objContact);
+    QSImportReport objReport;
+    objReport.lngContacts = 1;
+    const QSPhoneBook objInto;
+    ImportPreview dlg(objBook, objReport, objInto, QStringLiteral("Imported"));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto *lvw = Child<QTreeWidget>(&dlg, "lvwPreview");
+    lvw->setCurrentIndex(QModelIndex());
+    dlg.setFocus();
+    const QRect rctRow = lvw->visualRect(lvw->model()->index(0, 0));
+    const QImage objPicture = lvw->viewport()->grab(rctRow).toImage();
+    // The letters' ink, row by row of pixels: none may touch the row's edges,
+    // where the row would cut it.
+    const auto InkIn = [&objPicture](int lngY) {
+        for (int lngX = 0; lngX < objPicture.width(); ++lngX)
+            if (qGray(objPicture.pixel(lngX, lngY)) < 160)
+                return true;
+        return false;
+    };
+    int lngTop = 0;
+    while (lngTop < objPicture.height() && !InkIn(lngTop))
+        ++lngTop;
+    QVERIFY2(lngTop < objPicture.height(), "no text drawn");
+    int lngBottom = objPicture.height() - 1;
+    while (!InkIn(lngBottom))
+        --lngBottom;
+    QVERIFY2(lngTop > 0, qPrintable(QStringLiteral("ink from the top edge, row %1 high").arg(objPicture.height())));
+    QVERIFY(lngBottom < objPicture.height() - 1);
+}
+
+void TestSmallDialogs::chooseGroupIsWideEnoughForItsTitle()
+{
+    QSPhoneBook objBook;
+    ChooseGroup dlg;
+    dlg.ActionTitle(QStringLiteral("Select Group to Add Contacts to"));
+    dlg.Populate(objBook.Groups());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    // The title as a desktop's window manager draws it: bold, a fifth larger
+    // than the text of windows, beside four buttons.
+    QFont objTitleFont = dlg.font();
+    objTitleFont.setBold(true);
+    objTitleFont.setPointSizeF(objTitleFont.pointSizeF() * 1.2);
+    const int lngTitle = QFontMetrics(objTitleFont).horizontalAdvance(dlg.windowTitle()) +
+                         4 * dlg.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dlg);
+    QVERIFY2(dlg.width() >= lngTitle, qPrintable(QStringLiteral("%1 < %2").arg(dlg.width()).arg(lngTitle)));
+    dlg.resize(10, dlg.height());
+    QVERIFY(dlg.width() >= lngTitle);
 }
 
 QTEST_MAIN(TestSmallDialogs)
