@@ -2,6 +2,7 @@
 #include "app/EndSignals.h"
 #include "app/QSBackgroundBookOpen.h"
 #include "app/QSFirstShowMarker.h"
+#include "app/QSScheduleRunner.h"
 
 #include "core/QSError.h"
 #include "core/QSInstanceChannel.h"
@@ -20,6 +21,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -51,6 +53,7 @@ private:
 std::unique_ptr<ResultsWindowOnDemand> g_objSendResults;
 // The main window deletes itself when it closes; what is left at the end goes here.
 QPointer<Compose> g_frmCompose;
+std::unique_ptr<QSScheduleRunner> g_objScheduleRunner;
 
 // What answers for the toolkit once the program is being ended by a signal:
 // nobody is there to answer a box or a file dialog, so each is written to the
@@ -186,6 +189,17 @@ bool Main()
 
     QSFirstShowMarker::WatchIfAsked(g_frmCompose);
     g_frmCompose->show();
+
+    g_objScheduleRunner = std::make_unique<QSScheduleRunner>();
+    QObject::connect(g_objScheduleRunner.get(), &QSScheduleRunner::statusChanged, g_frmCompose.data(),
+                     &Compose::ShowSendStatus);
+    QObject::connect(g_objScheduleRunner.get(), &QSScheduleRunner::resultsRequested, g_frmCompose.data(), [] {
+        RaiseMainWindow();
+        if (g_frmCompose && !QApplication::activeModalWidget())
+            g_frmCompose->ShowHistory();
+    });
+    // Once the window is up, so the question about missed sends has it behind.
+    QTimer::singleShot(0, g_objScheduleRunner.get(), [] { g_objScheduleRunner->Start(); });
     return true;
 }
 
@@ -201,6 +215,7 @@ int EndExitCode()
 
 void Shutdown()
 {
+    g_objScheduleRunner.reset();
     EndSignals::Stop();
     // Ended by a signal, the main window is still open: closing it saves its
     // text and position and closes the phone book window, which saves too.

@@ -6,9 +6,11 @@
 #include "messaging/QSAccount.h"
 #include "messaging/QSMessage.h"
 #include "messaging/QSQuietHttpPoster.h"
+#include "messaging/QSScheduledSends.h"
 #include "messaging/QSSendHistory.h"
 #include "messaging/QSSendOrder.h"
 #include "messaging/Recipients.h"
+#include "messaging/ScheduledSending.h"
 #include "messaging/SendingSMS.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/QSContact.h"
@@ -345,7 +347,49 @@ int Send(const Request &objRequest)
     return lngNotConfirmed > 0 ? ExitNotConfirmed : ExitSent;
 }
 
+// Every due send, each on its own line; a missed one is left for the window program to ask about.
+int SendDue()
+{
+    const QStringList aArgs = Toolkit::Arguments();
+    for (qsizetype i = 0; i < aArgs.size(); ++i) {
+        if (aArgs[i] == QStringLiteral("--send-due") || OptionValue(aArgs, i, QStringLiteral("--server")) ||
+            aArgs[i].compare(QStringLiteral("usetestcountry"), Qt::CaseInsensitive) == 0)
+            continue;
+        throw BadArguments{QStringLiteral("--send-due takes no other argument: ") + aArgs[i]};
+    }
+    QSScheduledSends objStore(QSScheduledSends::DefaultFileName());
+    // Run every minute by a timer: without a history there is nothing to send, and no file to make.
+    if (!objStore.FileExists())
+        return ExitSent;
+    if (!objStore.Open()) {
+        PrintError(QStringLiteral("The scheduled sends cannot be read: ") + objStore.Error());
+        return ExitNoSchedule;
+    }
+    const QSAccount objAccount = QSAccount::Stored();
+    if (objAccount.Username.isEmpty()) {
+        PrintError(QStringLiteral("No account is set up. Enter your account details in Quillsend "
+                                  "(Tools, Account Details) first."));
+        return ExitNoAccount;
+    }
+    RecordingPoster objPoster;
+    InstalledPoster objInstalled(&objPoster);
+    QTextStream objOut(stdout);
+    bool blnAllSent = true;
+    for (const ScheduledSending::Sent &objSent : ScheduledSending::SendDue(objStore, objAccount)) {
+        const bool blnSent = objSent.Outcome.Succeeded();
+        blnAllSent = blnAllSent && blnSent;
+        objOut << objSent.Send.DueAt.toLocalTime().toString(Qt::ISODate) << '\t' << objSent.Send.RecipientNames()
+               << '\t' << (blnSent ? QStringLiteral("Sent") : QStringLiteral("Not sent")) << Qt::endl;
+    }
+    return blnAllSent ? ExitSent : ExitNotSent;
+}
+
 } // namespace
+
+bool IsDueAsked(const QStringList &aArguments)
+{
+    return aArguments.contains(QStringLiteral("--send-due"));
+}
 
 bool IsAsked(const QStringList &aArguments)
 {
@@ -367,14 +411,19 @@ const char *Usage()
            "                   Prints one line per recipient (name, number, result) and a\n"
            "                   summary. Exit codes: 0 every message sent, 1 some not sent,\n"
            "                   2 bad arguments, 3 some not confirmed by the gateway (none\n"
-           "                   refused), 4 no account set up, 5 the cost needs --yes.\n";
+           "                   refused), 4 no account set up, 5 the cost needs --yes.\n"
+           "  --send-due       Send every scheduled send that is due, then exit. One that\n"
+           "                   is later than the grace period (12 hours unless set) is not\n"
+           "                   sent: the window program asks about it at its next start.\n"
+           "                   Exit codes: 0 every due send sent (or none due), 1 some not\n"
+           "                   sent, 4 no account set up, 6 the scheduled sends cannot be read.\n";
 }
 
 int Run()
 {
     int lngExit = ExitNotSent;
     try {
-        lngExit = Send(ParseArguments(Toolkit::Arguments()));
+        lngExit = IsDueAsked(Toolkit::Arguments()) ? SendDue() : Send(ParseArguments(Toolkit::Arguments()));
     } catch (const BadArguments &objBad) {
         PrintError(objBad.Why);
         lngExit = ExitBadArguments;

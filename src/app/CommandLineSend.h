@@ -16,9 +16,12 @@ constexpr int ExitBadArguments = 2; // nothing posted: the command line does not
 constexpr int ExitNotConfirmed = 3; // none refused, but the answer confirmed not every message
 constexpr int ExitNoAccount = 4;    // nothing posted: no account set up
 constexpr int ExitNeedsYes = 5;     // nothing posted: the cost needs --yes
+constexpr int ExitNoSchedule = 6;   // --send-due: the scheduled sends cannot be read
 
 // Whether the arguments (without the program name) ask for a send.
 bool IsAsked(const QStringList &aArguments);
+// Whether they ask for the scheduled sends that are due ("--send-due").
+bool IsDueAsked(const QStringList &aArguments);
 // The lines --help shows for it.
 const char *Usage();
 // Runs the send; needs a QCoreApplication and returns the exit code.

@@ -31,7 +31,7 @@ void PrintUsage()
 bool AsksForSend(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--send") == 0)
+        if (std::strcmp(argv[i], "--send") == 0 || std::strcmp(argv[i], "--send-due") == 0)
             return true;
     }
     return false;

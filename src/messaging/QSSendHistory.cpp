@@ -65,7 +65,17 @@ constexpr const char *kVersion1[] = {
     "CREATE INDEX messages_by_person ON messages (person_id, send_id)",
 };
 
-constexpr std::array<Migration, 1> kMigrations = {{{1, kVersion1}}};
+// Sends scheduled for a time (QSScheduledSends): who, what and when, and
+// which process has claimed one for posting.
+constexpr const char *kVersion2[] = {
+    "CREATE TABLE scheduled (id INTEGER PRIMARY KEY, due_at INTEGER NOT NULL, zone TEXT NOT NULL, "
+    "created_at INTEGER NOT NULL, text TEXT NOT NULL, description TEXT NOT NULL, recipients TEXT NOT NULL, "
+    "parts TEXT NOT NULL, state INTEGER NOT NULL, claim_pid INTEGER, claim_boot TEXT, claim_start INTEGER, "
+    "claimed_at INTEGER, finished_at INTEGER, result_code INTEGER)",
+    "CREATE INDEX scheduled_by_state ON scheduled (state, due_at)",
+};
+
+constexpr std::array<Migration, 2> kMigrations = {{{1, kVersion1}, {2, kVersion2}}};
 
 bool IsDamage(const QSqlError &objError)
 {
@@ -506,6 +516,19 @@ QSSendHistory::Outcome QSSendHistory::Migrate(QString &strError)
         }
         strError = QStringLiteral("It is not a history of sent messages.");
         return Outcome::Damaged;
+    }
+    // An older file is checked before a step writes to it: a damaged one must be kept as it was found.
+    if (lngVersionNow > 0) {
+        if (!objQuery.exec(QStringLiteral("PRAGMA quick_check")) || !objQuery.next())
+            return Abandon(objQuery.lastError(), Outcome::Failed);
+        const QString strCheck = objQuery.value(0).toString();
+        if (strCheck != QStringLiteral("ok")) {
+            objQuery.finish();
+            QSqlQuery(objDatabase).exec(QStringLiteral("ROLLBACK"));
+            strError = strCheck;
+            return Outcome::Damaged;
+        }
+        objQuery.finish();
     }
     for (const Migration &objStep : kMigrations) {
         if (objStep.ToVersion <= lngVersionNow)

@@ -60,14 +60,13 @@ QString QSSendOrder::CostQuestion() const
     return strQuestion;
 }
 
-QSSendOutcome QSSendOrder::Send(const Confirm &fnConfirm) const
+QSSendOrder::Approval QSSendOrder::Approve(const Confirm &fnConfirm) const
 {
-    QSSendOutcome objOutcome;
     if (m_blnEmptyGroup) {
         SendingSMS::ShowProblem(QStringLiteral("Group contains no contacts. Message was not sent.") +
                                 QStringLiteral("\r\n") + QStringLiteral("\r\n") +
                                 QStringLiteral("Please add some contacts to this group."));
-        return objOutcome;
+        return Approval::Refused;
     }
     // No one's text is cut without their knowing.
     if (!m_aTooLong.isEmpty()) {
@@ -81,25 +80,34 @@ QSSendOutcome QSSendOrder::Send(const Confirm &fnConfirm) const
                                     .arg(QSMessage::MaxLength()) +
                                 QStringLiteral("\r\n\r\n") + strNames + QStringLiteral("\r\n\r\n") +
                                 QStringLiteral("Message was not sent. Please shorten the text."));
-        return objOutcome;
+        return Approval::Refused;
     }
     if (m_aRequests.isEmpty())
-        return objOutcome;
+        return Approval::Refused;
     // No number has more digits; the gateway must not be handed one to guess at.
     for (const QSMessageRequest &objRequest : m_aRequests) {
         if (Recipients::HasTooManyDigits(objRequest.InternationalMobile)) {
             SendingSMS::ShowProblem(QStringLiteral("The mobile number of ") + objRequest.Name +
                                     QStringLiteral(" has more than ") + QString::number(Recipients::MaxDigits) +
                                     QStringLiteral(" digits. Message was not sent."));
-            return objOutcome;
+            return Approval::Refused;
         }
     }
     if (fnConfirm) {
         const QString strQuestion = CostQuestion();
-        if (!strQuestion.isEmpty() && !fnConfirm(strQuestion)) {
-            objOutcome.Declined = true;
-            return objOutcome;
-        }
+        if (!strQuestion.isEmpty() && !fnConfirm(strQuestion))
+            return Approval::Declined;
+    }
+    return Approval::Approved;
+}
+
+QSSendOutcome QSSendOrder::Send(const Confirm &fnConfirm) const
+{
+    QSSendOutcome objOutcome;
+    const Approval enmApproval = Approve(fnConfirm);
+    if (enmApproval != Approval::Approved) {
+        objOutcome.Declined = enmApproval == Approval::Declined;
+        return objOutcome;
     }
     // The window that ordered the send repaints before the post window comes up.
     Toolkit::DoEvents();

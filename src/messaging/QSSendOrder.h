@@ -42,6 +42,12 @@ public:
     // Recipients left out because their number had a message already.
     qint64 Duplicates() const { return m_lngDuplicates; }
 
+    enum class Approval { Refused, Declined, Approved };
+    // Everything Send checks before it posts: refuses in a box what cannot
+    // be sent, then asks fnConfirm the cost question when there is one. A send
+    // kept for later is approved here, when the user orders it.
+    Approval Approve(const Confirm &fnConfirm) const;
+
     // Refuses a list without contacts in a box, asks fnConfirm the cost
     // question when there is one, then posts (SendingSMS::Post). Returns
     // once the send and its results window have ended.

@@ -6,9 +6,12 @@
 #include "core/Settings.h"
 #include "core/Toolkit.h"
 #include "messaging/NameFields.h"
+#include "messaging/QSClock.h"
+#include "messaging/QSScheduledSends.h"
 #include "messaging/QSSendOrder.h"
 #include "messaging/QSSendPlan.h"
 #include "messaging/Recipients.h"
+#include "messaging/ScheduledSending.h"
 #include "messaging/SendingSMS.h"
 #include "messaging/ServerAddress.h"
 #include "phonebook/QSContactList.h"
@@ -19,6 +22,7 @@
 #include "ui/Icons.h"
 #include "ui/PhoneBook.h"
 #include "ui/QSRecipientsModel.h"
+#include "ui/ScheduleSend.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -187,11 +191,20 @@ void Compose::BuildMenus()
     mnuSend = Controls::AddItem(this, mnuFile, QStringLiteral("mnuSend"), QStringLiteral("&Send"),
                                 QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(mnuSend, &QAction::triggered, this, &Compose::SendCommand);
+    mnuSendLater = Controls::AddItem(this, mnuFile, QStringLiteral("mnuSendLater"), QStringLiteral("Send &Later..."),
+                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(mnuSendLater, &QAction::triggered, this, &Compose::SendLaterCommand);
     QAction *mnuExit = Controls::AddItem(this, mnuFile, QStringLiteral("mnuExit"), QStringLiteral("E&xit"));
     connect(mnuExit, &QAction::triggered, this, &Compose::close);
-    connect(mnuFile, &QMenu::aboutToShow, this, [this] { mnuSend->setEnabled(cmdSend->isEnabled()); });
-    // The shortcut stays with the command, which answers an empty message itself.
-    connect(mnuFile, &QMenu::aboutToHide, this, [this] { mnuSend->setEnabled(true); });
+    connect(mnuFile, &QMenu::aboutToShow, this, [this] {
+        mnuSend->setEnabled(cmdSend->isEnabled());
+        mnuSendLater->setEnabled(cmdSend->isEnabled());
+    });
+    // The shortcuts stay with the commands, which answer an empty message themselves.
+    connect(mnuFile, &QMenu::aboutToHide, this, [this] {
+        mnuSend->setEnabled(true);
+        mnuSendLater->setEnabled(true);
+    });
 
     QMenu *mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
     mnuTools->setObjectName(QStringLiteral("mnuTools"));
@@ -632,18 +645,8 @@ void Compose::SendCommand()
     try {
         QSContactList objRecipients;
         bool blnCancelled = !ResolveRecipient(objRecipients);
-        if (m_dlgAccount->Username().isEmpty()) {
-            if (Toolkit::MsgBox(
-                    QStringLiteral("Please buy some messages to continue.\r\n\r\nIf you have already bought "
-                                   "messages then please enter your account details sent to you by email, subject "
-                                   "\"Quillsend Account\".\r\n\r\nDo you want to buy messages online now?"),
-                    Toolkit::Buttons::YesNo, Toolkit::Icon::Information) == Toolkit::Answer::Yes)
-                m_dlgAccount->BuyMessages();
-            // Either answer leads to where the account is entered; once it
-            // is, the send the user asked for goes on.
-            if (!ShowAccount() || m_dlgAccount->Username().isEmpty())
-                blnCancelled = true;
-        }
+        if (!EnsureAccount())
+            blnCancelled = true;
         QSSendOutcome objOutcome;
         if (!blnCancelled) {
             const QSSendOrder objOrder(
@@ -662,6 +665,70 @@ void Compose::SendCommand()
                 strStatus +=
                     QStringLiteral(". ") + QString::number(objOutcome.Balance) + QStringLiteral(" messages remaining");
             SetStatus(strStatus);
+        }
+    } catch (const QSError &objError) {
+        Toolkit::MsgBox(objError.Description(), Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
+    }
+    cboTo->setFocus();
+}
+
+bool Compose::EnsureAccount()
+{
+    if (!m_dlgAccount->Username().isEmpty())
+        return true;
+    if (Toolkit::MsgBox(QStringLiteral("Please buy some messages to continue.\r\n\r\nIf you have already bought "
+                                       "messages then please enter your account details sent to you by email, subject "
+                                       "\"Quillsend Account\".\r\n\r\nDo you want to buy messages online now?"),
+                        Toolkit::Buttons::YesNo, Toolkit::Icon::Information) == Toolkit::Answer::Yes)
+        m_dlgAccount->BuyMessages();
+    // Either answer leads to where the account is entered; once it
+    // is, the send the user asked for goes on.
+    return ShowAccount() && !m_dlgAccount->Username().isEmpty();
+}
+
+void Compose::SendLaterCommand()
+{
+    if (TextMessage().isEmpty()) {
+        Toolkit::MsgBox(QStringLiteral("Please enter a text message."), Toolkit::Buttons::OK,
+                        Toolkit::Icon::Exclamation);
+        txtTextMessage->setFocus();
+        return;
+    }
+    try {
+        QSContactList objRecipients;
+        bool blnCancelled = !ResolveRecipient(objRecipients);
+        if (!blnCancelled && !EnsureAccount())
+            blnCancelled = true;
+        std::optional<QDateTime> objWhen;
+        if (!blnCancelled) {
+            // Asked now, as Send asks: when it goes, nobody may be at the keyboard.
+            const QSSendOrder objOrder(
+                {m_dlgAccount->Username(), m_dlgAccount->Password(), m_dlgAccount->ReplyEmailAddress()}, objRecipients,
+                m_objMessage);
+            const QSSendOrder::Approval enmApproval = objOrder.Approve(&QSSendOrder::AskInBox);
+            if (enmApproval == QSSendOrder::Approval::Refused) {
+                cboTo->setFocus();
+                return;
+            }
+            blnCancelled = enmApproval == QSSendOrder::Approval::Declined;
+        }
+        const QTimeZone objZone = QTimeZone::systemTimeZone();
+        if (!blnCancelled) {
+            objWhen = ScheduleSend::Ask(this, ScheduledSending::NextFullHour(QSClock::NowUtc(), objZone), objZone);
+            blnCancelled = !objWhen;
+        }
+        if (blnCancelled) {
+            SetStatus(QStringLiteral("Sending cancelled!"));
+        } else {
+            QSScheduledSends objStore(QSScheduledSends::DefaultFileName());
+            if (objStore.Add(ScheduledSending::Make(objRecipients, m_objMessage, *objWhen, objZone)) < 0) {
+                Toolkit::MsgBox(QStringLiteral("The send could not be scheduled:") + QStringLiteral("\r\n\r\n") +
+                                    objStore.Error(),
+                                Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
+                SetStatus(QStringLiteral("Sending cancelled!"));
+            } else {
+                SetStatus(ScheduledSending::ScheduledText(*objWhen));
+            }
         }
     } catch (const QSError &objError) {
         Toolkit::MsgBox(objError.Description(), Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);

@@ -29,6 +29,10 @@ public:
     explicit Compose(QWidget *objParent = nullptr);
     ~Compose() override;
 
+    // What a send made in the background did, in the status text.
+    void ShowSendStatus(const QString &strText) { SetStatus(strText); }
+    void ShowHistory();
+
 protected:
     bool event(QEvent *objEvent) override;
     bool eventFilter(QObject *objWatched, QEvent *objEvent) override;
@@ -58,11 +62,13 @@ private:
     void SetStatus(const QString &strText);
     void ShowBalance();
     void SendCommand();
+    void SendLaterCommand();
+    // Asks for an account where there is none; false when the user gave none.
+    bool EnsureAccount();
     bool ResolveRecipient(QSContactList &objRecipients);
     void ShowPhoneBook();
     // false when the dialog was cancelled.
     bool ShowAccount();
-    void ShowHistory();
     void ShowAbout();
     void OnlineHelp();
     void FirstShow();
@@ -94,4 +100,5 @@ private:
     QStatusBar *StatusBarResizer = nullptr;
     QMenu *mnuFile = nullptr;
     QAction *mnuSend = nullptr;
+    QAction *mnuSendLater = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "ui/Controls.h"
 #include "ui/ListColumns.h"
 #include "ui/QSHistoryModel.h"
+#include "ui/ScheduledList.h"
 #include "ui/SendAgain.h"
 #include "ui/SendResults.h"
 
@@ -91,6 +92,17 @@ void History::BuildControls()
     cmdClose->setAutoDefault(false);
     objButtons->addWidget(cmdExport);
     objButtons->addWidget(cmdSendAgain);
+    auto *cmdScheduled = new QPushButton(QStringLiteral("Sc&heduled..."), this);
+    cmdScheduled->setObjectName(QStringLiteral("cmdScheduled"));
+    cmdScheduled->setAutoDefault(false);
+    objButtons->addWidget(cmdScheduled);
+    connect(cmdScheduled, &QPushButton::clicked, this, [this] {
+        ScheduledList dlgScheduled(this);
+        dlgScheduled.exec();
+        // A send made there is recorded: it comes first.
+        m_objModel->Refresh();
+        SelectNewest();
+    });
     objButtons->addStretch();
     objButtons->addWidget(cmdClose);
     objLayout->addLayout(objButtons);

@@ -311,9 +311,13 @@ void TestSendHistory::unwritableHistoryIsToldOnceAndSendGoesOn()
 
 void TestSendHistory::versionOneFileIsReadAndWritten()
 {
-    PutHistoryFile(kFixtures.Read(QStringLiteral("history_v1.sqlite")));
+    const QByteArray bytOld = kFixtures.Read(QStringLiteral("history_v1.sqlite"));
+    // user_version is the big-endian number at offset 60 of the header.
+    QCOMPARE(int(bytOld[63]), 1);
+    PutHistoryFile(bytOld);
     QSSendHistory &objHistory = QSSendHistory::Shared();
-    QCOMPARE(objHistory.FileSchemaVersion(), 1);
+    // Opening it brings it up to date.
+    QCOMPARE(objHistory.FileSchemaVersion(), QSSendHistory::SchemaVersion);
     QList<QSSendSummary> aSends = objHistory.Sends(QString(), 0, 10);
     QCOMPARE(aSends.size(), 1);
     QCOMPARE(aSends.first().Text, QStringLiteral("Old news"));

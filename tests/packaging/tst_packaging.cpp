@@ -129,6 +129,8 @@ private slots:
     void packageHasNoMaintainerScriptsOrConffiles();
     void desktopFileValidates_data();
     void desktopFileValidates();
+    void dueUnitsVerify_data();
+    void dueUnitsVerify();
     void packagePassesLintian();
     void changelogNamesThePackageVersion();
     void manPageGivesEveryExitCode();
@@ -552,6 +554,46 @@ void TestPackaging::screenshotCheck()
         // CMake wraps its messages: the words are compared with the line ends taken out.
         QVERIFY2(QString::fromUtf8(objCheck.strError).simplified().contains(strRefusal), qPrintable(strSaid));
     }
+}
+
+void TestPackaging::dueUnitsVerify_data()
+{
+    QTest::addColumn<Layout>("enmLayout");
+    QTest::newRow("installed prefix") << Layout::Installed;
+    QTest::newRow("unpacked package") << Layout::Package;
+}
+
+void TestPackaging::dueUnitsVerify()
+{
+    QFETCH(Layout, enmLayout);
+    QString strFailure;
+    const QString strRoot = Root(enmLayout, strFailure);
+    QVERIFY2(strFailure.isEmpty(), qPrintable(strFailure));
+    const QString strPrefix = enmLayout == Layout::Installed ? strRoot : QStringLiteral("/usr");
+    const QString strUnits = strRoot + (enmLayout == Layout::Installed ? QString() : QStringLiteral("/usr")) +
+                             QStringLiteral("/lib/systemd/user/");
+    QFile objService(strUnits + QStringLiteral("quillsend-due.service"));
+    QVERIFY(objService.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString strService = QString::fromUtf8(objService.readAll());
+    // The program where this install put it.
+    QVERIFY2(strService.contains(QStringLiteral("\nExecStart=") + strPrefix +
+                                 QStringLiteral("/" QS_INSTALL_BINDIR "/quillsend --send-due\n")),
+             qPrintable(strService));
+    // The verifier looks for that program on this machine: only the installed prefix has it there.
+    if (enmLayout == Layout::Package)
+        return;
+    const QString strRuntime = m_strScratch + QStringLiteral("/units-runtime");
+    QVERIFY(QDir().mkpath(strRuntime));
+    QFile::setPermissions(strRuntime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment objEnvironment = QProcessEnvironment::systemEnvironment();
+    objEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), strRuntime);
+    const ToolResult objResult =
+        RunTool(QStringLiteral("systemd-analyze"),
+                {QStringLiteral("verify"), QStringLiteral("--user"), strUnits + QStringLiteral("quillsend-due.timer"),
+                 strUnits + QStringLiteral("quillsend-due.service")},
+                120000, objEnvironment);
+    QVERIFY2(objResult.Succeeded() && objResult.strError.isEmpty(),
+             qPrintable(objResult.Describe(QStringLiteral("systemd-analyze verify"))));
 }
 
 QTEST_GUILESS_MAIN(TestPackaging)

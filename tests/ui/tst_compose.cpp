@@ -1,6 +1,9 @@
 #include "core/Settings.h"
 #include "messaging/AccountSettings.h"
+#include "messaging/QSClock.h"
 #include "messaging/QSResultsPresenter.h"
+#include "messaging/QSScheduledSends.h"
+#include "messaging/ScheduledSending.h"
 #include "messaging/SendingSMS.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/QSPhoneBook.h"
@@ -22,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,6 +104,8 @@ private slots:
     void balanceShowsAtFirstShow();
     void failedBalanceLeavesTheCount();
     void fileMenuSendFollowsTheButton();
+    void sendLaterAsksTheCostThenTheTime_data();
+    void sendLaterAsksTheCostThenTheTime();
     void layoutFollowsTheWindow_data();
     void layoutFollowsTheWindow();
     void closingKeepsTheTextAndClosesThePhoneBook();
@@ -1038,6 +1044,87 @@ void TestCompose::fileMenuSendFollowsTheButton()
     Type(QStringLiteral("Hi"));
     emit mnuFile->aboutToShow();
     QVERIFY(mnuSend->isEnabled());
+}
+
+void TestCompose::sendLaterAsksTheCostThenTheTime_data()
+{
+    QTest::addColumn<bool>("sendAtCost");
+    QTest::addColumn<bool>("chooseTime");
+    QTest::newRow("scheduled") << true << true;
+    QTest::newRow("cost declined") << false << false;
+    QTest::newRow("time not chosen") << true << false;
+}
+
+void TestCompose::sendLaterAsksTheCostThenTheTime()
+{
+    QFETCH(bool, sendAtCost);
+    QFETCH(bool, chooseTime);
+    const QDateTime objNow(QDate(2026, 6, 1), QTime(9, 20), Qt::UTC);
+    const QSClock::Source fnPrevious = QSClock::SetSource([objNow] { return objNow; });
+    AccountSettings::SetAskAboveMessages(5);
+    UseAccount();
+    Open();
+    auto *mnuSendLater = m_frm->findChild<QAction *>(QStringLiteral("mnuSendLater"));
+    QVERIFY(mnuSendLater);
+    QVERIFY(mnuSendLater->shortcut() != QKeySequence(Qt::CTRL | Qt::Key_S));
+    To()->setEditText(QStringLiteral("Friends"));
+    Text()->setPlainText(Repeat(QStringLiteral("a"), 320));
+    const qsizetype lngDocuments = m_objGateway->Documents().size();
+    m_objToolkit->Clear();
+    m_objToolkit->Answer(sendAtCost ? Toolkit::Answer::Yes : Toolkit::Answer::No);
+    const QTimeZone objZone = QTimeZone::systemTimeZone();
+    const QDateTime objChosen = objNow.addDays(1).toTimeZone(objZone);
+    QDateTime objOffered;
+    bool blnRefusedPast = false;
+    if (sendAtCost) {
+        if (chooseTime)
+            m_objToolkit->Answer(Toolkit::Answer::OK);
+        WhenModalShows(QStringLiteral("ScheduleSend"), [&](QWidget *dlgSchedule) {
+            auto *dtpWhen = dlgSchedule->findChild<QDateTimeEdit *>(QStringLiteral("dtpWhen"));
+            objOffered = dtpWhen->dateTime();
+            if (!chooseTime) {
+                dlgSchedule->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+                return;
+            }
+            // A time gone by is refused and the dialog stays.
+            const QDateTime objPast = objNow.addSecs(-3600).toTimeZone(objZone);
+            dtpWhen->setDateTime(QDateTime(objPast.date(), objPast.time()));
+            dlgSchedule->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+            blnRefusedPast = dlgSchedule->isVisible();
+            dtpWhen->setDateTime(QDateTime(objChosen.date(), objChosen.time()));
+            dlgSchedule->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+        });
+    }
+    mnuSendLater->trigger();
+    EndModalWatchers();
+    QSClock::SetSource(fnPrevious);
+
+    QCOMPARE(m_objToolkit->Boxes().first().Text,
+             QStringLiteral("This will send 6 messages (2 recipients \u00D7 3 parts); your balance is 100."));
+    // Nothing is posted now, whatever the answers.
+    QCOMPARE(m_objGateway->Documents().size(), lngDocuments);
+    const QList<QSScheduledSend> aStored = QSScheduledSends(QSScheduledSends::DefaultFileName()).Waiting();
+    if (!sendAtCost || !chooseTime) {
+        QCOMPARE(m_objToolkit->Boxes().size(), 1);
+        QCOMPARE(aStored.size(), 0);
+        QCOMPARE(Status(), kCancelled);
+        if (sendAtCost)
+            QCOMPARE(objOffered, QDateTime(ScheduledSending::NextFullHour(objNow, objZone).date(),
+                                           ScheduledSending::NextFullHour(objNow, objZone).time()));
+        return;
+    }
+    QVERIFY(blnRefusedPast);
+    QCOMPARE(m_objToolkit->Boxes().size(), 2);
+    QCOMPARE(m_objToolkit->Boxes().last().Text, QStringLiteral("Please choose a time in the future."));
+    QCOMPARE(aStored.size(), 1);
+    QCOMPARE(aStored.first().DueAt, objNow.addDays(1));
+    QCOMPARE(aStored.first().Zone, QString::fromUtf8(objZone.id()));
+    QCOMPARE(aStored.first().CreatedAt, objNow);
+    QCOMPARE(aStored.first().Recipients.size(), 2);
+    QCOMPARE(aStored.first().Parts.size(), 3);
+    QCOMPARE(aStored.first().Description, QStringLiteral("To: Friends"));
+    QCOMPARE(Status(), ScheduledSending::ScheduledText(objNow.addDays(1)));
+    QVERIFY(Status().startsWith(QStringLiteral("Scheduled for ")));
 }
 
 void TestCompose::layoutFollowsTheWindow_data()
