@@ -16,6 +16,7 @@
 #include "ui/History.h"
 #include "ui/Icons.h"
 #include "ui/PhoneBook.h"
+#include "ui/QSAfterFirstFrame.h"
 #include "ui/QSRecipientsModel.h"
 
 #include <QAction>
@@ -81,9 +82,21 @@ Compose::Compose(QWidget *objParent) : QMainWindow(objParent)
     BuildControls();
     BuildMenus();
     FormLoad();
+    // A large phone book's list takes a while to build: the window is on the
+    // screen first, and takes no input before the list is full.
+    m_objFirstFrame = new QSAfterFirstFrame(this, [this] { FillRecipientsIfStale(); });
 }
 
 Compose::~Compose() = default;
+
+void Compose::FillRecipientsIfStale()
+{
+    const QSPhoneBook &objBook = PhoneBook::Instance().ReadOnlyPhoneBook();
+    // Not again for the activation that follows the show, nor for any other
+    // after which the book is as it was.
+    if (m_blnRecipientsStale || m_objRecipientsFrom != &objBook)
+        FillRecipients(objBook);
+}
 
 void Compose::BuildControls()
 {
@@ -215,14 +228,8 @@ bool Compose::event(QEvent *objEvent)
     // the phone book window show up here. And when shown: a compositor may
     // leave a new window unactivated (a headless one always does), and a name
     // typed then must still find its contact.
-    if (objEvent->type() == QEvent::WindowActivate || objEvent->type() == QEvent::Show) {
-        const QSPhoneBook &objBook = PhoneBook::Instance().ReadOnlyPhoneBook();
-        // The list of a large phone book takes a while to build: not again
-        // for the activation that follows the show, nor for any other after
-        // which the book is as it was.
-        if (m_blnRecipientsStale || m_objRecipientsFrom != &objBook)
-            FillRecipients(objBook);
-    }
+    if ((objEvent->type() == QEvent::WindowActivate || objEvent->type() == QEvent::Show) && !m_objFirstFrame->Pending())
+        FillRecipientsIfStale();
     return QMainWindow::event(objEvent);
 }
 

@@ -12,6 +12,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSAfterFirstFrame;
 class QSContactList;
 class QSPhoneBook;
 class QSRecipientsModel;
@@ -40,6 +41,7 @@ private:
     void FormResize();
 
     void FillRecipients(const QSPhoneBook &objPhoneBook);
+    void FillRecipientsIfStale();
     void RecipientTextChanged();
     void TextMessageChanged();
     void TrimToMaxLength();
@@ -72,6 +74,7 @@ private:
     // ends), and whether it changed since.
     QPointer<QSPhoneBook> m_objRecipientsFrom;
     bool m_blnRecipientsStale = true;
+    QSAfterFirstFrame *m_objFirstFrame = nullptr;
 
     AccountDetails *m_dlgAccount = nullptr;
     QSRecipientsModel *m_objRecipients = nullptr;
