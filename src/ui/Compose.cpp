@@ -5,6 +5,7 @@
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
+#include "messaging/AccountSettings.h"
 #include "messaging/QSSendOrder.h"
 #include "messaging/Recipients.h"
 #include "messaging/SendingSMS.h"
@@ -78,7 +79,6 @@ Compose::Compose(QWidget *objParent) : QMainWindow(objParent)
     setWindowTitle(Toolkit::AppTitle());
     setWindowIcon(Icons::Named(QStringLiteral("program")));
     m_objRecipients = new QSRecipientsModel(this);
-    m_dlgAccount = new AccountDetails(this);
     BuildControls();
     BuildMenus();
     FormLoad();
@@ -88,6 +88,15 @@ Compose::Compose(QWidget *objParent) : QMainWindow(objParent)
 }
 
 Compose::~Compose() = default;
+
+AccountDetails &Compose::Account()
+{
+    // Made when first shown, not at start-up: the window is not needed to
+    // read the account, which is in the settings.
+    if (!m_dlgAccount)
+        m_dlgAccount = new AccountDetails(this);
+    return *m_dlgAccount;
+}
 
 void Compose::FillRecipientsIfStale()
 {
@@ -288,7 +297,7 @@ void Compose::FirstShow()
     Controls::LoadFormPosition(this);
     // A first start shows where the account goes, in place of the prompt
     // for a text; a text kept from before keeps its count.
-    if (!m_dlgAccount->Username().isEmpty())
+    if (!AccountSettings::Username().isEmpty())
         ShowBalance();
     else if (TextMessage().isEmpty())
         SetStatus(QStringLiteral("No account: Tools \u25B8 Account Details"));
@@ -442,12 +451,12 @@ void Compose::SetStatus(const QString &strText)
 
 void Compose::ShowBalance()
 {
-    const QString strUsername = m_dlgAccount->Username();
+    const QString strUsername = AccountSettings::Username();
     if (strUsername.isEmpty())
         return;
     qint16 intBalance = -1;
     QString strError;
-    if (SendingSMS::GetBalance(strUsername, m_dlgAccount->Password(), intBalance, strError) ==
+    if (SendingSMS::GetBalance(strUsername, AccountSettings::Password(), intBalance, strError) ==
         SendingSMS::CodeSuccess) {
         SetStatus(QString::number(intBalance) + QStringLiteral(" Messages Remaining"));
     }
@@ -505,23 +514,23 @@ void Compose::SendCommand()
     try {
         QSContactList objRecipients;
         bool blnCancelled = !ResolveRecipient(objRecipients);
-        if (m_dlgAccount->Username().isEmpty()) {
+        if (AccountSettings::Username().isEmpty()) {
             if (Toolkit::MsgBox(
                     QStringLiteral("Please buy some messages to continue.\r\n\r\nIf you have already bought "
                                    "messages then please enter your account details sent to you by email, subject "
                                    "\"Quillsend Account\".\r\n\r\nDo you want to buy messages online now?"),
                     Toolkit::Buttons::YesNo, Toolkit::Icon::Information) == Toolkit::Answer::Yes)
-                m_dlgAccount->BuyMessages();
+                Account().BuyMessages();
             // Either answer leads to where the account is entered; once it
             // is, the send the user asked for goes on.
-            if (!ShowAccount() || m_dlgAccount->Username().isEmpty())
+            if (!ShowAccount() || AccountSettings::Username().isEmpty())
                 blnCancelled = true;
         }
         QSSendOutcome objOutcome;
         if (!blnCancelled) {
             const QSSendOrder objOrder(
-                {m_dlgAccount->Username(), m_dlgAccount->Password(), m_dlgAccount->ReplyEmailAddress()}, objRecipients,
-                m_objMessage);
+                {AccountSettings::Username(), AccountSettings::Password(), AccountSettings::ReplyEmailAddress()},
+                objRecipients, m_objMessage);
             objOutcome = objOrder.SendWithRetries(&QSSendOrder::AskInBox);
             blnCancelled = objOutcome.Declined;
         }
@@ -552,7 +561,7 @@ void Compose::ShowPhoneBook()
 
 bool Compose::ShowAccount()
 {
-    if (m_dlgAccount->exec() != QDialog::Accepted)
+    if (Account().exec() != QDialog::Accepted)
         return false;
     // An account just entered has its balance asked for at once, so the
     // next cost question knows it and the status shows it.

@@ -42,6 +42,7 @@ private:
 
     void FillRecipients(const QSPhoneBook &objPhoneBook);
     void FillRecipientsIfStale();
+    AccountDetails &Account();
     void RecipientTextChanged();
     void TextMessageChanged();
     void TrimToMaxLength();

@@ -36,7 +36,9 @@ QSAfterFirstFrame::QSAfterFirstFrame(QWidget *frmWindow, std::function<void()> f
     : QObject(frmWindow), m_frmWindow(frmWindow), m_fnWork(std::move(fnWork))
 {
     frmWindow->setProperty(kHeldProperty, true);
-    QCoreApplication::instance()->installEventFilter(this);
+    // Held from the show on: until then the user cannot reach the window,
+    // and input elsewhere is none of its business.
+    frmWindow->installEventFilter(this);
 }
 
 QSAfterFirstFrame::~QSAfterFirstFrame()
@@ -69,6 +71,13 @@ bool QSAfterFirstFrame::eventFilter(QObject *objWatched, QEvent *objEvent)
     if (!m_blnPending || !m_frmWindow)
         return false;
     const QEvent::Type enmType = objEvent->type();
+    if (!m_blnWatching) {
+        if (enmType == QEvent::Show && objWatched == m_frmWindow) {
+            m_blnWatching = true;
+            QCoreApplication::instance()->installEventFilter(this);
+        }
+        return false;
+    }
     if (m_blnForwarding && enmType != QEvent::Paint)
         return false;
     if (enmType == QEvent::Paint && objWatched == m_frmWindow) {

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-// Runs a piece of work once, right after a window's first frame is on the
-// screen, before the program returns to its event loop; so the window shows
+// Runs a piece of work once, right after a shown window's first frame is on
+// the screen, before the program returns to its event loop; so the window shows
 // without waiting for the work, and no input is handled before it is done:
 // input that comes even earlier (to any window, shortcuts included) runs the
 // work first, and is handled afterwards.
@@ -40,4 +40,5 @@ private:
     bool m_blnPending = true;
     bool m_blnPainted = false;
     bool m_blnForwarding = false;
+    bool m_blnWatching = false;
 };
