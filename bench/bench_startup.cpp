@@ -147,8 +147,11 @@ StartTimes TimeOneStart(const QString &strProgram, const QString &strRoot, const
             objTimes.dblReady = dblNow;
     }
     const bool blnEnded = objProcess.waitForFinished(kTimeoutMs);
-    if (objTimes.dblFirstPaint < 0 || objTimes.dblReady < 0 || !blnEnded ||
-        objProcess.exitStatus() != QProcess::NormalExit || objProcess.exitCode() != 0) {
+    // An earlier build (--baseline) tells the first frame alone: it takes input from then on.
+    if (objTimes.dblReady < 0)
+        objTimes.dblReady = objTimes.dblFirstPaint;
+    if (objTimes.dblFirstPaint < 0 || !blnEnded || objProcess.exitStatus() != QProcess::NormalExit ||
+        objProcess.exitCode() != 0) {
         std::fprintf(stderr, "bench_startup: %s did not show its window and end (exit %d, output \"%s\")\n",
                      qPrintable(strProgram), objProcess.exitCode(), bytOutput.constData());
         std::exit(1);
