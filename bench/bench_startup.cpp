@@ -146,7 +146,8 @@ StartTimes TimeOneStart(const QString &strProgram, const QString &strRoot, const
         if (bytOutput.contains(QByteArray(QSFirstShowMarker::kReadyMarker) + '\n'))
             objTimes.dblReady = dblNow;
     }
-    const bool blnEnded = objProcess.waitForFinished(kTimeoutMs);
+    // An earlier build may have ended in the loop already.
+    const bool blnEnded = objProcess.state() == QProcess::NotRunning || objProcess.waitForFinished(kTimeoutMs);
     // An earlier build (--baseline) tells the first frame alone: it takes input from then on.
     if (objTimes.dblReady < 0)
         objTimes.dblReady = objTimes.dblFirstPaint;
