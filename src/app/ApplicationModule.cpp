@@ -8,6 +8,7 @@
 #include "core/QSInstanceLock.h"
 #include "core/Toolkit.h"
 #include "core/VersionHistory.h"
+#include "messaging/QSSendHistory.h"
 #include "numbers/QSCountryList.h"
 #include "ui/CGIPost.h"
 #include "ui/Compose.h"
@@ -205,6 +206,8 @@ void Shutdown()
     // text and position and closes the phone book window, which saves too.
     if (g_intEndSignal != 0 && g_frmCompose)
         g_frmCompose->close();
+    // The last send is in the history (and any notice about it shown) before the windows go.
+    QSSendHistory::Flush();
     delete g_frmCompose;
     QSHttpPoster::Install(nullptr);
     QSResultsPresenter::Install(nullptr);

@@ -193,7 +193,7 @@ void QSPhoneBook::ReleaseLock()
 void QSPhoneBook::OpenPhoneBook(const QString &strFileName)
 {
     // A copy first: RevertToSaved passes the name that closing clears.
-    const QString strName = strFileName;
+    const QString strName = strFileName; // NOLINT(performance-unnecessary-copy-initialization)
     ClosePhoneBook();
     m_strFileName = strName;
     try {

@@ -98,7 +98,7 @@ public:
     void ExportVCard(const QString &strFileName) const;
 
     // Files larger than this are refused rather than read into memory.
-    static constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
+    static constexpr qint64 kMaxFileBytes = qint64{256} * 1024 * 1024;
 
 signals:
     void contactAboutToBeAdded(qint32 lngRow);

@@ -188,7 +188,11 @@ void Compose::BuildControls()
     setTabOrder(txtTextMessage, cmdSend);
 
     m_picClient->installEventFilter(this);
-    resize(Twips(kClientWidth), Twips(kClientHeight) + menuBar()->sizeHint().height());
+    // The design width was made for narrower fonts than a Linux desktop's
+    // (DejaVu Sans): the window starts wide enough for its longest status.
+    const int lngClientWidth =
+        std::max(Twips(kClientWidth), StatusBar->x() + LongestStatusWidth() + Twips(2 * kGap) + cmdSend->width());
+    resize(lngClientWidth, Twips(kClientHeight) + menuBar()->sizeHint().height());
 }
 
 void Compose::BuildMenus()
@@ -441,6 +445,28 @@ void Compose::UpdateCharacterCount()
     }
     cmdSend->setEnabled(!strText.isEmpty());
     SetStatus(strStatus);
+}
+
+int Compose::LongestStatusWidth() const
+{
+    // The widest of each kind of status, with the largest numbers it can hold.
+    static const QStringList aLongest = {
+        QStringLiteral("Message failed. 32767 messages remaining"),
+        QStringLiteral("Please enter a text message to send"),
+        QStringLiteral("472 characters in 10 text messages"),
+        QStringLiteral("Character W not allowed in text messages!"),
+        QStringLiteral("32767 Messages Remaining"),
+        QStringLiteral("Sending cancelled!"),
+        QStringLiteral("No account: Tools \u25B8 Account Details"),
+    };
+    const QString strShown = StatusBar->text();
+    int lngWidth = 0;
+    for (const QString &strText : aLongest) {
+        StatusBar->setText(strText);
+        lngWidth = std::max(lngWidth, StatusBar->sizeHint().width());
+    }
+    StatusBar->setText(strShown);
+    return lngWidth;
 }
 
 void Compose::SetStatus(const QString &strText)

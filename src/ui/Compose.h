@@ -50,6 +50,8 @@ private:
     QString TextMessage() const;
     void SetTextMessage(const QString &strText);
     void UpdateCharacterCount();
+    // The status width that shows every status text whole.
+    int LongestStatusWidth() const;
     void SetStatus(const QString &strText);
     void ShowBalance();
     void SendCommand();

@@ -1,6 +1,7 @@
 #include "ui/ImportPreview.h"
 
 #include "phonebook/QSPhoneBook.h"
+#include "ui/ListColumns.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -50,6 +51,8 @@ ImportPreview::ImportPreview(const QSPhoneBook &objContacts, const QSImportRepor
     lvwPreview->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Mobile"), QStringLiteral("Groups")});
     lvwPreview->setRootIsDecorated(false);
     lvwPreview->setUniformRowHeights(true);
+    ListColumns::RoomForAccents(lvwPreview);
+    ListColumns::InstallCutCellToolTips(lvwPreview);
     lvwPreview->setSelectionMode(QAbstractItemView::NoSelection);
     const QSGroup *objAll = &objContacts.AllContacts();
     QList<QTreeWidgetItem *> colItems;

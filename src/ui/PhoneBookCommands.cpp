@@ -271,7 +271,7 @@ QString PhoneBook::UniqueGroupName(const QString &strName) const
 QSGroupPtr PhoneBook::CreateNewGroup(bool blnAddSelectedContacts)
 {
     const QString strName = UniqueGroupName(kNewGroupName);
-    const QSGroupPtr objGroup = m_objPhoneBook.Groups().CreateGroup(strName);
+    QSGroupPtr objGroup = m_objPhoneBook.Groups().CreateGroup(strName);
     if (blnAddSelectedContacts)
         AddSelectedContactsToGroup(*objGroup);
     RefreshLists();

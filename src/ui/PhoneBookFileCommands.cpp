@@ -161,7 +161,7 @@ QString PhoneBook::DefaultFileFolder()
 {
     // A profile may have no documents folder, and a path in one that is not
     // there fails when the user takes it.
-    const QString strDocuments = Utils::GetDocumentsFolder();
+    QString strDocuments = Utils::GetDocumentsFolder();
     if (!strDocuments.isEmpty() && QFileInfo(strDocuments).isDir())
         return strDocuments;
     return QDir::homePath();

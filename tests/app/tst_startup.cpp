@@ -11,6 +11,7 @@
 #include "ui/WidgetToolkit.h"
 
 #include "ScriptedToolkit.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 
 #include <QApplication>
@@ -116,7 +117,6 @@ private slots:
 
 private:
     void StartFirstCopy();
-    static QByteArray ReadAll(const QString &strPath);
     static QStringList Snapshot(const QString &strFolder);
 
     std::unique_ptr<TestFolders> m_folders;
@@ -142,12 +142,6 @@ void TestStartup::cleanup()
     m_folders.reset();
 }
 
-QByteArray TestStartup::ReadAll(const QString &strPath)
-{
-    QFile objFile(strPath);
-    return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray("<missing>");
-}
-
 // Every entry below a folder with its size, time and content.
 QStringList TestStartup::Snapshot(const QString &strFolder)
 {
@@ -161,7 +155,7 @@ QStringList TestStartup::Snapshot(const QString &strFolder)
                           .arg(objInfo.size())
                           .arg(objInfo.lastModified().toMSecsSinceEpoch())
                           .arg(objInfo.isFile()
-                                   ? QString::fromLatin1(QCryptographicHash::hash(ReadAll(objInfo.filePath()),
+                                   ? QString::fromLatin1(QCryptographicHash::hash(ReadFile(objInfo.filePath()),
                                                                                   QCryptographicHash::Sha256)
                                                              .toHex())
                                    : QString());
@@ -191,7 +185,7 @@ void TestStartup::secondCopyShowsMessageAndTouchesNothing()
 {
     StartFirstCopy();
     const QString strSettings = Settings::FilePath();
-    const QByteArray bytBefore = ReadAll(strSettings);
+    const QByteArray bytBefore = ReadFile(strSettings);
     const QDateTime dtmBefore = QFileInfo(strSettings).lastModified();
     // The first copy holds the phone book open; its folder must stay as it is.
     const QString strPhoneBookFolder = QFileInfo(QSPhoneBook::DefaultFileName()).absolutePath();
@@ -211,7 +205,7 @@ void TestStartup::secondCopyShowsMessageAndTouchesNothing()
     QCOMPARE(objBox.MsgButtons, Toolkit::Buttons::OK);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 
-    QCOMPARE(ReadAll(strSettings), bytBefore);
+    QCOMPARE(ReadFile(strSettings), bytBefore);
     QCOMPARE(QFileInfo(strSettings).lastModified(), dtmBefore);
     QCOMPARE(Snapshot(strPhoneBookFolder), strPhoneBookBefore);
     QCOMPARE(m_first->state(), QProcess::Running);
@@ -339,8 +333,9 @@ void TestStartup::closingTheMainWindowClosesThePhoneBookWindow()
 
 void TestStartup::lockWithoutARuntimeFolderIsTheUsersOwn()
 {
-    // A runtime folder that cannot be made, and its fallback in the
-    // temporary folder taken by a file, leave no runtime folder at all.
+    // A runtime folder that cannot be made, and Qt's fallback in the
+    // temporary folder taken by a file: the lock goes to a private folder
+    // in the user's cache folder, never to a name in the temporary folder.
     const QString strTemp = m_folders->Path(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(strTemp));
     QFile objSquatter(strTemp + QStringLiteral("/runtime-") + Utils::GetLoginName());
@@ -349,8 +344,8 @@ void TestStartup::lockWithoutARuntimeFolderIsTheUsersOwn()
     qputenv("TMPDIR", QFile::encodeName(strTemp));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(objSquatter.fileName() + QStringLiteral("/x")));
     const QString strPath = QSInstanceLock::DefaultPath();
-    const QString strShared = strTemp + QStringLiteral("/quillsend.lock");
     // Another user's copy holding the name all users would share.
+    const QString strShared = strTemp + QStringLiteral("/quillsend.lock");
     QLockFile objOtherUser(strShared);
     const bool blnOtherHeld = objOtherUser.tryLock(0);
     QSInstanceLock objLock;
@@ -360,8 +355,8 @@ void TestStartup::lockWithoutARuntimeFolderIsTheUsersOwn()
     qunsetenv("TMPDIR");
 
     QVERIFY(blnOtherHeld);
-    QCOMPARE(QFileInfo(strPath).absolutePath(), strTemp);
-    QVERIFY(strPath != strShared);
+    QCOMPARE(QFileInfo(strPath).absolutePath(), m_folders->Path(QStringLiteral("cache/Orvanto/Quillsend/run")));
+    QVERIFY(!strPath.startsWith(strTemp));
     QVERIFY(blnAcquired);
 }
 
@@ -460,7 +455,7 @@ void TestStartup::readErrorIsReportedBeforeTheWindowShows()
     QCOMPARE(lngBoxesAtShow, 1);
     QVERIFY(MainWindow()->isVisible());
     // The file was not read, so it is not overwritten.
-    QCOMPARE(ReadAll(strPhoneBook), ReadAll(QStringLiteral(QS_TEST_DATA_DIR "/phonebook/not_a_phonebook.txt")));
+    QCOMPARE(ReadFile(strPhoneBook), ReadFile(QStringLiteral(QS_TEST_DATA_DIR "/phonebook/not_a_phonebook.txt")));
 }
 
 void TestStartup::firstShowMarkerEndsTheProgram()
@@ -500,7 +495,7 @@ void TestStartup::signalEndsTheRunFromAnOpenDialogAndSaves()
     QVERIFY(QDir().mkpath(QFileInfo(strPhoneBook).absolutePath()));
     QVERIFY(QFile::copy(QStringLiteral(QS_TEST_DATA_DIR "/ui/phonebook_window.qpb"), strPhoneBook));
     QFile::setPermissions(strPhoneBook, QFile::ReadOwner | QFile::WriteOwner);
-    const QByteArray bytPhoneBook = ReadAll(strPhoneBook);
+    const QByteArray bytPhoneBook = ReadFile(strPhoneBook);
     // Real dialogs, each with its own event loop, as the user has them.
     struct InstalledToolkit
     {
@@ -569,7 +564,7 @@ void TestStartup::signalEndsTheRunFromAnOpenDialogAndSaves()
     QCOMPARE(Settings::GetSetting(QStringLiteral("Compose"), QStringLiteral("Text")), QStringLiteral("Not sent yet"));
     QVERIFY(!Settings::GetSetting(QStringLiteral("Compose"), QStringLiteral("Left")).isEmpty());
     QCOMPARE(Settings::GetSetting(QStringLiteral("Contact Columns"), QStringLiteral("SortBy")), QStringLiteral("1"));
-    QCOMPARE(ReadAll(strPhoneBook), bytPhoneBook);
+    QCOMPARE(ReadFile(strPhoneBook), bytPhoneBook);
     QVERIFY(!QFileInfo::exists(Utils::GetDocumentsFolder() + QStringLiteral("/Backup of Quillsend phonebook")));
     QVERIFY(!QFileInfo::exists(strPhoneBook + QStringLiteral(".lock")));
     QVERIFY(QApplication::topLevelWidgets().isEmpty() || !QApplication::activeModalWidget());

@@ -1,3 +1,5 @@
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,12 +25,6 @@ const QString kPhoneBookTitle = QStringLiteral("Phone Book");
 const QString kImportTitle = QStringLiteral("Import Contacts from CSV File");
 // Long enough for a loaded machine running the other tests at the same time.
 constexpr int kWaitMs = 20000;
-
-QByteArray ReadAll(const QString &strPath)
-{
-    QFile objFile(strPath);
-    return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray();
-}
 
 QString LoginName()
 {
@@ -347,9 +343,9 @@ bool TestEndToEnd::WaitForCompose()
 bool TestEndToEnd::WaitForPhoneBookFile(const QStringList &colLines)
 {
     const QByteArray bytExpected = Lines(colLines);
-    if (WaitFor([&] { return ReadAll(PhoneBookFile()) == bytExpected; }, QStringLiteral("the phone book file")))
+    if (WaitFor([&] { return ReadFile(PhoneBookFile()) == bytExpected; }, QStringLiteral("the phone book file")))
         return true;
-    qWarning("Expected:\n%s\nFound:\n%s", bytExpected.constData(), ReadAll(PhoneBookFile()).constData());
+    qWarning("Expected:\n%s\nFound:\n%s", bytExpected.constData(), ReadFile(PhoneBookFile()).constData());
     return false;
 }
 
@@ -437,7 +433,7 @@ QString TestEndToEnd::PhoneBookFile() const
 
 QStringList TestEndToEnd::GatewayDocuments() const
 {
-    const QString strLog = QString::fromUtf8(ReadAll(m_dirRoot->filePath(QStringLiteral("gateway.log"))));
+    const QString strLog = QString::fromUtf8(ReadFile(m_dirRoot->filePath(QStringLiteral("gateway.log"))));
     QStringList colDocuments = strLog.split(QStringLiteral("<?xml"), Qt::SkipEmptyParts);
     for (QString &strDocument : colDocuments)
         strDocument = strDocument.trimmed();
@@ -492,11 +488,11 @@ void TestEndToEnd::keepsTheAccountTypedIntoItsDialog()
     QVERIFY(WaitFor([this] { return GatewayDocuments().size() == 1; }, QStringLiteral("the balance request")));
     QVERIFY(WaitForCompose());
 
-    QVERIFY(WaitFor([this] { return ReadAll(SettingsFile()).contains("Username=" + kUser.toUtf8()); },
+    QVERIFY(WaitFor([this] { return ReadFile(SettingsFile()).contains("Username=" + kUser.toUtf8()); },
                     QStringLiteral("the user name in the settings file")));
     // Stored protected, never as typed.
-    QVERIFY(ReadAll(SettingsFile()).contains("Password="));
-    QVERIFY(!ReadAll(SettingsFile()).contains(kPassword.toUtf8()));
+    QVERIFY(ReadFile(SettingsFile()).contains("Password="));
+    QVERIFY(!ReadFile(SettingsFile()).contains(kPassword.toUtf8()));
 }
 
 void TestEndToEnd::createsContactsAndAGroupInThePhoneBook()
@@ -613,10 +609,10 @@ void TestEndToEnd::sendsToTheGroupThroughTheGateway()
 
 void TestEndToEnd::findsEverythingAsItWasAfterARestart()
 {
-    const QByteArray bytPhoneBook = ReadAll(PhoneBookFile());
+    const QByteArray bytPhoneBook = ReadFile(PhoneBookFile());
     QCOMPARE(bytPhoneBook.count("\r\n"), 5);
     QVERIFY(StopProgram());
-    QCOMPARE(ReadAll(PhoneBookFile()), bytPhoneBook);
+    QCOMPARE(ReadFile(PhoneBookFile()), bytPhoneBook);
 
     // The stored account asks for the balance as the window first shows.
     QVERIFY(StartProgram());
@@ -658,13 +654,13 @@ void TestEndToEnd::findsEverythingAsItWasAfterARestart()
     QCOMPARE(GatewaySends().constLast(), QStringList{QStringLiteral("447700900222 Amy Pond: ") + kMessage});
 
     QVERIFY(StopProgram());
-    QCOMPARE(ReadAll(PhoneBookFile()), bytPhoneBook);
+    QCOMPARE(ReadFile(PhoneBookFile()), bytPhoneBook);
 }
 
 void TestEndToEnd::endsAtOnceOnSigtermWithAFileDialogOpen()
 {
     // As a desktop session ends its programs at logout.
-    const QByteArray bytPhoneBook = ReadAll(PhoneBookFile());
+    const QByteArray bytPhoneBook = ReadFile(PhoneBookFile());
     const qsizetype lngDocuments = GatewayDocuments().size();
     QVERIFY(StartProgram());
     // Keys typed while the balance is asked for at the first show go to its window.
@@ -681,7 +677,7 @@ void TestEndToEnd::endsAtOnceOnSigtermWithAFileDialogOpen()
                     QStringLiteral("the program to end on SIGTERM")));
     QCOMPARE(m_objProgram->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_objProgram->exitCode(), 128 + 15);
-    QCOMPARE(ReadAll(PhoneBookFile()), bytPhoneBook);
+    QCOMPARE(ReadFile(PhoneBookFile()), bytPhoneBook);
     QVERIFY(!QFileInfo::exists(PhoneBookFile() + QStringLiteral(".lock")));
 }
 

@@ -14,6 +14,8 @@
 
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
+#include "SendFixtures.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 #include "WhenModalShows.h"
 
@@ -31,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -103,6 +106,8 @@ private slots:
     void layoutFollowsTheWindow_data();
     void layoutFollowsTheWindow();
     void closingKeepsTheTextAndClosesThePhoneBook();
+    void defaultSizeShowsTheWholeStatus_data();
+    void defaultSizeShowsTheWholeStatus();
 
 private:
     void UseAccount(int lngBalance = 100);
@@ -138,14 +143,14 @@ void TestCompose::init()
     gCountries.Add(QStringLiteral("France"), 33, false);
     const QString strFile = QSPhoneBook::DefaultFileName();
     QVERIFY(QDir().mkpath(QFileInfo(strFile).absolutePath()));
-    QVERIFY(QFile::copy(QStringLiteral(QS_TEST_DATA_DIR "/ui/compose.qpb"), strFile));
+    QVERIFY(QFile::copy(FixtureFolder(QStringLiteral("ui")).Path(QStringLiteral("compose.qpb")), strFile));
     QFile::setPermissions(strFile, QFile::ReadOwner | QFile::WriteOwner);
     PhoneBook::Instance().LoadData();
     Book().Groups().CreateGroup(QStringLiteral("Nobody"));
 
     m_objGateway = std::make_unique<QSTestGateway>();
     QVERIFY(m_objGateway->Listen());
-    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), m_objGateway->BaseURL());
+    UseGateway(*m_objGateway);
     m_frmPost = std::make_unique<CGIPost>();
     m_frmPost->SetTimeoutMs(2000);
     m_frmResults = std::make_unique<SendResults>();
@@ -172,9 +177,7 @@ void TestCompose::cleanup()
 void TestCompose::UseAccount(int lngBalance)
 {
     m_objGateway->AddAccount(kUser, kPassword, lngBalance);
-    AccountDetails objAccount;
-    objAccount.SetUsername(kUser);
-    objAccount.SetPassword(kPassword);
+    ::UseAccount(kUser, kPassword);
 }
 
 void TestCompose::Open()
@@ -1121,6 +1124,46 @@ void TestCompose::closingKeepsTheTextAndClosesThePhoneBook()
     Open();
     QCOMPARE(Text()->toPlainText(), QStringLiteral("See you\nat 8"));
     QCOMPARE(To()->currentText(), QString());
+}
+
+void TestCompose::defaultSizeShowsTheWholeStatus_data()
+{
+    QTest::addColumn<QString>("strTyped");
+    QTest::addColumn<bool>("blnClear");
+    QTest::addColumn<bool>("blnSend");
+    QTest::addColumn<QString>("strStatus");
+    QTest::newRow("balance at the start") << QString() << false << false << "32767 Messages Remaining";
+    QTest::newRow("first start, no account")
+        << QString() << false << false << "No account: Tools \u25B8 Account Details";
+    QTest::newRow("text removed") << "Hello" << true << false << "Please enter a text message to send";
+    QTest::newRow("sent, five-digit balance") << "Hello" << false << true << "Message sent. 32766 messages remaining";
+    QTest::newRow("rejected character") << "{" << false << false << "Character { not allowed in text messages!";
+}
+
+void TestCompose::defaultSizeShowsTheWholeStatus()
+{
+    QFETCH(QString, strTyped);
+    QFETCH(bool, blnClear);
+    QFETCH(bool, blnSend);
+    QFETCH(QString, strStatus);
+    // The font of a Debian desktop, wider than those the design was made for.
+    const QFont objFont = QApplication::font();
+    const auto objRestore = qScopeGuard([objFont] { QApplication::setFont(objFont); });
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    if (!strStatus.startsWith(QLatin1String("No account")))
+        UseAccount(32767);
+    Open();
+    To()->setEditText(QStringLiteral("John Smith"));
+    if (!strTyped.isEmpty())
+        Type(strTyped);
+    if (blnClear)
+        Text()->clear();
+    if (blnSend)
+        Send()->click();
+    QCOMPARE(Status(), strStatus);
+    auto *StatusBar = m_frm->findChild<QLabel *>(QStringLiteral("StatusBar"));
+    QVERIFY2(StatusBar->width() >= StatusBar->sizeHint().width(),
+             qPrintable(QStringLiteral("%1 < %2").arg(StatusBar->width()).arg(StatusBar->sizeHint().width())));
 }
 
 QTEST_MAIN(TestCompose)

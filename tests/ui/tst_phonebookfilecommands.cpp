@@ -8,6 +8,7 @@
 
 #include "PhoneBookWindowTest.h"
 #include "ScriptedToolkit.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 #include "WhenModalShows.h"
 
@@ -38,35 +39,10 @@
 
 namespace {
 
+const FixtureFolder kFixtures;
+
 const QString kBackupFilter = QStringLiteral("Quillsend Phonebook (*.qpb)|*.qpb");
 const QString kExportFilter = QStringLiteral("CSV (Comma delimited) (*.csv)|*.csv");
-
-QString Fixture(const QString &strName)
-{
-    return QStringLiteral(QS_TEST_DATA_DIR "/") + strName;
-}
-
-QByteArray ReadFile(const QString &strPath)
-{
-    QFile objFile(strPath);
-    if (!objFile.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return objFile.readAll();
-}
-
-bool WriteFile(const QString &strPath, const QByteArray &bytText)
-{
-    QFile objFile(strPath);
-    return objFile.open(QIODevice::WriteOnly) && objFile.write(bytText) == bytText.size();
-}
-
-QStringList Column(const QAbstractItemModel &objModel, int lngColumn)
-{
-    QStringList colTexts;
-    for (int lngRow = 0; lngRow < objModel.rowCount(); ++lngRow)
-        colTexts << objModel.index(lngRow, lngColumn).data().toString();
-    return colTexts;
-}
 
 // "name|country code|user mobile" of each member, in the group's order.
 QStringList Describe(const QSGroup &objGroup)
@@ -242,7 +218,7 @@ private:
 
 void TestPhoneBookFileCommands::init()
 {
-    StartWindow(Fixture(QStringLiteral("ui/phonebook_window.qpb")));
+    StartWindow(kFixtures.Path(QStringLiteral("ui/phonebook_window.qpb")));
     QVERIFY(QDir().mkpath(Utils::GetDocumentsFolder()));
     m_bytFixture = ReadFile(m_strFile);
 }
@@ -671,7 +647,7 @@ void TestPhoneBookFileCommands::restoreReplacesThePhoneBookAndKeepsTheOldFile()
 {
     OpenWindow();
     const QString strBackup = m_folders->Path("restore me.qpb");
-    QVERIFY(QFile::copy(Fixture("ui/import/phonebook.qpb"), strBackup));
+    QVERIFY(QFile::copy(kFixtures.Path("ui/import/phonebook.qpb"), strBackup));
     m_frm->SelectGroup(GroupNamed("Work"));
     QSignalSpy objGroupsReset(Groups()->model(), &QAbstractItemModel::modelReset);
     m_toolkit->ChooseFile(strBackup);
@@ -712,7 +688,7 @@ void TestPhoneBookFileCommands::restoreAfterUnsavedChangesKeepsThem()
     OpenWindow();
     MarkUnsaved();
     const QString strBackup = m_folders->Path("backup.qpb");
-    QVERIFY(QFile::copy(Fixture("ui/import/phonebook.qpb"), strBackup));
+    QVERIFY(QFile::copy(kFixtures.Path("ui/import/phonebook.qpb"), strBackup));
     m_toolkit->ChooseFile(strBackup);
     Trigger("mnuRestore");
     QVERIFY(m_toolkit->Boxes().isEmpty());
@@ -741,8 +717,8 @@ void TestPhoneBookFileCommands::failedRestoreRevertsToTheSavedPhoneBook_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("description");
     QTest::newRow("missing file") << QString() << QString();
-    QTest::newRow("not a phone book") << Fixture("phonebook/not_a_phonebook.txt") << "is not a phone book file";
-    QTest::newRow("UTF-16 file") << Fixture("phonebook/utf16.qpb") << "is not a phone book file";
+    QTest::newRow("not a phone book") << kFixtures.Path("phonebook/not_a_phonebook.txt") << "is not a phone book file";
+    QTest::newRow("UTF-16 file") << kFixtures.Path("phonebook/utf16.qpb") << "is not a phone book file";
     QTest::newRow("a folder") << "folder" << QString();
 }
 
@@ -776,13 +752,13 @@ void TestPhoneBookFileCommands::restoreRefusedWhenThePhoneBookCannotBeSaved()
 {
     // A phone book file that could not be read is never written over, so
     // saving it fails for every user.
-    const QByteArray bytOther = ReadFile(Fixture("phonebook/not_a_phonebook.txt"));
+    const QByteArray bytOther = ReadFile(kFixtures.Path("phonebook/not_a_phonebook.txt"));
     QVERIFY(WriteFile(m_strFile, bytOther));
     QVERIFY_THROWS_EXCEPTION(QSError, m_frm->LoadData());
     m_frm->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_frm.get()));
     const QString strBackup = m_folders->Path("backup.qpb");
-    QVERIFY(QFile::copy(Fixture("ui/import/phonebook.qpb"), strBackup));
+    QVERIFY(QFile::copy(kFixtures.Path("ui/import/phonebook.qpb"), strBackup));
     QSignalSpy objGroupsReset(Groups()->model(), &QAbstractItemModel::modelReset);
     // The second box comes as the window closes and saves once more.
     m_toolkit->ChooseFile(strBackup).Answer(Toolkit::Answer::OK).Answer(Toolkit::Answer::OK);
@@ -857,7 +833,7 @@ void TestPhoneBookFileCommands::importReadsRealFiles()
     QFETCH(QString, route);
     QFETCH(QStringList, contacts);
     OpenWindow();
-    m_toolkit->ChooseFile(Fixture("ui/import/" + fixture));
+    m_toolkit->ChooseFile(kFixtures.Path("ui/import/" + fixture));
     BrowseAndConfirmImport();
     Trigger(route.toLatin1().constData());
     QVERIFY(m_toolkit->Boxes().isEmpty());
@@ -892,7 +868,7 @@ void TestPhoneBookFileCommands::importReadsRealFiles()
 void TestPhoneBookFileCommands::importingTwiceMakesImported2()
 {
     OpenWindow();
-    const QString strFile = Fixture("ui/import/libreoffice_utf8_lf.csv");
+    const QString strFile = kFixtures.Path("ui/import/libreoffice_utf8_lf.csv");
     m_toolkit->ChooseFile(strFile);
     BrowseAndConfirmImport();
     Trigger("mnuContactsImport");
@@ -920,7 +896,7 @@ void TestPhoneBookFileCommands::cancelledImportChangesNothing()
 {
     OpenWindow();
     // A file was chosen and read before, and the dialog then cancelled.
-    Settings::SaveSetting("Import Contacts", "FileName", Fixture("ui/import/libreoffice_utf8_lf.csv"));
+    Settings::SaveSetting("Import Contacts", "FileName", kFixtures.Path("ui/import/libreoffice_utf8_lf.csv"));
     QSignalSpy objGroupsReset(Groups()->model(), &QAbstractItemModel::modelReset);
     CancelImport();
     Trigger("mnuContactsImport");
@@ -1049,7 +1025,7 @@ void TestPhoneBookFileCommands::importPreviewsContactFiles()
     QFETCH(QStringList, skipped);
     QFETCH(QStringList, contacts);
     OpenWindow();
-    m_toolkit->ChooseFile(Fixture("phonebook/import/" + fixture));
+    m_toolkit->ChooseFile(kFixtures.Path("phonebook/import/" + fixture));
     PreviewTexts objPreview;
     objPreview.blnTickFileGroups = false;
     BrowseAndConfirmImport(&objPreview);
@@ -1087,7 +1063,7 @@ void TestPhoneBookFileCommands::importPreviewsContactFiles()
 void TestPhoneBookFileCommands::cancelledPreviewChangesNothing()
 {
     OpenWindow();
-    m_toolkit->ChooseFile(Fixture("phonebook/import/contacts_30.vcf"));
+    m_toolkit->ChooseFile(kFixtures.Path("phonebook/import/contacts_30.vcf"));
     QSignalSpy objGroupsReset(Groups()->model(), &QAbstractItemModel::modelReset);
     QSignalSpy objContactsReset(Contacts()->model(), &QAbstractItemModel::modelReset);
     PreviewTexts objPreview;
@@ -1187,7 +1163,7 @@ void TestPhoneBookFileCommands::previewOffersTheFilesOwnGroups()
         m_frm->ReadOnlyPhoneBook().Groups().CreateGroup("Imported");
         m_frm->RefreshLists();
     }
-    m_toolkit->ChooseFile(Fixture(fixture));
+    m_toolkit->ChooseFile(kFixtures.Path(fixture));
     PreviewTexts objPreview;
     objPreview.blnTickFileGroups = tick;
     BrowseAndConfirmImport(&objPreview);
@@ -1217,7 +1193,7 @@ void TestPhoneBookFileCommands::previewOffersTheFilesOwnGroups()
 void TestPhoneBookFileCommands::chosenImportFileFocusesOKAndEnterImports()
 {
     OpenWindow();
-    m_toolkit->ChooseFile(Fixture("ui/import_contacts.csv"));
+    m_toolkit->ChooseFile(kFixtures.Path("ui/import_contacts.csv"));
     QWidget *objFocusAfterBrowse = nullptr;
     bool blnClosedByEnter = false;
     WhenModalShows(
