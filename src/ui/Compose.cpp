@@ -87,7 +87,13 @@ Compose::Compose(QWidget *objParent) : QMainWindow(objParent)
     m_objFirstFrame = new QSAfterFirstFrame(this, [this] { FillRecipientsIfStale(); });
 }
 
-Compose::~Compose() = default;
+Compose::~Compose()
+{
+    // Not left to the child list: what ~QWidget sends on must not build a
+    // list in a window that is gone.
+    delete m_objFirstFrame;
+    m_objFirstFrame = nullptr;
+}
 
 AccountDetails &Compose::Account()
 {
