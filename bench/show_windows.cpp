@@ -188,7 +188,8 @@ void ShowSmallDialogs()
     objReport.lngContacts = objBook.AllContacts().Count();
     objReport.lngOtherNumbers = 1;
     objReport.colSkipped.push_back({7, QStringLiteral("\"Quentin\",,,"), QStringLiteral("no mobile number")});
-    ImportPreview dlgPreview(objBook, objReport);
+    const QSPhoneBook objInto;
+    ImportPreview dlgPreview(objBook, objReport, objInto, QStringLiteral("Imported"));
     Save(dlgPreview, "import-preview");
     dlgPreview.hide();
 

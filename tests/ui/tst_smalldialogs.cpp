@@ -647,7 +647,8 @@ void TestSmallDialogs::importPreviewRowsShowTheAccentsOfCapitals()
     objBook.AllContacts().Add(*objContact);
     QSImportReport objReport;
     objReport.lngContacts = 1;
-    ImportPreview dlg(objBook, objReport);
+    const QSPhoneBook objInto;
+    ImportPreview dlg(objBook, objReport, objInto, QStringLiteral("Imported"));
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     auto *lvw = Child<QTreeWidget>(&dlg, "lvwPreview");
