@@ -298,7 +298,7 @@ void TestPackaging::programFindsItsTable()
 
     objEnvironment.insert(QStringLiteral("QS_EXIT_AFTER_FIRST_SHOW"), QStringLiteral("1"));
     const ToolResult objStart = RunTool(strPath, {}, 30000, objEnvironment, objFolders.Root());
-    QVERIFY2(objStart.Succeeded() && objStart.strOutput == "first-shown\n",
+    QVERIFY2(objStart.Succeeded() && objStart.strOutput == "first-shown\ninput-ready\n",
              qPrintable(QStringLiteral("The program did not reach its window, so it found no country table or met "
                                        "another error at start. ") +
                         objStart.Describe(strPath)));
