@@ -292,24 +292,24 @@ int Send(const Request &objRequest)
 
     const QString strRefusal = objPoster.Answered() ? RefusalReason(objPoster) : QString();
     QTextStream objOut(stdout);
-    const qsizetype lngParts = objOrder.Cost().Parts();
     qsizetype lngSent = 0, lngNotSent = 0, lngNotConfirmed = 0;
-    qsizetype lngAt = 0;
-    for (const QSContactPtr &objContact : objRecipients) {
+    qsizetype lngRecipients = 0;
+    // Recipient by recipient, each with their own parts one after another.
+    for (qsizetype lngAt = 0; lngAt < aRequests.size();) {
+        const QSMessageRequest &objFirst = aRequests[lngAt];
         Outcome enmOutcome = Outcome::Sent;
         QString strReason;
-        for (qsizetype j = 0; j < lngParts; ++j, ++lngAt) {
+        for (; lngAt < aRequests.size() && aRequests[lngAt].Name == objFirst.Name &&
+               aRequests[lngAt].InternationalMobile == objFirst.InternationalMobile;
+             ++lngAt) {
             const QSMessageRequest &objSent = aRequests[lngAt];
-            if (!objPoster.Answered() && objPoster.Delivered()) {
-                // No complete answer to a body the gateway holds: it may have been sent.
-                ++lngNotConfirmed;
-                if (enmOutcome == Outcome::Sent)
-                    enmOutcome = Outcome::NotConfirmed;
-            } else if (!objPoster.Answered()) {
+            if (!objPoster.Answered() && !objPoster.Delivered()) {
                 ++lngNotSent;
                 enmOutcome = Outcome::NotSent;
                 strReason = objPoster.WhyNot();
-            } else if (!objSent.Response) {
+            } else if (!objPoster.Answered() || !objSent.Response) {
+                // No complete answer to a body the gateway holds, or no word on this
+                // message in the answer: it may have been sent.
                 ++lngNotConfirmed;
                 if (enmOutcome == Outcome::Sent)
                     enmOutcome = Outcome::NotConfirmed;
@@ -324,17 +324,18 @@ int Send(const Request &objRequest)
                 ++lngSent;
             }
         }
+        ++lngRecipients;
         QString strResult = QStringLiteral("Sent");
         if (enmOutcome == Outcome::NotSent)
             strResult = QStringLiteral("Not sent: ") + strReason;
         else if (enmOutcome == Outcome::NotConfirmed)
             strResult = QStringLiteral("Not confirmed");
-        objOut << objContact->Name() << '\t' << objContact->InternationalMobile() << '\t' << strResult << '\n';
+        objOut << objFirst.Name << '\t' << objFirst.InternationalMobile << '\t' << strResult << '\n';
     }
     objOut << QStringLiteral("%1 of %2 messages sent to %3 recipients: %4 not sent, %5 not confirmed.")
                   .arg(lngSent)
                   .arg(aRequests.size())
-                  .arg(objRecipients.Count())
+                  .arg(lngRecipients)
                   .arg(lngNotSent)
                   .arg(lngNotConfirmed);
     if (intRemaining >= 0)
@@ -400,7 +401,10 @@ const char *Usage()
     return "  --send           Send one message without opening a window, then exit:\n"
            "    --to R         a contact's or group's name from the phone book, or a mobile\n"
            "                   number; repeat for more recipients\n"
-           "    --text T       the message; without it, the text is read from standard input\n"
+           "    --text T       the message; without it, the text is read from standard input;\n"
+           "                   <name> and <first name> become each recipient's own name\n"
+           "                   (left out where there is none); a number reached twice gets\n"
+           "                   one message; a text too long for someone is refused, naming them\n"
            "    --yes          send although it takes more messages than the balance, or\n"
            "                   more than Account Details asks about (10 unless set)\n"
            "                   (else nothing is sent)\n"

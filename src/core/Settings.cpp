@@ -22,7 +22,7 @@ namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 // Far beyond what the program writes (a few kilobytes); a larger file is not read.
-constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaxFileBytes = qint64{16} * 1024 * 1024;
 
 // QSettings splits keys at "/" and "\"; column headers and sections are free
 // text, so those two characters are escaped along with the escape itself.
@@ -84,7 +84,7 @@ QString Damage(const QString &strPath)
     if (!S_ISREG(objStat.st_mode))
         return QStringLiteral("it is not a regular file");
     if (objStat.st_size > kMaxFileBytes)
-        return QStringLiteral("it is larger than %1 MB").arg(kMaxFileBytes / (1024 * 1024));
+        return QStringLiteral("it is larger than %1 MB").arg(kMaxFileBytes / (qint64{1024} * 1024));
     QFile objFile(strPath);
     if (!objFile.open(QIODevice::ReadOnly))
         return objFile.errorString();

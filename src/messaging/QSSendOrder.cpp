@@ -2,27 +2,32 @@
 
 #include "core/Toolkit.h"
 #include "messaging/AccountSettings.h"
+#include "messaging/QSMessage.h"
+#include "messaging/QSSendPlan.h"
 #include "messaging/Recipients.h"
-#include "messaging/Retry.h"
 #include "messaging/SendingSMS.h"
 #include "phonebook/QSContactList.h"
 
+#include <algorithm>
 #include <utility>
 
 QSSendOrder::QSSendOrder(QSAccount objAccount, const QSContactList &objRecipients, const QSMessage &objMessage)
-    : m_objAccount(std::move(objAccount)), m_aRequests(SendingSMS::BuildRequests(objRecipients, objMessage)),
-      m_strDescription(QStringLiteral("To: ") + objRecipients.Name()),
-      m_objCost(QSSendCost::Of(objRecipients, objMessage)), m_blnEmptyGroup(objRecipients.Count() == 0)
+    : m_objAccount(std::move(objAccount)), m_strDescription(QStringLiteral("To: ") + objRecipients.Name()),
+      m_blnEmptyGroup(objRecipients.Count() == 0)
 {
+    QSSendPlan objPlan = QSSendPlan::Of(objRecipients, objMessage);
+    m_objCost = QSSendCost::Of(objPlan);
+    m_lngDuplicates = objPlan.Duplicates;
+    m_aTooLong = std::move(objPlan.TooLong);
+    m_aRequests = std::move(objPlan.Requests);
 }
 
 QSSendOrder::QSSendOrder(QSAccount objAccount, QSMessageRequests aRequests, QString strDescription)
     : m_objAccount(std::move(objAccount)), m_aRequests(std::move(aRequests)),
       m_strDescription(std::move(strDescription))
 {
-    // Every recipient of a send again has the whole text, so the parts divide evenly.
-    const qint64 lngRecipients = Retry::Recipients(m_aRequests).size();
-    m_objCost = QSSendCost::Of(lngRecipients, lngRecipients == 0 ? 0 : m_aRequests.size() / lngRecipients);
+    // Each recipient of a send again has their own text, with their own parts.
+    m_objCost = QSSendCost::Of(m_aRequests);
 }
 
 QSSendOrder QSSendOrder::Again(const QSAccount &objAccount, const QSSendOutcome &objOutcome)
@@ -43,8 +48,16 @@ bool QSSendOrder::BalanceDecides() const
 QString QSSendOrder::CostQuestion() const
 {
     const qint32 lngBalance = SendingSMS::KnownBalance();
-    return m_objCost.NeedsQuestion(lngBalance, AccountSettings::AskAboveMessages()) ? m_objCost.Question(lngBalance)
-                                                                                    : QString();
+    if (!m_objCost.NeedsQuestion(lngBalance, AccountSettings::AskAboveMessages()))
+        return QString();
+    QString strQuestion = m_objCost.Question(lngBalance);
+    if (m_lngDuplicates > 0)
+        strQuestion +=
+            QStringLiteral("\r\n\r\n") + QString::number(m_lngDuplicates) +
+            (m_lngDuplicates == 1 ? QStringLiteral(" recipient has a number already in this send and is")
+                                  : QStringLiteral(" recipients have a number already in this send and are")) +
+            QStringLiteral(" left out: each phone gets one message.");
+    return strQuestion;
 }
 
 QSSendOrder::Approval QSSendOrder::Approve(const Confirm &fnConfirm) const
@@ -53,6 +66,20 @@ QSSendOrder::Approval QSSendOrder::Approve(const Confirm &fnConfirm) const
         SendingSMS::ShowProblem(QStringLiteral("Group contains no contacts. Message was not sent.") +
                                 QStringLiteral("\r\n") + QStringLiteral("\r\n") +
                                 QStringLiteral("Please add some contacts to this group."));
+        return Approval::Refused;
+    }
+    // No one's text is cut without their knowing.
+    if (!m_aTooLong.isEmpty()) {
+        const qsizetype lngShown = std::min<qsizetype>(m_aTooLong.size(), 5);
+        QString strNames = m_aTooLong.mid(0, lngShown).join(QStringLiteral("\r\n"));
+        if (m_aTooLong.size() > lngShown)
+            strNames +=
+                QStringLiteral("\r\nand ") + QString::number(m_aTooLong.size() - lngShown) + QStringLiteral(" more");
+        SendingSMS::ShowProblem(QStringLiteral("With the name filled in, the text is longer than a message can hold "
+                                               "(%1 characters at most) for:")
+                                    .arg(QSMessage::MaxLength()) +
+                                QStringLiteral("\r\n\r\n") + strNames + QStringLiteral("\r\n\r\n") +
+                                QStringLiteral("Message was not sent. Please shorten the text."));
         return Approval::Refused;
     }
     if (m_aRequests.isEmpty())

@@ -6,6 +6,7 @@
 #include "messaging/QSSendOutcome.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QSContactList;
@@ -21,7 +22,8 @@ public:
     // Answers the cost question: true to send. Without one the send goes ahead.
     using Confirm = std::function<bool(const QString &strQuestion)>;
 
-    // Every part of objMessage for every contact, described "To: " and the list's name.
+    // Each contact's own text (its name in the fields), every part of it, one
+    // contact for each number; described "To: " and the list's name.
     QSSendOrder(QSAccount objAccount, const QSContactList &objRecipients, const QSMessage &objMessage);
     // Requests already made, such as those chosen to send again.
     QSSendOrder(QSAccount objAccount, QSMessageRequests aRequests, QString strDescription);
@@ -37,6 +39,8 @@ public:
     bool BalanceDecides() const;
     // The cost question against the known balance; "" when the send needs none.
     QString CostQuestion() const;
+    // Recipients left out because their number had a message already.
+    qint64 Duplicates() const { return m_lngDuplicates; }
 
     enum class Approval { Refused, Declined, Approved };
     // Everything Send checks before it posts: refuses in a box what cannot
@@ -61,4 +65,7 @@ private:
     QSSendCost m_objCost;
     // A list without contacts, refused with the empty-group message.
     bool m_blnEmptyGroup = false;
+    qint64 m_lngDuplicates = 0;
+    // Recipients whose own text is too long: the send is refused, naming them.
+    QStringList m_aTooLong;
 };

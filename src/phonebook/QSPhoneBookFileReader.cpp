@@ -3,6 +3,7 @@
 #include "numbers/QSCountryList.h"
 #include "phonebook/Identities.h"
 #include "phonebook/QSPhoneBook.h"
+#include "phonebook/ReadCuts.h"
 #include "phonebook/SafeFiles.h"
 
 #include <QFileInfo>
@@ -20,6 +21,8 @@
 namespace {
 
 const QString kSource = QStringLiteral("Orvanto.PhoneBook");
+
+std::optional<std::vector<qint64>> gTestCuts;
 
 // The bytes the line scan must look at; it passes over the rest.
 constexpr std::array<bool, 256> kStops = [] {
@@ -83,6 +86,16 @@ public:
     // blnLast, and returns how many bytes that was. The rest is to be handed
     // again, with what follows it.
     qsizetype Read(QByteArrayView bytText, bool blnLast);
+    // Forgets the line in progress: what follows starts a line of its own.
+    void StartPiece()
+    {
+        m_lngScanned = 0;
+        m_blnQuoted = false;
+        m_blnBreakInQuotes = false;
+    }
+    // Reads all of bytText as pieces cut at colCuts (offsets into it), each
+    // read apart and in order.
+    void ReadCut(QByteArrayView bytText, const std::vector<qint64> &colCuts);
     const ReadCount &Count() const { return m_objCount; }
     // Makes room in the identity table for the contacts of a file of
     // lngFileBytes whose first bytes are bytSample, so that it is not moved
@@ -303,16 +316,49 @@ void QSPhoneBook::FileReader::ExpectLines(qint64 lngFileBytes, QByteArrayView by
     Identities::Reserve(static_cast<std::size_t>(lngLines));
 }
 
+void QSPhoneBook::FileReader::ReadCut(QByteArrayView bytText, const std::vector<qint64> &colCuts)
+{
+    qsizetype lngFrom = 0;
+    for (const qint64 lngCut : colCuts) {
+        if (lngCut <= lngFrom || lngCut >= bytText.size() || bytText[lngCut - 1] != '\n' || lngCut < 2 ||
+            bytText[lngCut - 2] != '\r')
+            continue;
+        Read(bytText.sliced(lngFrom, lngCut - lngFrom), true);
+        StartPiece();
+        lngFrom = lngCut;
+    }
+    Read(bytText.sliced(lngFrom), true);
+}
+
+namespace ReadCuts {
+
+void SetForTesting(std::optional<std::vector<qint64>> colCuts)
+{
+    gTestCuts = std::move(colCuts);
+}
+
+const std::optional<std::vector<qint64>> &ForTesting()
+{
+    return gTestCuts;
+}
+
+} // namespace ReadCuts
+
 QSPhoneBook::ReadCount QSPhoneBook::ReadBytes(QByteArrayView bytText)
 {
     FileReader objReader(*this);
     objReader.ExpectLines(bytText.size(), bytText);
-    objReader.Read(bytText, true);
+    if (gTestCuts && !gTestCuts->empty())
+        objReader.ReadCut(bytText, *gTestCuts);
+    else
+        objReader.Read(bytText, true);
     return objReader.Count();
 }
 
 QSPhoneBook::ReadCount QSPhoneBook::ReadFile(const QString &strFileName)
 {
+    if (gTestCuts && !gTestCuts->empty())
+        return ReadBytes(SafeFiles::ReadAll(strFileName, kSource, kMaxFileBytes));
     FileReader objReader(*this);
     // What is left of a piece is the start of a line that goes on in the next.
     QByteArray bytPending;

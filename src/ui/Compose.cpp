@@ -5,9 +5,11 @@
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
+#include "messaging/NameFields.h"
 #include "messaging/QSClock.h"
 #include "messaging/QSScheduledSends.h"
 #include "messaging/QSSendOrder.h"
+#include "messaging/QSSendPlan.h"
 #include "messaging/Recipients.h"
 #include "messaging/ScheduledSending.h"
 #include "messaging/SendingSMS.h"
@@ -121,6 +123,11 @@ void Compose::BuildControls()
     cboTo->lineEdit()->installEventFilter(this);
     Place(cboTo, 480, 120, 2775, 315);
     connect(cboTo, &QComboBox::editTextChanged, this, &Compose::RecipientTextChanged);
+    // With fields in the text, the counts are the named recipients' own.
+    connect(cboTo, &QComboBox::editTextChanged, this, [this] {
+        if (NameFields::HasFields(m_objMessage.Text()))
+            UpdateCharacterCount();
+    });
     Label1->setBuddy(cboTo);
     Accessibility::NameBuddyAfterLabel(Label1);
 
@@ -207,6 +214,15 @@ void Compose::BuildMenus()
             &QAction::triggered, this, &Compose::ShowAccount);
     connect(Controls::AddItem(this, mnuTools, QStringLiteral("mnuHistory"), QStringLiteral("&History...")),
             &QAction::triggered, this, &Compose::ShowHistory);
+    mnuTools->addSeparator();
+    QMenu *mnuInsertField = mnuTools->addMenu(QStringLiteral("Insert &Field"));
+    mnuInsertField->setObjectName(QStringLiteral("mnuInsertField"));
+    connect(Controls::AddItem(this, mnuInsertField, QStringLiteral("mnuFieldName"), QStringLiteral("&Name")),
+            &QAction::triggered, this, [this] { InsertField(NameFields::Name); });
+    connect(Controls::AddItem(this, mnuInsertField, QStringLiteral("mnuFieldFirstName"), QStringLiteral("&First Name")),
+            &QAction::triggered, this, [this] { InsertField(NameFields::FirstName); });
+    connect(Controls::AddItem(this, mnuTools, QStringLiteral("mnuPreview"), QStringLiteral("Pre&view Texts...")),
+            &QAction::triggered, this, &Compose::PreviewTexts);
 
     QMenu *mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
@@ -426,11 +442,23 @@ void Compose::TextMessageChanged()
         SetStatus(strWarning);
 }
 
+namespace {
+
+QString Range(qint64 lngFewest, qint64 lngMost)
+{
+    return lngFewest == lngMost ? QString::number(lngMost)
+                                : QString::number(lngFewest) + u'\u2013' + QString::number(lngMost);
+}
+
+} // namespace
+
 void Compose::UpdateCharacterCount()
 {
     const QString strText = TextMessage();
     QString strStatus;
-    if (!strText.isEmpty()) {
+    if (strText.isEmpty()) {
+        strStatus = QStringLiteral("Please enter a text message to send");
+    } else if (!NameFields::HasFields(m_objMessage.Text())) {
         strStatus = QString::number(strText.size()) + QStringLiteral(" characters");
         const qsizetype lngParts = m_objMessage.MessageParts().size();
         if (lngParts == 1)
@@ -438,7 +466,27 @@ void Compose::UpdateCharacterCount()
         else
             strStatus += QStringLiteral(" in ") + QString::number(lngParts) + QStringLiteral(" text messages");
     } else {
-        strStatus = QStringLiteral("Please enter a text message to send");
+        QSContactList objRecipients = NamedRecipients();
+        // Before anyone is named, the text as it reads without a name.
+        if (objRecipients.Count() == 0)
+            objRecipients.Add(*QSContact::Create());
+        const QSSendPlan objPlan = QSSendPlan::Of(objRecipients, m_objMessage);
+        if (objPlan.Recipients > 0) {
+            strStatus =
+                Range(objPlan.FewestCharacters, objPlan.MostCharacters) + QStringLiteral(" characters") +
+                (objPlan.MostParts == 1 ? QStringLiteral(" in 1 text message")
+                                        : QStringLiteral(" in ") + Range(objPlan.FewestParts, objPlan.MostParts) +
+                                              QStringLiteral(" text messages"));
+        }
+        if (!objPlan.TooLong.isEmpty()) {
+            if (!strStatus.isEmpty())
+                strStatus += QStringLiteral("; ");
+            strStatus +=
+                QStringLiteral("too long for ") + objPlan.TooLong.first() +
+                (objPlan.TooLong.size() > 1
+                     ? QStringLiteral(" and ") + QString::number(objPlan.TooLong.size() - 1) + QStringLiteral(" more")
+                     : QString());
+        }
     }
     cmdSend->setEnabled(!strText.isEmpty());
     SetStatus(strStatus);
@@ -464,6 +512,66 @@ int Compose::LongestStatusWidth() const
     }
     StatusBar->setText(strShown);
     return lngWidth;
+}
+
+QSContactList Compose::NamedRecipients() const
+{
+    QSContactList objRecipients;
+    PhoneBook &frmPhoneBook = PhoneBook::Instance();
+    const QString strTyped = cboTo->currentText();
+    const int lngIndex = cboTo->currentIndex();
+    if (lngIndex >= 0 && cboTo->itemText(lngIndex) == strTyped) {
+        const qint32 lngNumber = m_objRecipients->Number(lngIndex);
+        if (lngNumber >= 0)
+            objRecipients.Add(*frmPhoneBook.GetContact(lngNumber));
+        else
+            objRecipients = frmPhoneBook.GetGroup(-lngNumber)->ContactList();
+        return objRecipients;
+    }
+    try {
+        Recipients::Resolve(frmPhoneBook.ReadOnlyPhoneBook(), strTyped, objRecipients);
+    } catch (const QSError &) {
+        // A number of no known country names no one yet; the send says why.
+    }
+    return objRecipients;
+}
+
+void Compose::InsertField(QStringView strField)
+{
+    txtTextMessage->insertPlainText(strField.toString());
+    txtTextMessage->setFocus();
+}
+
+void Compose::PreviewTexts()
+{
+    constexpr qsizetype kShown = 5;
+    const QSContactList objRecipients = NamedRecipients();
+    if (objRecipients.Count() == 0) {
+        Toolkit::MsgBox(QStringLiteral("Choose who the message is to in \"To:\" to see the texts they get."),
+                        Toolkit::Buttons::OK, Toolkit::Icon::Information);
+        return;
+    }
+    const QSSendPlan objPlan = QSSendPlan::Of(objRecipients, m_objMessage);
+    QStringList aShown;
+    for (qsizetype i = 0; i < objPlan.Requests.size() && aShown.size() < kShown; ++i) {
+        const QSMessageRequest &objRequest = objPlan.Requests[i];
+        if (i > 0 && objPlan.Requests[i - 1].Name == objRequest.Name &&
+            objPlan.Requests[i - 1].InternationalMobile == objRequest.InternationalMobile)
+            continue;
+        // The whole text as it reaches the phone, not the parts it goes in.
+        QSMessage objOwn;
+        objOwn.SetText(NameFields::Fill(m_objMessage.Text(), objRequest.Name));
+        aShown << QStringLiteral("To ") + objRequest.Name + QStringLiteral(" (") + objRequest.InternationalMobile +
+                      QStringLiteral("):\r\n") + objOwn.Text();
+    }
+    QString strPreview = aShown.join(QStringLiteral("\r\n\r\n"));
+    if (objPlan.Recipients > aShown.size())
+        strPreview +=
+            QStringLiteral("\r\n\r\n") + QStringLiteral("and %1 more.").arg(objPlan.Recipients - aShown.size());
+    if (!objPlan.TooLong.isEmpty())
+        strPreview += QStringLiteral("\r\n\r\nToo long to send, with the name filled in: ") +
+                      objPlan.TooLong.join(QStringLiteral(", "));
+    Toolkit::MsgBox(strPreview, Toolkit::Buttons::OK, Toolkit::Icon::Information);
 }
 
 void Compose::SetStatus(const QString &strText)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messaging/QSMessage.h"
+#include "phonebook/QSContactList.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -53,6 +54,11 @@ private:
     void UpdateCharacterCount();
     // The status width that shows every status text whole.
     int LongestStatusWidth() const;
+    // Who the "To:" box names, found without asking anything: none when it
+    // names no one yet.
+    QSContactList NamedRecipients() const;
+    void InsertField(QStringView strField);
+    void PreviewTexts();
     void SetStatus(const QString &strText);
     void ShowBalance();
     void SendCommand();

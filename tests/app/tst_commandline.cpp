@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -72,11 +73,17 @@ private slots:
     void standardInputBeyondAMessageIsRefused_data();
     void standardInputBeyondAMessageIsRefused();
     void sendsWhileTheWindowProgramIsOpen();
+    void eachPersonReceivesTheirOwnText();
+    void textTooLongForSomeoneIsRefusedNamingThem();
+    void duplicatesLeftOutAreCountedInTheQuestion();
 
 private:
     Run Send(const QStringList &aArgs, const QByteArray &bytInput = QByteArray());
     // The send documents the gateway received, without balance requests.
     QStringList Sends() const;
+    // Number and text of each message the gateway received, in order.
+    QList<QPair<QString, QString>> Received() const;
+    void UsePhoneBook(const QString &strFixture);
 
     std::unique_ptr<TestFolders> m_objFolders;
     std::unique_ptr<QSTestGateway> m_objGateway;
@@ -148,6 +155,26 @@ QStringList TestCommandLine::Sends() const
             aSends << strDocument;
     }
     return aSends;
+}
+
+QList<QPair<QString, QString>> TestCommandLine::Received() const
+{
+    static const QRegularExpression rxMessage(QStringLiteral("<TEXT>(.*?)</TEXT>\\s*<RCV>(.*?)</RCV>"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    QList<QPair<QString, QString>> aReceived;
+    for (const QString &strSend : Sends()) {
+        for (const QRegularExpressionMatch &objMatch : rxMessage.globalMatch(strSend))
+            aReceived.append({objMatch.captured(2), objMatch.captured(1)});
+    }
+    return aReceived;
+}
+
+void TestCommandLine::UsePhoneBook(const QString &strFixture)
+{
+    QFile::remove(m_strPhoneBook);
+    QVERIFY(QFile::copy(QStringLiteral(QS_TEST_DATA_DIR "/app/") + strFixture, m_strPhoneBook));
+    QFile::setPermissions(m_strPhoneBook, QFile::ReadOwner | QFile::WriteOwner);
+    m_bytPhoneBook = ReadFile(m_strPhoneBook);
 }
 
 void TestCommandLine::printsOneLinePerRecipientAndASummary()
@@ -411,3 +438,60 @@ void TestCommandLine::sendsWhileTheWindowProgramIsOpen()
 
 QTEST_GUILESS_MAIN(TestCommandLine)
 #include "tst_commandline.moc"
+
+void TestCommandLine::eachPersonReceivesTheirOwnText()
+{
+    UsePhoneBook(QStringLiteral("namefields.qpb"));
+    // The group holds one number twice; the typed number is Zoë's again; the
+    // last number names no one, so its name is the number itself.
+    const Run objRun = Send({QStringLiteral("--to"), QStringLiteral("Clients"), QStringLiteral("--to"),
+                             QStringLiteral("07700 900011"), QStringLiteral("--to"), QStringLiteral("+447700900099"),
+                             QStringLiteral("--text"), QStringLiteral("Dear <name>, hi <FIRST NAME>. <b>")});
+    QCOMPARE(objRun.Err, QString());
+    QCOMPARE(objRun.ExitCode, 0);
+    using Message = QPair<QString, QString>;
+    const QList<Message> aExpected{
+        {QStringLiteral("447700900011"), QStringLiteral("Dear Zoe Lukasik, hi Zoe. &lt;b&gt;")},
+        {QStringLiteral("447700900012"), QStringLiteral("Dear, hi. &lt;b&gt;")},
+        {QStringLiteral("447700900013"), QStringLiteral("Dear Ann Archer, hi Ann. &lt;b&gt;")},
+        {QStringLiteral("447700900099"), QStringLiteral("Dear, hi. &lt;b&gt;")},
+    };
+    QCOMPARE(Received(), aExpected);
+    // Each phone is listed once, with the first contact's name.
+    QCOMPARE(objRun.Out, QStringLiteral("Zo\u00EB \u0141ukasik\t+447700900011\tSent\n"
+                                        "07700900012\t+447700900012\tSent\n"
+                                        "Ann Archer\t+447700900013\tSent\n"
+                                        "+447700900099\t+447700900099\tSent\n"
+                                        "4 of 4 messages sent to 4 recipients: 0 not sent, 0 not confirmed. "
+                                        "96 messages remaining.\n"));
+}
+
+void TestCommandLine::textTooLongForSomeoneIsRefusedNamingThem()
+{
+    UsePhoneBook(QStringLiteral("namefields.qpb"));
+    const Run objRun =
+        Send({QStringLiteral("--to"), QStringLiteral("Long"), QStringLiteral("--to"), QStringLiteral("Ann Archer"),
+              QStringLiteral("--yes"), QStringLiteral("--text"), QString(440, u'x') + QStringLiteral(" <name>")});
+    QCOMPARE(objRun.ExitCode, 1);
+    QVERIFY2(objRun.Err.contains(QStringLiteral("Bartholomew Fitzgerald-Worthington (+447700900014)")),
+             qPrintable(objRun.Err));
+    QVERIFY(!objRun.Err.contains(QStringLiteral("Ann Archer")));
+    QCOMPARE(m_objGateway->RequestCount(), 0);
+}
+
+void TestCommandLine::duplicatesLeftOutAreCountedInTheQuestion()
+{
+    UsePhoneBook(QStringLiteral("namefields.qpb"));
+    m_objGateway->AddAccount(kUser, kPassword, 2);
+    // A typed number, then the group that holds it; Ann's shop shares her number.
+    const QStringList aArgs{QStringLiteral("--to"),   QStringLiteral("07700 900012"),
+                            QStringLiteral("--to"),   QStringLiteral("Clients"),
+                            QStringLiteral("--text"), QStringLiteral("Hi <first name>")};
+    const Run objRun = Send(aArgs);
+    QCOMPARE(objRun.ExitCode, 5);
+    QVERIFY2(objRun.Err.contains(QStringLiteral("This will send 3 messages (3 recipients \u00D7 1 part)")),
+             qPrintable(objRun.Err));
+    QVERIFY2(objRun.Err.contains(QStringLiteral("2 recipients have a number already in this send and are left out")),
+             qPrintable(objRun.Err));
+    QCOMPARE(Sends().size(), 0);
+}

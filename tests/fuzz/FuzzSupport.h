@@ -88,10 +88,7 @@ private:
     {
     public:
         explicit Lap(Stopwatch &objWatch) : m_objWatch(objWatch), m_tmStart(ProcessCpuClock::now()) {}
-        ~Lap()
-        {
-            m_objWatch.m_tmLongest = std::max(m_objWatch.m_tmLongest, ProcessCpuClock::now() - m_tmStart);
-        }
+        ~Lap() { m_objWatch.m_tmLongest = std::max(m_objWatch.m_tmLongest, ProcessCpuClock::now() - m_tmStart); }
         Lap(const Lap &) = delete;
         Lap &operator=(const Lap &) = delete;
 

@@ -1,6 +1,7 @@
 #include "core/Encodings.h"
 #include "core/Settings.h"
 #include "messaging/QSSendHistory.h"
+#include "messaging/QSSendPlan.h"
 #include "messaging/Retry.h"
 #include "messaging/SendingSMS.h"
 #include "phonebook/QSContact.h"
@@ -91,6 +92,7 @@ private slots:
     void init();
     void cleanup();
     void sendIsRecordedWithEveryResult();
+    void eachPersonsOwnTextIsRecorded();
     void unansweredSendsAreRecordedAsNotConfirmed();
     void sendsThatReachedNoGatewayAreRecordedAsNotSent();
     void noAccountDataGoesIntoTheHistory();
@@ -177,6 +179,23 @@ void TestSendHistory::sendIsRecordedWithEveryResult()
     QCOMPARE(QFileInfo(objFile.absolutePath()).permissions() & 0x7077,
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(objHistory.FileSchemaVersion(), QSSendHistory::SchemaVersion);
+}
+
+void TestSendHistory::eachPersonsOwnTextIsRecorded()
+{
+    const auto objRecipients = ThreeContacts();
+    QSMessage objMessage;
+    objMessage.SetText(QString(150, u'x') + QStringLiteral(" <first name>"));
+    // Each person's text is their own, none like another's.
+    const QSMessageRequests aSent = QSSendPlan::Of(objRecipients->List, objMessage).Requests;
+    QSSendHistory objHistory(m_objFolders->Path(QStringLiteral("own.sqlite")));
+    const qint64 lngID = objHistory.Add(aSent, QStringLiteral("To: Friends"), 0, QString(), -1);
+    QVERIFY(lngID > 0);
+    const QSMessageRequests aRead = objHistory.Messages(lngID);
+    QCOMPARE(aRead.size(), 3);
+    QCOMPARE(aRead[0].Message, QString(150, u'x') + QStringLiteral(" Ann"));
+    QCOMPARE(aRead[1].Message, QString(150, u'x') + QStringLiteral(" Bob"));
+    QCOMPARE(aRead[2].Message, QString(150, u'x') + QStringLiteral(" Cy"));
 }
 
 void TestSendHistory::unansweredSendsAreRecordedAsNotConfirmed()

@@ -111,6 +111,8 @@ private slots:
     void closingKeepsTheTextAndClosesThePhoneBook();
     void defaultSizeShowsTheWholeStatus_data();
     void defaultSizeShowsTheWholeStatus();
+    void fieldsGiveEachRecipientTheirOwnText();
+    void textTooLongForSomeRecipientIsRefusedNamingThem();
 
 private:
     void UseAccount(int lngBalance = 100);
@@ -1119,7 +1121,7 @@ void TestCompose::sendLaterAsksTheCostThenTheTime()
     QCOMPARE(aStored.first().Zone, QString::fromUtf8(objZone.id()));
     QCOMPARE(aStored.first().CreatedAt, objNow);
     QCOMPARE(aStored.first().Recipients.size(), 2);
-    QCOMPARE(aStored.first().Parts.size(), 3);
+    QCOMPARE(aStored.first().Messages.size(), 6);
     QCOMPARE(aStored.first().Description, QStringLiteral("To: Friends"));
     QCOMPARE(Status(), ScheduledSending::ScheduledText(objNow.addDays(1)));
     QVERIFY(Status().startsWith(QStringLiteral("Scheduled for ")));
@@ -1216,4 +1218,57 @@ void TestCompose::defaultSizeShowsTheWholeStatus()
 }
 
 QTEST_MAIN(TestCompose)
+
+void TestCompose::fieldsGiveEachRecipientTheirOwnText()
+{
+    UseAccount();
+    Open();
+    Type(QStringLiteral("Hi "));
+    m_frm->findChild<QAction *>(QStringLiteral("mnuFieldFirstName"))->trigger();
+    Type(QStringLiteral(", see you"));
+    QCOMPARE(Text()->toPlainText(), QStringLiteral("Hi <first name>, see you"));
+    // No one named yet: the text as it reads without a name.
+    QCOMPARE(Status(), QStringLiteral("11 characters in 1 text message"));
+    To()->setEditText(QStringLiteral("Friends"));
+    QCOMPARE(Status(), QStringLiteral("15\u201316 characters in 1 text message"));
+
+    m_objToolkit->Clear();
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    m_frm->findChild<QAction *>(QStringLiteral("mnuPreview"))->trigger();
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QCOMPARE(m_objToolkit->Boxes().first().Text, QStringLiteral("To John Smith (+447700900001):\r\nHi John, see you"
+                                                                "\r\n\r\n"
+                                                                "To Ann Archer (+447700900002):\r\nHi Ann, see you"));
+
+    m_objToolkit->Clear();
+    Send()->click();
+    QTRY_VERIFY(Status().startsWith(QStringLiteral("Message sent")));
+    const QString strSend = m_objGateway->Documents().last();
+    QVERIFY2(strSend.contains(QStringLiteral("<TEXT>Hi John, see you</TEXT>\r\n           <RCV>447700900001</RCV>")),
+             qPrintable(strSend));
+    QVERIFY2(strSend.contains(QStringLiteral("<TEXT>Hi Ann, see you</TEXT>\r\n           <RCV>447700900002</RCV>")),
+             qPrintable(strSend));
+    QCOMPARE(strSend.count(QStringLiteral("<RCV>")), 2);
+}
+
+void TestCompose::textTooLongForSomeRecipientIsRefusedNamingThem()
+{
+    UseAccount();
+    Open();
+    To()->setEditText(QStringLiteral("Friends"));
+    // 476 characters for John Smith, 472 for a name of six letters: here both are over.
+    Text()->setPlainText(Repeat(QStringLiteral("a"), 466) + QStringLiteral("<name>"));
+    QCOMPARE(Status(), QStringLiteral("too long for John Smith (+447700900001) and 1 more"));
+    const qsizetype lngDocuments = m_objGateway->Documents().size();
+    m_objToolkit->Clear();
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    Send()->click();
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    const QString strBox = m_objToolkit->Boxes().first().Text;
+    QVERIFY2(strBox.contains(QStringLiteral("John Smith (+447700900001)\r\nAnn Archer (+447700900002)")),
+             qPrintable(strBox));
+    QVERIFY(strBox.contains(QStringLiteral("Message was not sent.")));
+    QCOMPARE(m_objGateway->Documents().size(), lngDocuments);
+}
+
 #include "tst_compose.moc"
