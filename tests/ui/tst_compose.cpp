@@ -1159,7 +1159,7 @@ void TestCompose::sendLaterAsksTheCostThenTheTime()
     QCOMPARE(aStored.first().Zone, QString::fromUtf8(objZone.id()));
     QCOMPARE(aStored.first().CreatedAt, objNow);
     QCOMPARE(aStored.first().Recipients.size(), 2);
-    QCOMPARE(aStored.first().Parts.size(), 3);
+    QCOMPARE(aStored.first().Messages.size(), 6);
     QCOMPARE(aStored.first().Description, QStringLiteral("To: Friends"));
     QCOMPARE(Status(), ScheduledSending::ScheduledText(objNow.addDays(1)));
     QVERIFY(Status().startsWith(QStringLiteral("Scheduled for ")));
