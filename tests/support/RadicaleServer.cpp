@@ -9,6 +9,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 RadicaleServer::RadicaleServer() = default;
 
 RadicaleServer::~RadicaleServer()
@@ -51,6 +54,8 @@ bool RadicaleServer::Start()
                             .toUtf8());
     }
     m_prcServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Gone with the test, however it ends: a crashed test leaves no server behind.
+    m_prcServer.setChildProcessModifier([]() { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_prcServer.start(strRadicale, {QStringLiteral("--config"), m_dirRoot.filePath(QStringLiteral("config"))});
     if (!m_prcServer.waitForStarted() || !WaitReady()) {
         m_strWhy = QStringLiteral("radicale did not start");
