@@ -135,7 +135,7 @@ int main(int argc, char **argv)
             const QSImportReport objReport = objNew.ReadContacts(strText);
             const double dblContacts = Ms(objTimer);
             {
-                const ImportPreview dlgPreview(objNew, objReport);
+                const ImportPreview dlgPreview(objNew, objReport, objBook, QStringLiteral("Imported"));
             }
             const double dblPreview = Ms(objTimer);
             const QSGroupPtr objGroup = objBook.Groups().CreateGroup(QStringLiteral("Imported"));

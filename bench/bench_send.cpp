@@ -14,6 +14,7 @@
 
 #include "core/Settings.h"
 #include "messaging/QSMessage.h"
+#include "messaging/QSSendHistory.h"
 #include "messaging/SendingSMS.h"
 #include "phonebook/QSContact.h"
 #include "phonebook/QSContactList.h"
@@ -197,6 +198,17 @@ int main(int argc, char *argv[])
     try {
         Measure("normal", strCurl, strBodyFile, aRequests.size(), objRecipients, objMessage, objBackend, 1.2);
         Measure("instant", strCurl, strBodyFile, aRequests.size(), objRecipients, objMessage, objBackend, 3.0);
+        // Every send timed above is recorded, on the history's own thread: the
+        // wait for the last of them counts against no run, but they must all be there.
+        QElapsedTimer tmrFlush;
+        tmrFlush.start();
+        QSSendHistory::Flush();
+        const double dblFlushMs = double(tmrFlush.nsecsElapsed()) / 1e6;
+        const qsizetype lngRecorded = QSSendHistory::Shared().Sends(QString(), 0, 1000).size();
+        std::printf("history: %lld sends recorded of %d, the last flushed %.1f ms after the last send\n",
+                    static_cast<long long>(lngRecorded), 2 * (kRuns + 1), dblFlushMs);
+        if (lngRecorded != 2 * (kRuns + 1))
+            Fail("a send is missing from the history");
     } catch (const std::runtime_error &objError) {
         std::fprintf(stderr, "bench_send: %s\n", objError.what());
         lngExit = 1;

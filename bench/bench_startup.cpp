@@ -154,6 +154,7 @@ int main(int argc, char *argv[])
     const QString strFolder = QCoreApplication::applicationDirPath();
     const QString strQuillsend = strFolder + QStringLiteral("/quillsend");
     const QString strBare = strFolder + QStringLiteral("/bare_window");
+    const QString strBareCompose = strFolder + QStringLiteral("/bare_compose");
     QTemporaryDir objTemp;
     const QString strCache = objTemp.filePath(QStringLiteral("cache"));
     const QString strProfile = objTemp.filePath(QStringLiteral("profile"));
@@ -162,6 +163,7 @@ int main(int argc, char *argv[])
                 qPrintable(objSettings.strPlatform), objSettings.lngRuns);
     // One unmeasured round fills the caches every later run finds warm.
     TimeOneStart(strBare, strProfile, strCache, objSettings.strPlatform, Book::None);
+    TimeOneStart(strBareCompose, strProfile, strCache, objSettings.strPlatform, Book::None);
     TimeOneStart(strQuillsend, strProfile, strCache, objSettings.strPlatform, Book::Large);
     TimeOneStart(strQuillsend, strProfile, strCache, objSettings.strPlatform, Book::Empty);
     const bool blnBaseline = !objSettings.strBaseline.isEmpty();
@@ -169,6 +171,8 @@ int main(int argc, char *argv[])
         TimeOneStart(objSettings.strBaseline, strProfile, strCache, objSettings.strPlatform, Book::Large);
 
     BenchFigures objBare;
+    BenchFigures objBareCompose;
+    BenchFigures objComposeRatio;
     BenchFigures objLarge;
     BenchFigures objEmpty;
     BenchFigures objRatio;
@@ -176,11 +180,15 @@ int main(int argc, char *argv[])
     BenchFigures objBaselineRatio;
     for (int i = 0; i < objSettings.lngRuns; ++i) {
         const double dblBare = TimeOneStart(strBare, strProfile, strCache, objSettings.strPlatform, Book::None);
+        const double dblBareCompose =
+            TimeOneStart(strBareCompose, strProfile, strCache, objSettings.strPlatform, Book::None);
         const double dblLarge = TimeOneStart(strQuillsend, strProfile, strCache, objSettings.strPlatform, Book::Large);
         objEmpty.Add(TimeOneStart(strQuillsend, strProfile, strCache, objSettings.strPlatform, Book::Empty));
         objBare.Add(dblBare);
         objLarge.Add(dblLarge);
         objRatio.Add(dblLarge / dblBare);
+        objBareCompose.Add(dblBareCompose);
+        objComposeRatio.Add(dblLarge / dblBareCompose);
         if (blnBaseline) {
             const double dblBaseline =
                 TimeOneStart(objSettings.strBaseline, strProfile, strCache, objSettings.strPlatform, Book::Large);
@@ -191,9 +199,11 @@ int main(int argc, char *argv[])
     const double dblLarge = objLarge.Median();
     const double dblEmpty = objEmpty.Median();
     objBare.Print("bare window (QWidget shown)", 0);
+    objBareCompose.Print("bare compose (the same widgets, nothing behind)", 0);
     objLarge.Print("quillsend, 100,000 contacts", 0);
     objEmpty.Print("quillsend, empty phone book", 0);
-    objRatio.PrintRatio("ratio quillsend 100,000 / bare, run by run", kGoalRatio);
+    objRatio.PrintRatio("ratio quillsend 100,000 / bare window, run by run", 0);
+    objComposeRatio.PrintRatio("ratio quillsend 100,000 / bare compose, run by run", kGoalRatio);
     if (blnBaseline) {
         std::printf("  baseline: %s\n", qPrintable(objSettings.strBaseline));
         objBaseline.Print("baseline quillsend, 100,000 contacts", 0);

@@ -1,14 +1,17 @@
 // Grabs every window and dialog into PNG files, filled with long names, long
 // numbers and long group names, on a throw-away profile. For looking at the
 // windows at each scale: run it under xvfb-run with QT_QPA_PLATFORM=xcb and
-// QT_SCALE_FACTOR=1 or 2, then open the files.
+// QT_SCALE_FACTOR=1 or 2, then open the files. With a window manager running
+// the pictures are taken from the screen, title bar and frame included.
 //   show_windows OUTPUT_FOLDER [SUFFIX]
 
 #include "BenchSupport.h"
 
 #include "core/Toolkit.h"
 #include "messaging/QSMessageRequest.h"
+#include "messaging/QSSendHistory.h"
 #include "numbers/QSCountryList.h"
+#include "phonebook/QSImportReport.h"
 #include "phonebook/QSPhoneBook.h"
 #include "ui/About.h"
 #include "ui/AccountDetails.h"
@@ -17,7 +20,9 @@
 #include "ui/Compose.h"
 #include "ui/ContactProperties.h"
 #include "ui/DeleteMany.h"
+#include "ui/History.h"
 #include "ui/Import.h"
+#include "ui/ImportPreview.h"
 #include "ui/PhoneBook.h"
 #include "ui/SendResults.h"
 #include "ui/WidgetToolkit.h"
@@ -29,8 +34,10 @@
 #include <QFileInfo>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeView>
 
 #include <cstdio>
@@ -43,6 +50,8 @@ QString g_strSuffix;
 // The longest of what the program accepts: names of 50 characters, numbers
 // of 15 digits and group names of any length.
 const char kBook[] =
+    "\"\xC3\x9Cmit \xC3\x9C\xC3\xA7"
+    "er \xC3\x96zdemir\",90,\"5321234567\",\"Neighbours\"\r\n"
     "\"Maximilian Alexander Fitzgerald-Worthington Junior\",44,\"07971001234\","
     "\"Extended family and friends from the rowing club;Colleagues at the regional office\"\r\n"
     "\"Wolfgang Amadeus Hieronymus von Brandenburg-Ost\",49,\"1512345678901\","
@@ -59,7 +68,22 @@ void Save(QWidget &frm, const char *strName)
     Settle();
     const QString strFile =
         g_strFolder + QLatin1Char('/') + QLatin1String(strName) + g_strSuffix + QStringLiteral(".png");
-    if (!frm.grab().save(strFile))
+    // The window manager's frame shows whether the title fits its bar.
+    QImage objPicture;
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && frm.isWindow()) {
+        // Until the window manager has framed and painted it, for up to 3 s.
+        for (int lngWait = 0; lngWait < 10 || (lngWait < 100 && frm.frameGeometry() == frm.geometry()); ++lngWait) {
+            QThread::msleep(30);
+            Settle();
+        }
+        const QRect rctFrame = frm.frameGeometry();
+        objPicture =
+            frm.screen()->grabWindow(0, rctFrame.x(), rctFrame.y(), rctFrame.width(), rctFrame.height()).toImage();
+    }
+    // A window the screen shows nothing of yet is taken from the window itself.
+    if (objPicture.isNull() || objPicture.pixel(objPicture.rect().center()) == qRgb(0, 0, 0))
+        objPicture = frm.grab().toImage();
+    if (!objPicture.save(strFile))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(strFile));
     else
         std::printf("%s\n", qPrintable(strFile));
@@ -149,10 +173,25 @@ void ShowSmallDialogs()
     dlgResults.hide();
 
     ChooseGroup dlgChoose;
-    dlgChoose.ActionTitle(QStringLiteral("Add To Group"));
+    dlgChoose.ActionTitle(QStringLiteral("Select Group to Add Contacts to"));
     dlgChoose.Populate(objBook.Groups());
     Save(dlgChoose, "choose-group");
     dlgChoose.hide();
+
+    ChooseGroup dlgRemove;
+    dlgRemove.ActionTitle(QStringLiteral("Remove From Group"));
+    dlgRemove.Populate(objBook.Groups());
+    Save(dlgRemove, "choose-group-remove");
+    dlgRemove.hide();
+
+    QSImportReport objReport;
+    objReport.lngContacts = objBook.AllContacts().Count();
+    objReport.lngOtherNumbers = 1;
+    objReport.colSkipped.push_back({7, QStringLiteral("\"Quentin\",,,"), QStringLiteral("no mobile number")});
+    const QSPhoneBook objInto;
+    ImportPreview dlgPreview(objBook, objReport, objInto, QStringLiteral("Imported"));
+    Save(dlgPreview, "import-preview");
+    dlgPreview.hide();
 
     Import dlgImport;
     Save(dlgImport, "import");
@@ -171,6 +210,29 @@ void ShowSmallDialogs()
     dlgPost.SetDescription(QStringLiteral("Sending your message to 5 contacts"));
     Save(dlgPost, "post");
     dlgPost.hide();
+}
+
+void ShowHistory()
+{
+    QSSendHistory &objHistory = QSSendHistory::Shared();
+    const QString strText = QStringLiteral("Rowing practice moves to Saturday at 7 in the morning; bring the new "
+                                           "timetable and tell the others, please.");
+    QSMessageRequest objSent{QStringLiteral("+447971001234"),
+                             QStringLiteral("Maximilian Alexander Fitzgerald-Worthington Junior"), strText,
+                             QSMessageResponse{1, true, QString()}};
+    QSMessageRequest objFailed{QStringLiteral("+491512345678901"),
+                               QStringLiteral("Wolfgang Amadeus Hieronymus von Brandenburg-Ost"), strText,
+                               QSMessageResponse{2, false, QStringLiteral("Unknown number")}};
+    QSMessageRequest objUnknown{QStringLiteral("+17844305551234"), QStringLiteral("Bartholomew Christopherson"),
+                                strText, std::nullopt};
+    objHistory.Add({objSent}, QStringLiteral("To: Maximilian Alexander Fitzgerald-Worthington Junior"), 0, QString(),
+                   32767);
+    objHistory.Add({objSent, objFailed, objUnknown},
+                   QStringLiteral("To: Extended family and friends from the rowing club"), 6,
+                   QStringLiteral("1 message failed out of 3"), 32766);
+    History frm;
+    Save(frm, "history");
+    frm.hide();
 }
 
 } // namespace
@@ -200,6 +262,7 @@ int main(int argc, char *argv[])
     ShowContactDialog();
     ShowCompose();
     ShowSmallDialogs();
+    ShowHistory();
 
     PhoneBook::DestroyInstance();
     Toolkit::SetBackend(nullptr);

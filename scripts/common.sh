@@ -8,7 +8,7 @@ QS_PACKAGES=(
   libqt6svg6
   libqt6sql6-sqlite
   xvfb xauth
-  xdotool openbox imagemagick fonts-dejavu-core
+  xdotool openbox imagemagick fonts-dejavu-core fontconfig
   libsodium-dev qtkeychain-qt6-dev
   dbus-daemon gnome-keyring libsecret-1-0
   librsvg2-bin
@@ -19,6 +19,7 @@ QS_PACKAGES=(
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   weston qt6-wayland
   radicale apache2-utils
+  clang-format clang-tidy
 )
 
 qs_install_packages() {
@@ -36,6 +37,9 @@ qs_install_packages() {
   fi
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # Fonts just installed are indexed now, not by the program's first start,
+  # which would otherwise read every font file before its first window.
+  "${sudo[@]}" fc-cache -s || true
 }
 
 # When started through sudo, install as root but build and run as the user who

@@ -1,12 +1,14 @@
 #include "app/ApplicationModule.h"
+#include "app/EndSignals.h"
+#include "app/QSBackgroundBookOpen.h"
 #include "app/QSFirstShowMarker.h"
-#include "app/QSPhoneBookReader.h"
 
 #include "core/QSError.h"
 #include "core/QSInstanceChannel.h"
 #include "core/QSInstanceLock.h"
 #include "core/Toolkit.h"
 #include "core/VersionHistory.h"
+#include "messaging/QSSendHistory.h"
 #include "numbers/QSCountryList.h"
 #include "ui/CGIPost.h"
 #include "ui/Compose.h"
@@ -15,9 +17,11 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <cstdio>
 #include <memory>
 
 namespace ApplicationModule {
@@ -47,6 +51,50 @@ private:
 std::unique_ptr<ResultsWindowOnDemand> g_objSendResults;
 // The main window deletes itself when it closes; what is left at the end goes here.
 QPointer<Compose> g_frmCompose;
+
+// What answers for the toolkit once the program is being ended by a signal:
+// nobody is there to answer a box or a file dialog, so each is written to the
+// error output and given the answer that changes nothing.
+class EndingToolkit final : public Toolkit::Backend
+{
+public:
+    explicit EndingToolkit(Toolkit::Backend &objNext) : m_objNext(objNext) {}
+    Toolkit::Answer ShowMessage(const Toolkit::MessageBox &objBox) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(objBox.Caption.isEmpty() ? Toolkit::AppTitle() : objBox.Caption),
+                     qPrintable(QString(objBox.Text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+        return objBox.MsgButtons == Toolkit::Buttons::YesNo ? Toolkit::Answer::No : Toolkit::Answer::OK;
+    }
+    bool ShowFileDialog(Toolkit::FileDialog &) override { return false; }
+    void SetBusy(bool blnBusy) override { m_objNext.SetBusy(blnBusy); }
+    void DoEvents() override {}
+    bool OpenDocument(const QString &) override { return false; }
+    double LogicalDpi() const override { return m_objNext.LogicalDpi(); }
+
+private:
+    Toolkit::Backend &m_objNext;
+};
+std::unique_ptr<EndingToolkit> g_objEndingToolkit;
+Toolkit::Backend *g_objToolkitBeforeEnd = nullptr;
+int g_intEndSignal = 0;
+
+// A signal asks the program to end: every event loop ends, a modal dialog's
+// too, and Shutdown then saves as closing the main window does.
+void EndBySignal(int intSignal)
+{
+    if (g_intEndSignal != 0)
+        return;
+    g_intEndSignal = intSignal;
+    g_objEndingToolkit = std::make_unique<EndingToolkit>(Toolkit::CurrentBackend());
+    g_objToolkitBeforeEnd = Toolkit::SetBackend(g_objEndingToolkit.get());
+    QCoreApplication::exit(128 + intSignal);
+    // A dialog of the desktop's own may run a loop Qt does not end; hidden,
+    // it returns.
+    for (QWidget *frm : QApplication::topLevelWidgets()) {
+        if (auto *dlg = qobject_cast<QDialog *>(frm); dlg && dlg->isVisible())
+            dlg->reject();
+    }
+}
 
 void ShowAlreadyRunning()
 {
@@ -105,12 +153,15 @@ bool Main()
     // Without the channel a second copy still shows its message.
     g_objInstanceChannel->Listen(*g_objInstanceLock, QSInstanceChannel::DefaultPath());
 
+    // From here on a signal saves what the user has not saved yet.
+    EndSignals::Watch(&EndBySignal);
+
     gCountries.LoadCountries();
 
     // The phone book is read while the windows are made, none of which shows
     // anything or touches a contact before the reading is over; what the user
     // sees, and in which order, is as if it were read here.
-    QSPhoneBookReader objReader(QSPhoneBook::DefaultFileName());
+    QSBackgroundBookOpen objBookOpen(QSPhoneBook::DefaultFileName());
     VersionHistory::UpdateVersionHistory();
     g_frmCGIPost = std::make_unique<CGIPost>();
     QSHttpPoster::Install(g_frmCGIPost.get());
@@ -119,7 +170,7 @@ bool Main()
     g_frmCompose = new Compose;
     g_frmCompose->setAttribute(Qt::WA_DeleteOnClose);
 
-    QSPhoneBookReader::Result objRead = objReader.Take();
+    QSBackgroundBookOpen::Result objRead = objBookOpen.Take();
     if (!objRead.objPhoneBook)
         objRead.objPhoneBook = std::make_unique<QSPhoneBook>();
     PhoneBook::CreateInstance(std::move(objRead.objPhoneBook));
@@ -138,8 +189,25 @@ bool Main()
     return true;
 }
 
+bool EndRequested()
+{
+    return g_intEndSignal != 0;
+}
+
+int EndExitCode()
+{
+    return g_intEndSignal != 0 ? 128 + g_intEndSignal : 0;
+}
+
 void Shutdown()
 {
+    EndSignals::Stop();
+    // Ended by a signal, the main window is still open: closing it saves its
+    // text and position and closes the phone book window, which saves too.
+    if (g_intEndSignal != 0 && g_frmCompose)
+        g_frmCompose->close();
+    // The last send is in the history (and any notice about it shown) before the windows go.
+    QSSendHistory::Flush();
     delete g_frmCompose;
     QSHttpPoster::Install(nullptr);
     QSResultsPresenter::Install(nullptr);
@@ -150,6 +218,11 @@ void Shutdown()
     // The socket goes before the lock, so no later copy finds it live.
     g_objInstanceChannel.reset();
     g_objInstanceLock.reset();
+    if (g_objEndingToolkit) {
+        Toolkit::SetBackend(g_objToolkitBeforeEnd);
+        g_objEndingToolkit.reset();
+    }
+    g_intEndSignal = 0;
 }
 
 } // namespace ApplicationModule

@@ -13,7 +13,14 @@ bool Main();
 // what a second copy asks of the running one.
 void RaiseMainWindow(const QByteArray &bytActivationToken = QByteArray());
 
-// Releases what Main holds; called once the event loop has ended.
+// Whether a signal (SIGTERM, SIGINT, SIGHUP) has asked the program to end;
+// the event loop must then not be started, or ends.
+bool EndRequested();
+// 128 and the signal's number once one asked the program to end, else 0.
+int EndExitCode();
+
+// Releases what Main holds, after saving what the user would lose when a
+// signal ended the run; called once the event loop has ended.
 void Shutdown();
 
 } // namespace ApplicationModule

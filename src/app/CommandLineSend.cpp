@@ -6,6 +6,7 @@
 #include "messaging/QSAccount.h"
 #include "messaging/QSMessage.h"
 #include "messaging/QSQuietHttpPoster.h"
+#include "messaging/QSSendHistory.h"
 #include "messaging/QSSendOrder.h"
 #include "messaging/Recipients.h"
 #include "messaging/SendingSMS.h"
@@ -75,10 +76,10 @@ Request ParseArguments(const QStringList &aArgs)
             if (objRequest.Text)
                 throw BadArguments{QStringLiteral("--text may be given once only.")};
             objRequest.Text = *strText;
-        } else if (OptionValue(aArgs, i, QStringLiteral("--server"))) {
-            // ServerAddress reads it for this run.
-        } else if (strArg.compare(QStringLiteral("usetestcountry"), Qt::CaseInsensitive) == 0) {
-            // The country table reads it.
+        } else if (OptionValue(aArgs, i, QStringLiteral("--server")) ||
+                   strArg.compare(QStringLiteral("usetestcountry"), Qt::CaseInsensitive) == 0) {
+            // Read elsewhere: ServerAddress takes the server for this run, the
+            // country table the test country.
         } else {
             throw BadArguments{QStringLiteral("Unknown argument: ") + strArg};
         }
@@ -155,6 +156,8 @@ public:
 
     // Whether the last post reached the gateway and was answered; otherwise why not.
     bool Answered() const { return m_blnAnswered; }
+    // The body reached the gateway, whether or not an answer came back.
+    bool Delivered() const { return m_blnDelivered; }
     const QString &WhyNot() const { return m_strWhyNot; }
     const QString &Response() const { return m_strResponse; }
 
@@ -162,10 +165,12 @@ private:
     template <typename Fn> QSHttpPostResult Recorded(Fn fnPost)
     {
         m_blnAnswered = false;
+        m_blnDelivered = false;
         m_strResponse.clear();
         try {
             QSHttpPostResult objResult = fnPost();
             m_blnAnswered = objResult.Succeeded();
+            m_blnDelivered = objResult.BodyDelivered;
             m_strWhyNot = objResult.WhyFailed;
             m_strResponse = objResult.Response;
             return objResult;
@@ -178,6 +183,7 @@ private:
 
     QSQuietHttpPoster m_objQuiet;
     bool m_blnAnswered = false;
+    bool m_blnDelivered = false;
     QString m_strWhyNot;
     QString m_strResponse;
 };
@@ -292,7 +298,12 @@ int Send(const Request &objRequest)
         QString strReason;
         for (qsizetype j = 0; j < lngParts; ++j, ++lngAt) {
             const QSMessageRequest &objSent = aRequests[lngAt];
-            if (!objPoster.Answered()) {
+            if (!objPoster.Answered() && objPoster.Delivered()) {
+                // No complete answer to a body the gateway holds: it may have been sent.
+                ++lngNotConfirmed;
+                if (enmOutcome == Outcome::Sent)
+                    enmOutcome = Outcome::NotConfirmed;
+            } else if (!objPoster.Answered()) {
                 ++lngNotSent;
                 enmOutcome = Outcome::NotSent;
                 strReason = objPoster.WhyNot();
@@ -366,6 +377,8 @@ int Run()
     } catch (const QSError &objError) {
         PrintError(objError.Description());
     }
+    // The send is in the history before the program ends, also after a failure.
+    QSSendHistory::Flush();
     // No event loop runs after the send: objects the network and keyring code
     // gave up for later deletion (replies, finished jobs) go now, not with the process.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

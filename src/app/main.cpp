@@ -1,6 +1,7 @@
 #include "app/ApplicationModule.h"
 #include "app/CommandLineSend.h"
 #include "app/CommandLineSync.h"
+#include "app/MallocSettings.h"
 #include "core/Toolkit.h"
 #include "core/Version.h"
 #include "ui/WidgetToolkit.h"
@@ -10,9 +11,6 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstring>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -45,12 +43,7 @@ bool AsksForSend(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-#ifdef __GLIBC__
-    // Start-up reads the phone book on a second thread. glibc would give that
-    // thread a heap of its own, grown a little at a time, which makes reading
-    // a large phone book an eighth slower; the program's few threads share one.
-    mallopt(M_ARENA_MAX, 1);
-#endif
+    MallocSettings::Apply();
     // Answered before any window system is touched, so they work anywhere.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
@@ -86,8 +79,9 @@ int main(int argc, char *argv[])
     Toolkit::SetBackend(&objToolkit);
 
     int lngResult = 0;
+    // A signal during start-up has ended the loops that ran then; the main one must not start.
     if (ApplicationModule::Main())
-        lngResult = QApplication::exec();
+        lngResult = ApplicationModule::EndRequested() ? ApplicationModule::EndExitCode() : QApplication::exec();
     ApplicationModule::Shutdown();
     Toolkit::SetBackend(nullptr);
     return lngResult;

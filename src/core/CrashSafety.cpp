@@ -35,18 +35,18 @@ int SyncFolderOf(const QString &strFileName)
     const QString strCanonical = objFile.canonicalFilePath();
     const QString strFolder =
         QFileInfo(strCanonical.isEmpty() ? objFile.absoluteFilePath() : strCanonical).absolutePath();
-    int intError = 0;
-    const int intFolder = ::open(QFile::encodeName(strFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (intFolder < 0) {
-        intError = errno;
+    int lngError = 0;
+    const int lngFolder = ::open(QFile::encodeName(strFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lngFolder < 0) {
+        lngError = errno;
     } else {
-        if (::fsync(intFolder) != 0)
-            intError = errno;
-        ::close(intFolder);
+        if (::fsync(lngFolder) != 0)
+            lngError = errno;
+        ::close(lngFolder);
     }
     if (Watcher())
-        Watcher()(strFolder, intError);
-    return intError;
+        Watcher()(strFolder, lngError);
+    return lngError;
 }
 
 bool RemoveDeadLock(const QString &strLockFile)
@@ -77,7 +77,7 @@ bool RemoveDeadLock(const QString &strLockFile)
     return objLock.removeStaleLockFile();
 }
 
-void SetWatcher(std::function<void(const QString &strFolder, int intError)> fnWatcher)
+void SetWatcher(std::function<void(const QString &strFolder, int lngError)> fnWatcher)
 {
     Watcher() = std::move(fnWatcher);
 }

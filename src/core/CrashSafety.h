@@ -23,6 +23,6 @@ bool RemoveDeadLock(const QString &strLockFile);
 
 // Called after every folder sync with the folder and the result; tests watch
 // the syncs through it. An empty function (the default) watches nothing.
-void SetWatcher(std::function<void(const QString &strFolder, int intError)> fnWatcher);
+void SetWatcher(std::function<void(const QString &strFolder, int lngError)> fnWatcher);
 
 } // namespace CrashSafety

@@ -46,6 +46,16 @@ QString DecodeImportedText(QByteArrayView bytText);
 
 // The fields of one comma-separated line of the phone book file or of
 // imported text (quoted fields, doubled quotes).
+//
+// These are the phone book file's rules, narrower than spreadsheet CSV, and
+// kept so on purpose, as every file the program has written reads by them: a
+// line is one record (no line break inside a field), only a comma separates,
+// a quote inside an unquoted field ends that field, text after a closing
+// quote up to the next comma is dropped, and a quote left open runs to the
+// end of the line. SplitCsvFields walks by the same code, so the two agree.
+// Files from other programs with a header line (line breaks inside quotes,
+// tabs, text after a closing quote kept) are HeaderImport's reader: a merge
+// of the two would change what one of them reads.
 QStringList SplitCsvLine(const QString &strLine);
 
 // Where SplitCsvLine finds a field in a line: the text between the quotes of

@@ -11,10 +11,10 @@ QString LocalHelpFile()
 {
     const QString strPage = QStringLiteral("help/index.html");
     const QDir objAppDir(Toolkit::AppPath());
-    const QString strBeside = objAppDir.filePath(strPage);
+    QString strBeside = objAppDir.filePath(strPage);
     if (QFileInfo(strBeside).isFile())
         return strBeside;
-    const QString strInstalled = QDir::cleanPath(objAppDir.filePath(QStringLiteral(QS_DATA_FROM_BIN "/") + strPage));
+    QString strInstalled = QDir::cleanPath(objAppDir.filePath(QStringLiteral(QS_DATA_FROM_BIN "/") + strPage));
     if (QFileInfo(strInstalled).isFile())
         return strInstalled;
     return QString();

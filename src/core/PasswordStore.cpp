@@ -195,7 +195,18 @@ std::optional<QByteArray> Open(const QByteArray &abBox, const QByteArray &abKey)
 
 QString Read(const QString &strSection, const QString &strKey)
 {
-    return Unprotect(Settings::GetSetting(strSection, strKey));
+    const QString strStored = Settings::GetSetting(strSection, strKey);
+    if (!strStored.isEmpty() && !IsProtected(strStored)) {
+        // Clear text from an earlier version is protected as soon as it is
+        // found, not left in the file until the user next changes it. Where
+        // that cannot be done now, it is still read, and tried again next time.
+        try {
+            Write(strSection, strKey, strStored);
+        } catch (const QSError &) {
+        }
+        return strStored;
+    }
+    return Unprotect(strStored);
 }
 
 void Write(const QString &strSection, const QString &strKey, const QString &strClear)

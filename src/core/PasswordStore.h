@@ -9,11 +9,12 @@
 //
 // The protected form is "qsbox1:" followed by the base64 of nonce and sealed
 // box. Any other stored text is clear text from an earlier version: it is
-// still read, and the next write stores it protected.
+// still read, and stored protected the first time it is.
 namespace PasswordStore {
 
 // The clear text of the setting; "" when it is absent or cannot be
-// decrypted (the key was lost), never anything else.
+// decrypted (the key was lost), never anything else. Clear text from an
+// earlier version is stored protected on the way.
 QString Read(const QString &strSection, const QString &strKey);
 // Stores strClear protected ("" is stored as it is: it hides nothing).
 // Raises QSError when no key can be kept or the store cannot be written.

@@ -21,8 +21,8 @@ qint32 OpenErrorNumber(const QString &strFile)
 } // namespace
 
 QSError::QSError(qint32 lngNumber, QString strSource, QString strDescription)
-    : m_lngNumber(lngNumber), m_strSource(std::move(strSource)),
-      m_strDescription(std::move(strDescription)), m_utf8(m_strDescription.toUtf8())
+    : m_lngNumber(lngNumber), m_strSource(std::move(strSource)), m_strDescription(std::move(strDescription)),
+      m_utf8(m_strDescription.toUtf8())
 {
 }
 
@@ -30,19 +30,12 @@ QSError QSError::FromFile(const QFileDevice &objFile, const QString &strSource)
 {
     qint32 lngNumber = PathFileAccessError;
     switch (objFile.error()) {
-    case QFileDevice::OpenError:
-        lngNumber = OpenErrorNumber(objFile.fileName());
-        break;
+    case QFileDevice::OpenError: lngNumber = OpenErrorNumber(objFile.fileName()); break;
     case QFileDevice::ReadError:
     case QFileDevice::WriteError:
-    case QFileDevice::ResizeError:
-        lngNumber = DeviceIoError;
-        break;
-    case QFileDevice::PermissionsError:
-        lngNumber = PermissionDenied;
-        break;
-    default:
-        break;
+    case QFileDevice::ResizeError: lngNumber = DeviceIoError; break;
+    case QFileDevice::PermissionsError: lngNumber = PermissionDenied; break;
+    default: break;
     }
     QString strDescription = objFile.errorString();
     if (strDescription.isEmpty())

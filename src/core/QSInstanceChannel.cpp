@@ -197,20 +197,15 @@ bool QSInstanceChannel::RequestRaise(const QString &strPath, int lngTimeoutMs, c
 
 QString QSInstanceChannel::PathIn(const QString &strFolder)
 {
-    if (strFolder.isEmpty())
-        return QString();
-    struct stat objStat
-    {
-    };
-    if (::lstat(QFile::encodeName(strFolder).constData(), &objStat) != 0 || !S_ISDIR(objStat.st_mode) ||
-        objStat.st_uid != ::geteuid() || (objStat.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    if (!QSInstanceLock::IsPrivateFolder(strFolder))
         return QString();
     return strFolder + QStringLiteral("/quillsend.socket");
 }
 
 QString QSInstanceChannel::DefaultPath()
 {
-    return PathIn(QFileInfo(QSInstanceLock::DefaultPath()).absolutePath());
+    const QString strLock = QSInstanceLock::DefaultPath();
+    return strLock.isEmpty() ? QString() : PathIn(QFileInfo(strLock).absolutePath());
 }
 
 bool QSInstanceChannel::PeerIsSameUser(qintptr lngDescriptor)

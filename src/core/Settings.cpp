@@ -12,12 +12,17 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Settings {
 namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+// Far beyond what the program writes (a few kilobytes); a larger file is not read.
+constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
 // QSettings splits keys at "/" and "\"; column headers and sections are free
 // text, so those two characters are escaped along with the escape itself.
@@ -69,9 +74,18 @@ void EnsurePrivateFile(const QString &strPath)
 // get their defaults and the file stays as it is for the user to repair.
 QString Damage(const QString &strPath)
 {
+    // Checked before anything opens it: opening a FIFO waits for a writer
+    // that may never come, and a device or a huge file is no settings file.
+    struct stat objStat
+    {
+    };
+    if (::stat(QFile::encodeName(strPath).constData(), &objStat) != 0)
+        return errno == ENOENT ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISREG(objStat.st_mode))
+        return QStringLiteral("it is not a regular file");
+    if (objStat.st_size > kMaxFileBytes)
+        return QStringLiteral("it is larger than %1 MB").arg(kMaxFileBytes / (1024 * 1024));
     QFile objFile(strPath);
-    if (!objFile.exists())
-        return QString();
     if (!objFile.open(QIODevice::ReadOnly))
         return objFile.errorString();
     const QByteArray bytText = objFile.readAll();
@@ -97,6 +111,14 @@ QSError DamagedStore(const QString &strPath, const QString &strWhy, const QStrin
     return QSError(
         QSError::PathFileAccessError, strSource,
         QStringLiteral("The settings file %1 cannot be read (%2); it was left unchanged.").arg(strPath, strWhy));
+}
+
+// Raises when the file is one QSettings must not open.
+void CheckBeforeOpening(const QString &strPath, const QString &strSource)
+{
+    const QString strWhy = Damage(strPath);
+    if (!strWhy.isEmpty())
+        throw DamagedStore(strPath, strWhy, strSource);
 }
 
 // The store for a change. Raises, before anything is written, when the file
@@ -189,6 +211,9 @@ QString FilePath()
 
 QString GetSetting(const QString &strSection, const QString &strKey, const QString &strDefault)
 {
+    // QSettings opens the file as it is made: the file is checked first.
+    if (!Damage(FilePath()).isEmpty())
+        return strDefault;
     const QSettings objStore(FilePath(), QSettings::IniFormat);
     if (!Readable(objStore))
         return strDefault;
@@ -200,6 +225,7 @@ void SaveSetting(const QString &strSection, const QString &strKey, const QString
 {
     const QString strPath = FilePath();
     EnsurePrivateFile(strPath);
+    CheckBeforeOpening(strPath, QStringLiteral("SaveSetting"));
     QSettings objStore(strPath, QSettings::IniFormat);
     OpenForChange(objStore, QStringLiteral("SaveSetting"));
     objStore.setValue(Key(strSection, strKey), strValue);
@@ -209,6 +235,8 @@ void SaveSetting(const QString &strSection, const QString &strKey, const QString
 QList<QPair<QString, QString>> GetAllSettings(const QString &strSection)
 {
     QList<QPair<QString, QString>> pairs;
+    if (!Damage(FilePath()).isEmpty())
+        return pairs;
     QSettings objStore(FilePath(), QSettings::IniFormat);
     if (!Readable(objStore))
         return pairs;
@@ -223,6 +251,7 @@ QList<QPair<QString, QString>> GetAllSettings(const QString &strSection)
 void DeleteSetting(const QString &strSection)
 {
     const QString strPath = FilePath();
+    CheckBeforeOpening(strPath, QStringLiteral("DeleteSetting"));
     QSettings objStore(strPath, QSettings::IniFormat);
     OpenForChange(objStore, QStringLiteral("DeleteSetting"));
     objStore.beginGroup(Escape(strSection));

@@ -71,7 +71,29 @@ void DoEvents()
 }
 bool OpenDocument(const QString &strTarget)
 {
-    return CurrentBackend().OpenDocument(strTarget);
+    if (CurrentBackend().OpenDocument(strTarget))
+        return true;
+    ReportNotOpened(strTarget);
+    return false;
+}
+
+void ReportNotOpened(const QString &strTarget)
+{
+    const QString strCrLf = QStringLiteral("\r\n");
+    QString strText;
+    if (strTarget.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)) {
+        // The address alone, which the user can paste into any mail program.
+        const QString strAddress = strTarget.mid(7).section(QLatin1Char('?'), 0, 0);
+        strText = QStringLiteral("No mail program could be started to write this message.") + strCrLf + strCrLf +
+                  QStringLiteral("Please write to this address from your mail program:") + strCrLf + strAddress;
+    } else if (strTarget.contains(QLatin1String("://"))) {
+        strText = QStringLiteral("No web browser could be started to show this page.") + strCrLf + strCrLf +
+                  QStringLiteral("Please open this address in your browser:") + strCrLf + strTarget;
+    } else {
+        strText = QStringLiteral("No program could be started to open this file.") + strCrLf + strCrLf +
+                  QStringLiteral("Please open it by hand:") + strCrLf + strTarget;
+    }
+    MsgBox(strText, Buttons::OK, Icon::Exclamation);
 }
 
 QString AppTitle()

@@ -54,6 +54,7 @@ public:
     virtual bool ShowFileDialog(FileDialog &objDialog) = 0;
     virtual void SetBusy(bool blnBusy) = 0;
     virtual void DoEvents() = 0;
+    // false when no handler could be started for the target.
     virtual bool OpenDocument(const QString &strTarget) = 0;
     virtual double LogicalDpi() const = 0;
 };
@@ -72,7 +73,12 @@ Answer Ask(const QString &strText, const QString &strYesText, const QString &str
 bool ShowFileDialog(FileDialog &objDialog);
 void SetBusy(bool blnBusy);
 void DoEvents();
+// Opens a web page, mail link or document with the desktop's handler. When
+// none can be started (no browser or launcher is set up), a box tells the
+// user so, with the address to open by hand, and false is returned.
 bool OpenDocument(const QString &strTarget);
+// That box, also for a backend that learns of the failure later.
+void ReportNotOpened(const QString &strTarget);
 
 // Turns the busy pointer on for as long as it lives.
 class BusyPointer

@@ -20,7 +20,7 @@ namespace {
 constexpr QChar kSeparator = QLatin1Char('/');
 // Far beyond any text a user imports; reading more, and decoding it, could
 // take all the memory there is.
-constexpr qint64 kMaxTextBytes = 256 * 1024 * 1024;
+constexpr qint64 kMaxTextBytes = qint64{256} * 1024 * 1024;
 
 QString WithoutTrailingSeparator(QString strPath)
 {
@@ -138,7 +138,7 @@ QByteArray ReadTextFileBytes(const QString &strFile)
     QFile objFile(strFile);
     if (!objFile.open(QIODevice::ReadOnly))
         throw QSError::FromFile(objFile, strSource);
-    const QByteArray bytText = objFile.readAll();
+    QByteArray bytText = objFile.readAll();
     if (objFile.error() != QFileDevice::NoError) {
         const QSError objError = QSError::FromFile(objFile, strSource);
         objFile.close();
@@ -155,7 +155,7 @@ QString FileTitle(const QString &strPath)
 
 void OpenDocument(const QString &strTarget)
 {
-    // Failures are not reported: the user sees that nothing opened.
+    // A failure shows the address, so the user can open it by hand.
     Toolkit::OpenDocument(strTarget);
 }
 

@@ -22,7 +22,7 @@ using PieceTable = std::array<Piece, 256>;
 // The longest piece is a Latin-1 character's reference, "&#163;" encoded.
 constexpr qsizetype kMaxPiece = 12;
 // Room for the longest reference, "&#1114111;" encoded, and one padded copy.
-constexpr qsizetype kSlack = 10 * 3 + sizeof(Piece::Bytes);
+constexpr qsizetype kSlack = qsizetype{10} * 3 + qsizetype{sizeof(Piece::Bytes)};
 
 bool IsPlainByte(int lngByte)
 {

@@ -1,19 +1,24 @@
 #pragma once
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QSOneShotBody;
+class QSslSocket;
 
-// One HTTP POST at a time over QNetworkAccessManager, reported through the
+// One HTTP/1.1 POST at a time over a socket of its own, reported through the
 // notifications an event-driven client gives: connected (the request went
 // out), data available, disconnected (the answer is complete), error with a
 // description, and timed out.
+//
+// The answer is read here, from a socket whose read buffer is small: the
+// socket stops taking bytes from the connection while this thread is busy,
+// so no server, however fast or endless its answer, can fill memory past the
+// cap below. (A network access manager reads on a thread of its own, ahead of
+// any limit set on its reply.)
 //
 // Two limits, measured by our own timers from the bytes that really went out
 // and came in: the time-out ends an exchange that stays silent that long
@@ -28,17 +33,20 @@ class QSOneShotBody;
 // size (the gateway answers each message in fewer bytes than the request
 // spends on it, so a large send's answer is never cut off): a larger one
 // fails the request rather than filling memory. An HTTP status other than 2xx
-// fails the request with its reason.
+// fails the request with its reason. A request is never sent twice.
 class QSHttpClient : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr qint64 DefaultMaxResponseBytes = 1024 * 1024;
+    static constexpr qint64 DefaultMaxResponseBytes = qint64{1024} * 1024;
     static constexpr int DefaultTimeoutMs = 20000;
     // The slowest pace the limits allow for the body.
-    static constexpr qint64 DefaultBytesPerSecond = 16 * 1024;
-    static constexpr qint64 MaxExchangeMs = 30 * 60 * 1000;
+    static constexpr qint64 DefaultBytesPerSecond = qint64{16} * 1024;
+    static constexpr qint64 MaxExchangeMs = qint64{30} * 60 * 1000;
+    // What the socket may hold unread, and the longest answer head accepted.
+    static constexpr qint64 SocketBufferBytes = qint64{64} * 1024;
+    static constexpr qint64 MaxHeadBytes = qint64{64} * 1024;
 
     // The time lngBodyBytes take at lngBytesPerSecond, plus the silence
     // time-out, at most MaxExchangeMs. An exchange may last this long for its
@@ -62,10 +70,20 @@ public:
     void Post(const QString &strPath, const QByteArray &bytBody);
     // Up to lngMaxLength bytes of the answer that have arrived.
     QByteArray Read(qint64 lngMaxLength);
-    bool DataPending() const;
+    bool DataPending() const { return m_lngAnswerRead < m_bytAnswer.size(); }
     // Closes the exchange without further notifications; harmless when closed.
     void Disconnect();
-    bool IsConnected() const { return !m_objReply.isNull(); }
+    bool IsConnected() const { return !m_objSocket.isNull(); }
+    // The whole request went to the connection, or the server has begun to
+    // answer: from then on the gateway may hold the document. Kept after the
+    // exchange has ended, until the next Post.
+    bool BodyDelivered() const { return m_blnDelivered; }
+    // Disconnects and forgets the last exchange.
+    void Reset()
+    {
+        Disconnect();
+        m_blnDelivered = false;
+    }
 
 signals:
     void connected();
@@ -75,20 +93,26 @@ signals:
     void timedOut();
 
 private:
+    enum class Stage { Connecting, Head, Body, ToClose, ChunkSize, ChunkData, ChunkEnd, Trailer };
+
+    void OnSocketReady();
+    void OnBytesWritten(qint64 lngBytes);
     void OnReadyRead();
-    void OnFinished();
-    void OnDownloadProgress(qint64 lngReceived, qint64 lngTotal);
+    void OnSocketError(QAbstractSocket::SocketError enmError);
+    void WriteMore();
+    // Takes what the socket holds; false once the exchange has ended.
+    bool Consume();
+    bool ReadLine(QByteArray &bytLine, qint64 lngMax, const QString &strTooLong);
+    bool TakeHead();
+    void TakeBody(qint64 lngMax);
+    void Complete();
     void FailTooLarge();
-    void OnUploadProgress(qint64 lngSent, qint64 lngTotal);
     void OnDeadline();
     void NoteActivity(bool blnReceived);
     void EmitConnectedOnce();
-    bool StatusFailed(QString &strReason) const;
     void Fail(const QString &strDescription);
 
-    QNetworkAccessManager *m_objManager;
-    QPointer<QNetworkReply> m_objReply;
-    QPointer<QSOneShotBody> m_objBody; // owned by the reply
+    QPointer<QSslSocket> m_objSocket;
     QTimer m_tmrSilence;
     QTimer m_tmrDeadline;
     QString m_strScheme = QStringLiteral("http");
@@ -100,9 +124,21 @@ private:
     qint64 m_lngBytesPerSecond = DefaultBytesPerSecond;
     qint64 m_lngMaxBytes = DefaultMaxResponseBytes;
     qint64 m_lngCapBytes = DefaultMaxResponseBytes; // of the post under way
-    qint64 m_lngSent = 0;                           // written to the connection so far
-    qint64 m_lngReceived = 0;                       // arrived so far
-    qint64 m_lngRead = 0;                           // handed to the reader so far
+
+    QByteArray m_bytRequest;    // head and body, as they go out
+    qint64 m_lngHandedOver = 0; // given to the socket
+    qint64 m_lngSent = 0;       // written to the connection so far
+    QByteArray m_bytLine;       // a head or chunk line still arriving
+    qint64 m_lngHeadBytes = 0;  // of the answer's head so far
+    Stage m_enmStage = Stage::Connecting;
+    int m_lngStatus = 0;
+    QString m_strReason;
+    qint64 m_lngRemaining = 0;  // of the body or the chunk under way
+    QByteArray m_bytAnswer;     // the body received
+    qint64 m_lngAnswerRead = 0; // of it handed to the reader
+    qint64 m_lngReceived = 0;   // of the body in all
+    quint64 m_lngExchange = 0;  // counts posts, so a handler's new post is noticed
     bool m_blnConnectedSent = false;
     bool m_blnAnswering = false; // a byte of the answer has arrived
+    bool m_blnDelivered = false;
 };

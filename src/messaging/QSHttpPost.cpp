@@ -62,7 +62,7 @@ bool QSHttpPost::ParseURL(const QString &strURL, QString &strScheme, QString &st
 
 void QSHttpPost::Reset()
 {
-    m_objClient.Disconnect();
+    m_objClient.Reset();
     m_objResult = QSHttpPostResult();
     m_bytResponse.clear();
     m_strStatus.clear();
@@ -91,6 +91,7 @@ QSHttpPostResult QSHttpPost::Result() const
 {
     QSHttpPostResult objResult = m_objResult;
     objResult.Response = Response();
+    objResult.BodyDelivered = m_objClient.BodyDelivered();
     return objResult;
 }
 

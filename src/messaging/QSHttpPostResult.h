@@ -8,6 +8,8 @@ struct QSHttpPostResult
     bool Completed = false;
     bool Canceled = false;
     bool Failed = false;
+    // The whole body went out (or an answer began): the gateway may hold it.
+    bool BodyDelivered = false;
     QString Response;
     QString WhyFailed;
 

@@ -4,6 +4,7 @@
 #include "core/Utils.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,12 +12,17 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <span>
+#include <thread>
 
 namespace {
 
@@ -25,6 +31,8 @@ constexpr QFileDevice::Permissions kOwnerOnlyFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kMarker = QStringLiteral("..");
+// How long another program's setting up of the file is waited for.
+constexpr int kBusyPatienceMs = 5000;
 
 // How a message's result is kept.
 enum StoredStatus : int { StoredSent = 0, StoredNotSent = 1, StoredNotConfirmed = 2 };
@@ -65,6 +73,15 @@ bool IsDamage(const QSqlError &objError)
     const int lngCode = objError.nativeErrorCode().toInt(&blnOK) & 0xFF;
     // SQLITE_CORRUPT and SQLITE_NOTADB.
     return blnOK && (lngCode == 11 || lngCode == 26);
+}
+
+bool IsBusy(const QSqlError &objError)
+{
+    bool blnOK = false;
+    const int lngCode = objError.nativeErrorCode().toInt(&blnOK) & 0xFF;
+    // SQLITE_BUSY and SQLITE_LOCKED: returned at once, without waiting, where
+    // waiting could not help (two programs setting a new file up together).
+    return blnOK && (lngCode == 5 || lngCode == 6);
 }
 
 QString Why(const QSqlError &objError)
@@ -181,10 +198,142 @@ QSSendHistory &QSSendHistory::Shared()
     return *g_objShared;
 }
 
+// Writes the recorded sends in order on a thread of its own, with a history
+// (and so a connection) of its own: a connection serves only the thread that
+// opened it.
+class QSHistoryRecorder
+{
+public:
+    struct Job
+    {
+        QString FileName;
+        QSMessageRequests Requests;
+        QString Description;
+        qint32 ResultCode;
+        QString Error;
+        qint16 Balance;
+    };
+
+    static QSHistoryRecorder &Instance()
+    {
+        static QSHistoryRecorder s_objRecorder;
+        return s_objRecorder;
+    }
+
+    void Enqueue(Job objJob)
+    {
+        std::unique_lock objLock(m_mtxQueue);
+        if (!m_thrWorker.joinable())
+            m_thrWorker = std::thread([this] { Work(); });
+        m_aJobs.push_back(std::move(objJob));
+        ++m_lngQueued;
+        m_cvWork.notify_one();
+    }
+
+    // Until every job queued so far is written; then the notices, here.
+    void Flush()
+    {
+        {
+            std::unique_lock objLock(m_mtxQueue);
+            const quint64 lngTarget = m_lngQueued;
+            m_cvDone.wait(objLock, [&] { return m_lngDone >= lngTarget; });
+        }
+        ShowNotices();
+    }
+
+    void AddNotice(const QString &strText)
+    {
+        {
+            std::lock_guard objLock(m_mtxQueue);
+            m_aNotices.append(strText);
+        }
+        // Shown by the main thread as soon as it gets to it, or by the next Flush.
+        if (QCoreApplication *objApp = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                objApp, [this] { ShowNotices(); }, Qt::QueuedConnection);
+    }
+
+    // Writes what is queued and ends the thread; a later Record starts it again.
+    void Stop()
+    {
+        {
+            std::lock_guard objLock(m_mtxQueue);
+            m_blnStop = true;
+            m_cvWork.notify_one();
+        }
+        if (m_thrWorker.joinable())
+            m_thrWorker.join();
+        std::lock_guard objLock(m_mtxQueue);
+        m_blnStop = false;
+        m_thrWorker = std::thread();
+    }
+
+    ~QSHistoryRecorder() { Stop(); }
+
+private:
+    void ShowNotices()
+    {
+        QStringList aNotices;
+        {
+            std::lock_guard objLock(m_mtxQueue);
+            aNotices.swap(m_aNotices);
+        }
+        for (const QString &strText : std::as_const(aNotices))
+            Toolkit::MsgBox(strText, Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
+    }
+
+    void Work()
+    {
+        std::unique_ptr<QSSendHistory> objHistory;
+        std::unique_lock objLock(m_mtxQueue);
+        for (;;) {
+            m_cvWork.wait(objLock, [this] { return m_blnStop || !m_aJobs.empty(); });
+            if (m_aJobs.empty())
+                break;
+            Job objJob = std::move(m_aJobs.front());
+            m_aJobs.pop_front();
+            objLock.unlock();
+            if (!objHistory || objHistory->FileName() != objJob.FileName) {
+                objHistory = std::make_unique<QSSendHistory>(objJob.FileName);
+                objHistory->m_blnDeferNotices = true;
+            }
+            objHistory->Add(objJob.Requests, objJob.Description, objJob.ResultCode, objJob.Error, objJob.Balance);
+            objLock.lock();
+            ++m_lngDone;
+            m_cvDone.notify_all();
+        }
+        // The connection closes on the thread that opened it.
+        objLock.unlock();
+        objHistory.reset();
+    }
+
+    std::mutex m_mtxQueue;
+    std::condition_variable m_cvWork;
+    std::condition_variable m_cvDone;
+    std::deque<Job> m_aJobs;
+    QStringList m_aNotices;
+    quint64 m_lngQueued = 0;
+    quint64 m_lngDone = 0;
+    bool m_blnStop = false;
+    std::thread m_thrWorker;
+};
+
 void QSSendHistory::Record(const QSMessageRequests &aRequests, const QString &strDescription, qint32 lngResultCode,
                            const QString &strError, qint16 intBalance)
 {
-    Shared().Add(aRequests, strDescription, lngResultCode, strError, intBalance);
+    static const bool s_blnRegistered = [] {
+        // Everything recorded is in the file before the application goes.
+        qAddPostRoutine([] { QSHistoryRecorder::Instance().Stop(); });
+        return true;
+    }();
+    Q_UNUSED(s_blnRegistered);
+    QSHistoryRecorder::Instance().Enqueue(
+        {DefaultFileName(), aRequests, strDescription, lngResultCode, strError, intBalance});
+}
+
+void QSSendHistory::Flush()
+{
+    QSHistoryRecorder::Instance().Flush();
 }
 
 QSqlDatabase QSSendHistory::Database() const
@@ -215,34 +364,48 @@ QSSendHistory::Outcome QSSendHistory::EnsureOpen(QString &strError)
                    QStringLiteral(" could not be created.");
         return Outcome::Failed;
     }
-    // An empty file is an empty database; made here, it is the user's alone from the start.
+    // An empty file is an empty database; made here, it is the user's alone
+    // from the start. Another send may make it at the same moment: one made
+    // by someone else in between is as good as our own.
     if (!QFileInfo::exists(m_strFileName)) {
         QFile objFile(m_strFileName);
-        if (!objFile.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnlyFile)) {
+        if (!objFile.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnlyFile) &&
+            !QFileInfo(m_strFileName).isFile()) {
             strError = objFile.errorString();
             return Outcome::Failed;
         }
     }
+    Outcome enmOutcome = Outcome::Done;
     {
+        // Closed only once this handle is gone: removing a connection still in use warns.
         QSqlDatabase objDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_strConnection);
         if (!objDatabase.isValid()) {
             strError = QStringLiteral("The SQLite driver of Qt is not installed.");
-            Close();
-            return Outcome::Failed;
-        }
-        objDatabase.setDatabaseName(m_strFileName);
-        if (!objDatabase.open()) {
-            strError = Why(objDatabase.lastError());
-            const bool blnDamaged = IsDamage(objDatabase.lastError());
-            Close();
-            return blnDamaged ? Outcome::Damaged : Outcome::Failed;
+            enmOutcome = Outcome::Failed;
+        } else {
+            objDatabase.setDatabaseName(m_strFileName);
+            if (!objDatabase.open()) {
+                strError = Why(objDatabase.lastError());
+                enmOutcome = IsDamage(objDatabase.lastError()) ? Outcome::Damaged : Outcome::Failed;
+            }
         }
     }
+    if (enmOutcome != Outcome::Done) {
+        Close();
+        return enmOutcome;
+    }
     m_blnOpen = true;
-    Outcome enmOutcome = Migrate(strError);
+    // Another program setting the same new file up may turn this one away
+    // for a moment; it is done once that program has finished.
+    QDeadlineTimer objPatience(kBusyPatienceMs);
+    while ((enmOutcome = Migrate(strError)) == Outcome::Busy && !objPatience.hasExpired())
+        QThread::msleep(10);
+    if (enmOutcome == Outcome::Busy)
+        enmOutcome = Outcome::Failed;
     if (enmOutcome == Outcome::Done) {
         // Only for this connection; in a write-ahead log a commit then needs no
         // flush to disk, and a crash loses at most the last sends, never the file.
+        // (The query ends before any Close below: a connection still in use warns.)
         QSqlQuery objQuery(Database());
         if (!objQuery.exec(QStringLiteral("PRAGMA synchronous = NORMAL"))) {
             strError = Why(objQuery.lastError());
@@ -259,14 +422,16 @@ qint32 QSSendHistory::FileSchemaVersion()
     QString strError;
     if (EnsureOpen(strError) != Outcome::Done) {
         // A file from a newer program stays closed for writing but still says its version.
-        QSqlDatabase objDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_strConnection);
-        objDatabase.setDatabaseName(m_strFileName);
-        objDatabase.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         qint32 lngVersion = -1;
-        if (objDatabase.open()) {
-            QSqlQuery objQuery(objDatabase);
-            if (objQuery.exec(QStringLiteral("PRAGMA user_version")) && objQuery.next())
-                lngVersion = objQuery.value(0).toInt();
+        {
+            QSqlDatabase objDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_strConnection);
+            objDatabase.setDatabaseName(m_strFileName);
+            objDatabase.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (objDatabase.open()) {
+                QSqlQuery objQuery(objDatabase);
+                if (objQuery.exec(QStringLiteral("PRAGMA user_version")) && objQuery.next())
+                    lngVersion = objQuery.value(0).toInt();
+            }
         }
         Close();
         return lngVersion;
@@ -279,17 +444,20 @@ qint32 QSSendHistory::FileSchemaVersion()
 
 QSSendHistory::Outcome QSSendHistory::Migrate(QString &strError)
 {
+    const auto Classify = [](const QSqlError &objError, Outcome enmOtherwise = Outcome::Failed) {
+        return IsDamage(objError) ? Outcome::Damaged : IsBusy(objError) ? Outcome::Busy : enmOtherwise;
+    };
     QSqlDatabase objDatabase = Database();
     QSqlQuery objQuery(objDatabase);
     // Reading the schema reads the file's header: a file that is no database fails here.
     if (!objQuery.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !objQuery.next()) {
         strError = Why(objQuery.lastError());
-        return IsDamage(objQuery.lastError()) ? Outcome::Damaged : Outcome::Failed;
+        return Classify(objQuery.lastError());
     }
     const qint64 lngObjects = objQuery.value(0).toLongLong();
     if (!objQuery.exec(QStringLiteral("PRAGMA user_version")) || !objQuery.next()) {
         strError = Why(objQuery.lastError());
-        return IsDamage(objQuery.lastError()) ? Outcome::Damaged : Outcome::Failed;
+        return Classify(objQuery.lastError());
     }
     const qint32 lngVersion = objQuery.value(0).toInt();
     objQuery.finish();
@@ -307,31 +475,51 @@ QSSendHistory::Outcome QSSendHistory::Migrate(QString &strError)
     // written to before it is found out.
     if (lngVersion == 0 && !objQuery.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
         strError = Why(objQuery.lastError());
-        return IsDamage(objQuery.lastError()) ? Outcome::Damaged : Outcome::Failed;
+        return Classify(objQuery.lastError());
     }
-    for (const Migration &objStep : kMigrations) {
-        if (objStep.ToVersion <= lngVersion)
-            continue;
-        if (!objDatabase.transaction()) {
-            strError = Why(objDatabase.lastError());
-            return IsDamage(objDatabase.lastError()) ? Outcome::Damaged : Outcome::Failed;
-        }
-        for (const char *strStatement : objStep.Statements) {
-            if (!objQuery.exec(QString::fromLatin1(strStatement))) {
-                strError = Why(objQuery.lastError());
-                const bool blnDamaged = IsDamage(objQuery.lastError());
-                objDatabase.rollback();
-                return blnDamaged ? Outcome::Damaged : Outcome::Failed;
-            }
-        }
-        // A pragma takes no bound value; the number is our own constant.
-        if (!objQuery.exec(QStringLiteral("PRAGMA user_version = ") + QString::number(objStep.ToVersion)) ||
-            !objDatabase.commit()) {
-            strError = Why(objQuery.lastError().isValid() ? objQuery.lastError() : objDatabase.lastError());
-            objDatabase.rollback();
+    if (lngVersion == SchemaVersion)
+        return Outcome::Done;
+    // Another program may set the file up at the same moment: the write lock
+    // is taken first, and what the file holds is read again under it.
+    if (!objQuery.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        strError = Why(objQuery.lastError());
+        return Classify(objQuery.lastError());
+    }
+    const auto Abandon = [&](const QSqlError &objError, Outcome enmOutcome) {
+        strError = Why(objError);
+        objQuery.finish();
+        QSqlQuery(objDatabase).exec(QStringLiteral("ROLLBACK"));
+        return Classify(objError, enmOutcome);
+    };
+    if (!objQuery.exec(QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master), user_version FROM "
+                                      "pragma_user_version")) ||
+        !objQuery.next())
+        return Abandon(objQuery.lastError(), Outcome::Failed);
+    const qint64 lngObjectsNow = objQuery.value(0).toLongLong();
+    const qint32 lngVersionNow = objQuery.value(1).toInt();
+    objQuery.finish();
+    if (lngVersionNow > SchemaVersion || (lngVersionNow == 0 && lngObjectsNow > 0)) {
+        QSqlQuery(objDatabase).exec(QStringLiteral("ROLLBACK"));
+        if (lngVersionNow > SchemaVersion) {
+            strError = QStringLiteral("It was written by a newer version of Quillsend.");
             return Outcome::Failed;
         }
+        strError = QStringLiteral("It is not a history of sent messages.");
+        return Outcome::Damaged;
     }
+    for (const Migration &objStep : kMigrations) {
+        if (objStep.ToVersion <= lngVersionNow)
+            continue;
+        for (const char *strStatement : objStep.Statements) {
+            if (!objQuery.exec(QString::fromLatin1(strStatement)))
+                return Abandon(objQuery.lastError(), Outcome::Failed);
+        }
+        // A pragma takes no bound value; the number is our own constant.
+        if (!objQuery.exec(QStringLiteral("PRAGMA user_version = ") + QString::number(objStep.ToVersion)))
+            return Abandon(objQuery.lastError(), Outcome::Failed);
+    }
+    if (!objQuery.exec(QStringLiteral("COMMIT")))
+        return Abandon(objQuery.lastError(), Outcome::Failed);
     return Outcome::Done;
 }
 
@@ -357,7 +545,10 @@ bool QSSendHistory::MoveDamagedAside(QString &strError)
 
 void QSSendHistory::Tell(const QString &strText)
 {
-    Toolkit::MsgBox(strText, Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
+    if (m_blnDeferNotices)
+        QSHistoryRecorder::Instance().AddNotice(strText);
+    else
+        Toolkit::MsgBox(strText, Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
 }
 
 qint64 QSSendHistory::Add(const QSMessageRequests &aRequests, const QString &strDescription, qint32 lngResultCode,
@@ -366,8 +557,15 @@ qint64 QSSendHistory::Add(const QSMessageRequests &aRequests, const QString &str
     QString strFailure;
     qint64 lngID = -1;
     Outcome enmOutcome = EnsureOpen(strFailure);
-    if (enmOutcome == Outcome::Done)
-        enmOutcome = Insert(aRequests, strDescription, lngResultCode, strError, intBalance, lngID, strFailure);
+    QDeadlineTimer objPatience(kBusyPatienceMs);
+    if (enmOutcome == Outcome::Done) {
+        while ((enmOutcome = Insert(aRequests, strDescription, lngResultCode, strError, intBalance, lngID,
+                                    strFailure)) == Outcome::Busy &&
+               !objPatience.hasExpired())
+            QThread::msleep(10);
+        if (enmOutcome == Outcome::Busy)
+            enmOutcome = Outcome::Failed;
+    }
     if (enmOutcome == Outcome::Damaged) {
         if (MoveDamagedAside(strFailure)) {
             enmOutcome = EnsureOpen(strFailure);
@@ -404,12 +602,14 @@ QSSendHistory::Outcome QSSendHistory::Insert(const QSMessageRequests &aRequests,
         m_blnPeopleLoaded = false;
         const bool blnDamaged = IsDamage(objError);
         objDatabase.rollback();
-        if (blnDamaged)
-            Close();
-        return blnDamaged ? Outcome::Damaged : Outcome::Failed;
+        // A damaged file is closed by the caller as it moves it aside, once
+        // no query here still uses the connection.
+        return blnDamaged ? Outcome::Damaged : IsBusy(objError) ? Outcome::Busy : Outcome::Failed;
     };
-    if (!objDatabase.transaction())
-        return Failed(objDatabase.lastError());
+    // The write lock first: a transaction that read before it wrote could not
+    // wait for another program's send, only fail.
+    if (QSqlQuery objBegin(objDatabase); !objBegin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return Failed(objBegin.lastError());
 
     // Parts are kept once a send; recipients once for the whole history.
     QStringList aParts;
@@ -476,7 +676,9 @@ QSSendHistory::Outcome QSSendHistory::Insert(const QSMessageRequests &aRequests,
     }
     QList<qint64> aPeople;
     aPeople.reserve(aRequests.size());
-    objQuery.prepare(QStringLiteral("INSERT INTO people (name, mobile) VALUES (?, ?)"));
+    // Another program may have added the person since the cache was read.
+    objQuery.prepare(QStringLiteral("INSERT INTO people (name, mobile) VALUES (?, ?) ON CONFLICT (name, mobile) "
+                                    "DO UPDATE SET name = excluded.name RETURNING id"));
     for (qsizetype i = 0; i < aRequests.size(); ++i) {
         const QSMessageRequest &objRequest = aRequests[i];
         if (i > 0 && objRequest.Name == aRequests[i - 1].Name &&
@@ -489,9 +691,10 @@ QSSendHistory::Outcome QSSendHistory::Insert(const QSMessageRequests &aRequests,
         if (itPerson == m_colPeople.constEnd()) {
             objQuery.bindValue(0, objKey.first);
             objQuery.bindValue(1, objKey.second);
-            if (!objQuery.exec())
+            if (!objQuery.exec() || !objQuery.next())
                 return Failed(objQuery.lastError());
-            itPerson = m_colPeople.insert(objKey, objQuery.lastInsertId().toLongLong());
+            itPerson = m_colPeople.insert(objKey, objQuery.value(0).toLongLong());
+            objQuery.finish();
         }
         aPeople.append(*itPerson);
     }
@@ -527,6 +730,8 @@ QSSendHistory::Outcome QSSendHistory::Insert(const QSMessageRequests &aRequests,
 
 QList<QSSendSummary> QSSendHistory::Sends(const QString &strSearch, qint64 lngBeforeID, qint32 lngLimit)
 {
+    // The sends recorded before this read are in it.
+    Flush();
     QList<QSSendSummary> aSends;
     QString strError;
     if (EnsureOpen(strError) != Outcome::Done)
@@ -559,6 +764,8 @@ QList<QSSendSummary> QSSendHistory::Sends(const QString &strSearch, qint64 lngBe
 
 std::optional<QSSendSummary> QSSendHistory::Send(qint64 lngSendID)
 {
+    // The sends recorded before this read are in it.
+    Flush();
     QString strError;
     if (EnsureOpen(strError) != Outcome::Done)
         return std::nullopt;
@@ -572,6 +779,8 @@ std::optional<QSSendSummary> QSSendHistory::Send(qint64 lngSendID)
 
 QSMessageRequests QSSendHistory::Messages(qint64 lngSendID)
 {
+    // The sends recorded before this read are in it.
+    Flush();
     QSMessageRequests aRequests;
     QString strError;
     if (EnsureOpen(strError) != Outcome::Done)

@@ -32,10 +32,16 @@ public:
     static QString DefaultFileName();
     // The history at DefaultFileName, opened anew when that name changes.
     static QSSendHistory &Shared();
-    // Records one finished send in the shared history; shows at most the one
-    // notice and never raises.
+    // Records one finished send in the history at DefaultFileName, on a
+    // thread of its own, so the send's result is shown without waiting for
+    // the disk; shows at most the one notice (on this thread, soon after, or
+    // at the next Flush) and never raises.
     static void Record(const QSMessageRequests &aRequests, const QString &strDescription, qint32 lngResultCode,
                        const QString &strError, qint16 intBalance);
+    // Waits until every send recorded so far is in its file, then shows the
+    // notices still to be shown. Called before the program ends, and by every
+    // read of a history, so a reader finds the sends that came before.
+    static void Flush();
 
     QString FileName() const { return m_strFileName; }
 
@@ -65,7 +71,8 @@ public:
     static QString ContainsPattern(const QString &strText);
 
 private:
-    enum class Outcome { Done, Damaged, Failed };
+    // Busy: another program held the file in a way waiting could not resolve; tried again.
+    enum class Outcome { Done, Damaged, Failed, Busy };
 
     Outcome EnsureOpen(QString &strError);
     Outcome Migrate(QString &strError);
@@ -75,11 +82,13 @@ private:
     bool MoveDamagedAside(QString &strError);
     void Tell(const QString &strText);
     QSqlDatabase Database() const;
+    friend class QSHistoryRecorder;
 
     QString m_strFileName;
     QString m_strConnection;
     bool m_blnOpen = false;
     bool m_blnTold = false;
+    bool m_blnDeferNotices = false; // on the recording thread: notices go to the main thread
     QString m_strKeptDamaged;
     // Everyone in the file by name and number, once read.
     QHash<QPair<QString, QString>, qint64> m_colPeople;

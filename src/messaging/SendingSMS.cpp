@@ -59,13 +59,24 @@ QSSendOutcome Post(const QSAccount &objAccount, QSMessageRequests aRequests, con
         return objOutcome;
     }
     if (!objPost.Succeeded()) {
-        // The gateway may have taken the messages before the answer was lost: they stay unconfirmed.
+        if (!objPost.BodyDelivered && !objPost.Canceled) {
+            // Nothing reached the gateway: every message is known not to have gone out.
+            for (QSMessageRequest &objRequest : aRequests)
+                objRequest.Response = QSMessageResponse{0, false, objPost.WhyFailed};
+            objOutcome.Code = CodeTransferFailed;
+            QSSendHistory::Record(aRequests, strDescription, objOutcome.Code, objPost.WhyFailed, -1);
+            ShowProblem(QStringLiteral("Could not connect over the internet to Orvanto. Message was not sent.") +
+                        kCrLf + kCrLf + QStringLiteral("Please check you are connected to the internet."));
+            objOutcome.Requests = std::move(aRequests);
+            return objOutcome;
+        }
+        // The gateway may have taken the messages before the answer was lost:
+        // they stay unconfirmed, and the results say so rather than "not sent".
         objOutcome.Code = objPost.Canceled ? CodeCanceled : CodeTransferFailed;
         QSSendHistory::Record(aRequests, strDescription, objOutcome.Code,
                               objPost.Canceled ? QStringLiteral("Canceled by user") : objPost.WhyFailed, -1);
         if (!objPost.Canceled)
-            ShowProblem(QStringLiteral("Could not connect over the internet to Orvanto. Message was not sent.") +
-                        kCrLf + kCrLf + QStringLiteral("Please check you are connected to the internet."));
+            objOutcome.Again = ShowSendResults(aRequests);
         objOutcome.Requests = std::move(aRequests);
         return objOutcome;
     }

@@ -21,7 +21,7 @@ const QString g_strFileName = QStringLiteral("countries.csv");
 
 // The table lists a few hundred short lines; anything far beyond that is not
 // a country table and must not be read into memory whole.
-constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
+constexpr qint64 MaxFileSize = qint64{4} * 1024 * 1024;
 constexpr qsizetype MaxLineLength = 1024;
 
 QString ReinstallAdvice()
@@ -211,12 +211,11 @@ void QSCountryList::Clear()
 QString QSCountryList::DefaultCountriesFile()
 {
     const QDir objAppDir(Toolkit::AppPath());
-    const QString strBeside = objAppDir.filePath(g_strFileName);
+    QString strBeside = objAppDir.filePath(g_strFileName);
     if (QFileInfo::exists(strBeside))
         return strBeside;
     // Installed, the table lies in the data folder of the same prefix.
-    const QString strInstalled =
-        QDir::cleanPath(objAppDir.filePath(QStringLiteral(QS_DATA_FROM_BIN "/") + g_strFileName));
+    QString strInstalled = QDir::cleanPath(objAppDir.filePath(QStringLiteral(QS_DATA_FROM_BIN "/") + g_strFileName));
     if (QFileInfo::exists(strInstalled))
         return strInstalled;
     return strBeside;

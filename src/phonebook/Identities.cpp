@@ -12,6 +12,13 @@ namespace {
 // Contacts and groups share one space of identities; the low bit of the stored
 // pointer tells them apart (both types are at least 4-byte aligned).
 constexpr quintptr kGroupTag = 1;
+// The next bit marks an entry that sits in its home slot. Such an entry never
+// moves when a slot before it is freed, so a release passes over it without
+// reading its object: ending the contacts of a large phone book one after
+// another would otherwise read every later contact of the same run.
+constexpr quintptr kAtHome = 2;
+constexpr quintptr kBits = kGroupTag | kAtHome;
+static_assert(alignof(QSContact) >= 4 && alignof(QSGroup) >= 4);
 
 // An open-addressing table of the live objects (linear probing, deletion by
 // backward shift): one probe, usually in cache, per creation, end or look-up
@@ -31,11 +38,12 @@ public:
         for (;;) {
             const qint32 lngID = m_lngNext;
             m_lngNext = lngID == std::numeric_limits<qint32>::max() ? 1 : lngID + 1;
-            std::size_t k = Home(lngID);
+            const std::size_t lngHome = Home(lngID);
+            std::size_t k = lngHome;
             while (m_colSlots[k] != 0 && IdOf(m_colSlots[k]) != lngID)
                 k = (k + 1) & m_lngMask;
             if (m_colSlots[k] == 0) {
-                m_colSlots[k] = lngTagged;
+                m_colSlots[k] = k == lngHome ? lngTagged | kAtHome : lngTagged;
                 ++m_lngCount;
                 return lngID;
             }
@@ -50,9 +58,11 @@ public:
         --m_lngCount;
         // Pull later entries of the same run back into the hole.
         for (std::size_t j = (k + 1) & m_lngMask; m_colSlots[j] != 0; j = (j + 1) & m_lngMask) {
+            if (m_colSlots[j] & kAtHome)
+                continue;
             const std::size_t lngHome = Home(IdOf(m_colSlots[j]));
             if (((j - lngHome) & m_lngMask) >= ((j - k) & m_lngMask)) {
-                m_colSlots[k] = m_colSlots[j];
+                m_colSlots[k] = k == lngHome ? m_colSlots[j] | kAtHome : m_colSlots[j];
                 k = j;
             }
         }
@@ -62,18 +72,27 @@ public:
     quintptr Find(qint32 lngID) const
     {
         const std::size_t k = Slot(lngID);
-        return k == kNone ? 0 : m_colSlots[k];
+        return k == kNone ? 0 : m_colSlots[k] & ~kAtHome;
     }
 
     void SetNext(qint32 lngNext) { m_lngNext = lngNext > 0 ? lngNext : 1; }
+
+    void Reserve(std::size_t lngMore)
+    {
+        std::size_t lngSize = m_colSlots.empty() ? 1024 : m_colSlots.size();
+        while ((m_lngCount + lngMore) * 2 > lngSize)
+            lngSize *= 2;
+        if (lngSize > m_colSlots.size())
+            Rehash(lngSize);
+    }
 
 private:
     // A slot's tagged pointer (0: free); the object it names is alive.
     static qint32 IdOf(quintptr lngTagged)
     {
         if (lngTagged & kGroupTag)
-            return reinterpret_cast<const QSGroup *>(lngTagged & ~kGroupTag)->GroupID();
-        return reinterpret_cast<const QSContact *>(lngTagged)->ContactID();
+            return reinterpret_cast<const QSGroup *>(lngTagged & ~kBits)->GroupID();
+        return reinterpret_cast<const QSContact *>(lngTagged & ~kBits)->ContactID();
     }
     static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
@@ -99,23 +118,26 @@ private:
         return kNone;
     }
 
-    void Grow()
+    void Grow() { Rehash(m_colSlots.empty() ? 1024 : m_colSlots.size() * 2); }
+
+    void Rehash(std::size_t lngSize)
     {
         std::vector<quintptr> colOld;
         colOld.swap(m_colSlots);
-        const std::size_t lngSize = colOld.empty() ? 1024 : colOld.size() * 2;
         m_colSlots.assign(lngSize, 0);
         m_lngMask = lngSize - 1;
         m_lngShift = 64;
         for (std::size_t n = lngSize; n > 1; n >>= 1)
             --m_lngShift;
-        for (const quintptr lngTagged : colOld) {
-            if (lngTagged == 0)
+        for (const quintptr lngOld : colOld) {
+            if (lngOld == 0)
                 continue;
-            std::size_t k = Home(IdOf(lngTagged));
+            const quintptr lngTagged = lngOld & ~kAtHome;
+            const std::size_t lngHome = Home(IdOf(lngTagged));
+            std::size_t k = lngHome;
             while (m_colSlots[k] != 0)
                 k = (k + 1) & m_lngMask;
-            m_colSlots[k] = lngTagged;
+            m_colSlots[k] = k == lngHome ? lngTagged | kAtHome : lngTagged;
         }
     }
 
@@ -169,6 +191,11 @@ qint32 FromKey(const QString &strKey)
     if (!blnNumber || lngID <= 0 || QString::number(lngID) != strKey)
         return 0;
     return lngID;
+}
+
+void Reserve(std::size_t lngMore)
+{
+    TheRegistry().Reserve(lngMore);
 }
 
 void SetNextForTesting(qint32 lngNext)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 class QSContact;
 class QSGroup;
 
@@ -24,6 +26,10 @@ QSGroup *FindGroup(qint32 lngID);
 // exactly such a key ("017", "+17", " 17" are not): collections are keyed by
 // that text.
 qint32 FromKey(const QString &strKey);
+
+// Room for lngMore objects besides those alive, made at once: a phone book
+// about to be read would otherwise move the whole table at every doubling.
+void Reserve(std::size_t lngMore);
 
 // Makes the next identity handed out lngNext, so the wrap can be tried out.
 void SetNextForTesting(qint32 lngNext);

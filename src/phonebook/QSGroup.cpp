@@ -11,10 +11,16 @@ QSGroup::QSGroup() : m_lngGroupID(Identities::Acquire(this)) {}
 
 QSGroup::~QSGroup()
 {
-    for (const QSContactPtr &objContact : *this) {
-        // A contact only this group holds is in no other group and ends
-        // with it: its membership need not be put right.
-        if (objContact->ref.loadRelaxed() != 1)
+    // One pass: each member is let go and, when it lives on, its membership
+    // put right. A contact only this group holds is in no other group and
+    // ends here, so its membership need not be.
+    for (QSContactPtr &objMember : m_contacts) {
+        if (!objMember)
+            continue;
+        QSContact *objContact = objMember.take();
+        if (!objContact->ref.deref())
+            delete objContact;
+        else
             objContact->m_objGroupMembership.Remove(*this);
     }
     Identities::Release(m_lngGroupID);

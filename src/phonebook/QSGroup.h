@@ -147,5 +147,6 @@ private:
     mutable QByteArray m_bytFileName;
     mutable bool m_blnFileNameHigh = false;
     QSPhoneBook *m_objBook = nullptr; // set while the group is in a phone book's Groups
+    bool m_blnEnding = false;         // while the phone book lets go of all it holds
     qint32 m_lngGroupID;
 };

@@ -63,12 +63,76 @@ QSPhoneBook::~QSPhoneBook()
     ClosePhoneBook();
     // The groups may outlive the phone book in callers' hands: no more news.
     m_lngBulk = 1;
+    LetGoOfMembers();
     m_objGroups.Clear();
+}
+
+void QSPhoneBook::LetGoOfMembers()
+{
+    // Each group that ends would search every member's membership for
+    // itself and drop its reference, one group after another: a walk of all
+    // the contacts for each group. When every member of the ending groups is
+    // also in AllContacts (as the book keeps them), one walk of AllContacts
+    // does it all: the memberships lose the ending groups, and the references
+    // those groups hold are dropped from the counts here, so the groups end
+    // without touching their members. Otherwise the counts are put back and
+    // the groups end the usual way.
+    if (!m_objAllContacts || m_objAllContacts->ref.loadRelaxed() != 2)
+        return; // someone else holds Everyone
+    QSGroup &objAll = *m_objAllContacts;
+    qint64 lngHeld = 0;
+    bool blnAny = false;
+    for (QSGroup *objGroup : m_objGroups) {
+        if (objGroup == &objAll || objGroup->ref.loadRelaxed() != 1)
+            continue;
+        objGroup->m_blnEnding = true;
+        lngHeld += objGroup->m_lngCount;
+        blnAny = true;
+    }
+    if (!blnAny)
+        return;
+    qint64 lngFound = 0;
+    std::vector<qint32> colDropped;
+    colDropped.reserve(objAll.m_contacts.size());
+    for (const QSContactPtr &objContact : objAll.m_contacts) {
+        qint32 lngDropped = 0;
+        if (objContact) {
+            std::erase_if(objContact->m_objGroupMembership.m_items, [&](QSGroup *objGroup) {
+                if (!objGroup->m_blnEnding)
+                    return false;
+                ++lngDropped;
+                return true;
+            });
+            // Everyone's own reference stays until it ends.
+            objContact->ref.fetchAndAddRelaxed(-lngDropped);
+            lngFound += lngDropped;
+        }
+        colDropped.push_back(lngDropped);
+    }
+    if (lngFound == lngHeld) {
+        for (QSGroup *objGroup : m_objGroups) {
+            if (!objGroup->m_blnEnding)
+                continue;
+            for (QSContactPtr &objMember : objGroup->m_contacts)
+                objMember.take(); // counted out above
+            objGroup->m_lngCount = 0;
+        }
+    } else {
+        // A member outside AllContacts: the ending groups let go of theirs
+        // themselves. The memberships may stay without them; they end anyway.
+        for (std::size_t i = 0; i < colDropped.size(); ++i) {
+            if (objAll.m_contacts[i])
+                objAll.m_contacts[i]->ref.fetchAndAddRelaxed(colDropped[i]);
+        }
+    }
+    for (QSGroup *objGroup : m_objGroups)
+        objGroup->m_blnEnding = false;
 }
 
 void QSPhoneBook::ClearAll()
 {
     BulkChange objBulk(*this);
+    LetGoOfMembers();
     m_objGroups.Clear();
     m_colUnknownCountryLines.clear();
     m_objAllContacts = QSGroup::Create();
@@ -129,7 +193,7 @@ void QSPhoneBook::ReleaseLock()
 void QSPhoneBook::OpenPhoneBook(const QString &strFileName)
 {
     // A copy first: RevertToSaved passes the name that closing clears.
-    const QString strName = strFileName;
+    const QString strName = strFileName; // NOLINT(performance-unnecessary-copy-initialization)
     ClosePhoneBook();
     m_strFileName = strName;
     try {

@@ -89,14 +89,16 @@ public:
     // The text of a file chosen for import, read as Utils::ReadTextFile reads
     // it, and a vCard's folds that split a character mended first.
     static QString ReadContactFile(const QString &strFileName);
-    // Adds a copy of every contact of objPhoneBook, also to objGroup if given.
-    void Import(const QSPhoneBook &objPhoneBook, QSGroup *objGroup);
+    // Adds a copy of every contact of objPhoneBook, also to objGroup if given,
+    // and with blnOwnGroups to this book's groups named as the original's
+    // (made when missing).
+    void Import(const QSPhoneBook &objPhoneBook, QSGroup *objGroup, bool blnOwnGroups = false);
     void Export(const QString &strFileName) const;
     // Every contact as a vCard 3.0 file, for address books.
     void ExportVCard(const QString &strFileName) const;
 
     // Files larger than this are refused rather than read into memory.
-    static constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
+    static constexpr qint64 kMaxFileBytes = qint64{256} * 1024 * 1024;
 
 signals:
     void contactAboutToBeAdded(qint32 lngRow);
@@ -210,6 +212,9 @@ private:
     void GroupRemoved(QSGroup &objGroup, qint32 lngRow);
     void GroupRenamed(QSGroup &objGroup);
     void ContactChanged(QSGroup &objGroup, QSContact &objContact);
+
+    // Before the groups are dropped: see the definition.
+    void LetGoOfMembers();
 
     QSGroupList m_objGroups;
     QSGroupPtr m_objAllContacts;

@@ -1,12 +1,17 @@
 #include "core/Encodings.h"
 #include "core/QSError.h"
 #include "numbers/QSCountryList.h"
+#include "phonebook/Identities.h"
 #include "phonebook/QSPhoneBook.h"
 #include "phonebook/SafeFiles.h"
 
+#include <QFileInfo>
+
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -79,6 +84,11 @@ public:
     // again, with what follows it.
     qsizetype Read(QByteArrayView bytText, bool blnLast);
     const ReadCount &Count() const { return m_objCount; }
+    // Makes room in the identity table for the contacts of a file of
+    // lngFileBytes whose first bytes are bytSample, so that it is not moved
+    // as it fills. (Sizing Everyone's members so too cost more memory at the
+    // peak than it saved time.)
+    void ExpectLines(qint64 lngFileBytes, QByteArrayView bytSample);
 
 private:
     void CountLine(QByteArrayView bytLine, bool blnBreakInQuotes);
@@ -280,9 +290,23 @@ QSGroup *QSPhoneBook::FileReader::GroupNamed(QByteArrayView bytName, Encodings::
     return itFound.value();
 }
 
+void QSPhoneBook::FileReader::ExpectLines(qint64 lngFileBytes, QByteArrayView bytSample)
+{
+    if (bytSample.isEmpty() || lngFileBytes <= 0)
+        return;
+    const qint64 lngSampleLines = std::max(bytSample.count('\n'), bytSample.count('\r'));
+    // The shortest line that gives a contact ("a,1,2" and its line end) bounds
+    // what a sample of short lines can make the rest of the file promise.
+    constexpr qint64 kShortestLine = 7;
+    const qint64 lngLines = std::min(lngFileBytes / kShortestLine + 1,
+                                     lngSampleLines * lngFileBytes / bytSample.size() + lngSampleLines / 16 + 16);
+    Identities::Reserve(static_cast<std::size_t>(lngLines));
+}
+
 QSPhoneBook::ReadCount QSPhoneBook::ReadBytes(QByteArrayView bytText)
 {
     FileReader objReader(*this);
+    objReader.ExpectLines(bytText.size(), bytText);
     objReader.Read(bytText, true);
     return objReader.Count();
 }
@@ -292,7 +316,11 @@ QSPhoneBook::ReadCount QSPhoneBook::ReadFile(const QString &strFileName)
     FileReader objReader(*this);
     // What is left of a piece is the start of a line that goes on in the next.
     QByteArray bytPending;
+    const qint64 lngFileBytes = QFileInfo(strFileName).size();
+    bool blnFirst = true;
     SafeFiles::ReadInPieces(strFileName, kSource, kMaxFileBytes, [&](QByteArrayView bytPiece, bool blnLast) {
+        if (std::exchange(blnFirst, false))
+            objReader.ExpectLines(std::min(lngFileBytes, kMaxFileBytes), bytPiece);
         if (bytPending.isEmpty()) {
             bytPending = bytPiece.sliced(objReader.Read(bytPiece, blnLast)).toByteArray();
         } else {

@@ -223,16 +223,28 @@ void QSPhoneBook::AddRecord(const QSContactRecord &objRecord, QSImportReport &ob
         ++objReport.lngOtherNumbers;
 }
 
-void QSPhoneBook::Import(const QSPhoneBook &objPhoneBook, QSGroup *objGroup)
+void QSPhoneBook::Import(const QSPhoneBook &objPhoneBook, QSGroup *objGroup, bool blnOwnGroups)
 {
     BulkChange objBulk(*this);
     // A copy: importing a phone book into itself must not see its own clones.
     const std::vector<QSContactPtr> colContacts = objPhoneBook.AllContacts().Contacts();
+    const QSGroup *objSourceAll = &objPhoneBook.AllContacts();
     for (const QSContactPtr &objContact : colContacts) {
         const QSContactPtr objClone = objContact->Clone();
         m_objAllContacts->Add(*objClone);
         if (objGroup)
             objGroup->Add(*objClone);
+        if (!blnOwnGroups)
+            continue;
+        // A snapshot: joining a group of this book changes the membership walked.
+        const QSGroupList colGroups(objContact->GroupMembership());
+        for (QSGroup *objSourceGroup : colGroups) {
+            if (objSourceGroup == objSourceAll)
+                continue;
+            const QSGroupPtr objOwn = m_objGroups.CreateGroup(objSourceGroup->Name());
+            if (objOwn.data() != m_objAllContacts.data() && objOwn.data() != objGroup)
+                objOwn->Add(*objClone);
+        }
     }
 }
 

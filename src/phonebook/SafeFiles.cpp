@@ -58,7 +58,7 @@ void ReadInPieces(const QString &strFileName, const QString &strSource, qint64 l
                   const std::function<void(QByteArrayView bytPiece, bool blnLast)> &fnPiece)
 {
     // Large enough that the calls cost nothing, small enough to stay in cache.
-    constexpr qint64 kPieceBytes = 256 * 1024;
+    constexpr qint64 kPieceBytes = qint64{256} * 1024;
     QFile objFile(strFileName);
     OpenToRead(objFile, strSource, lngMaxBytes);
     QByteArray bytPiece(kPieceBytes, Qt::Uninitialized);

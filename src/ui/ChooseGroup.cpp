@@ -9,9 +9,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
-ChooseGroup::ChooseGroup(QWidget *objParent) : QDialog(objParent)
+ChooseGroup::ChooseGroup(QWidget *objParent)
+    : QDialog(objParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("ChooseGroup"));
     setWindowTitle(QStringLiteral("Select Group"));
@@ -57,6 +59,12 @@ ChooseGroup::~ChooseGroup()
 void ChooseGroup::ActionTitle(const QString &strAction)
 {
     setWindowTitle(strAction);
+    // A window manager draws the title bold, beside up to four buttons, and
+    // cuts what does not fit: the dialog is made wide enough for it.
+    QFont objTitleFont = font();
+    objTitleFont.setBold(true);
+    const int lngButtons = 4 * style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    setMinimumWidth(QFontMetrics(objTitleFont).horizontalAdvance(strAction) * 5 / 4 + lngButtons);
 }
 
 void ChooseGroup::Populate(const QSGroupList &objGroupList)

@@ -36,6 +36,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -165,7 +166,11 @@ void Compose::BuildControls()
     setTabOrder(txtTextMessage, cmdSend);
 
     m_picClient->installEventFilter(this);
-    resize(Twips(kClientWidth), Twips(kClientHeight) + menuBar()->sizeHint().height());
+    // The design width was made for narrower fonts than a Linux desktop's
+    // (DejaVu Sans): the window starts wide enough for its longest status.
+    const int lngClientWidth =
+        std::max(Twips(kClientWidth), StatusBar->x() + LongestStatusWidth() + Twips(2 * kGap) + cmdSend->width());
+    resize(lngClientWidth, Twips(kClientHeight) + menuBar()->sizeHint().height());
 }
 
 void Compose::BuildMenus()
@@ -214,8 +219,14 @@ bool Compose::event(QEvent *objEvent)
     // the phone book window show up here. And when shown: a compositor may
     // leave a new window unactivated (a headless one always does), and a name
     // typed then must still find its contact.
-    if (objEvent->type() == QEvent::WindowActivate || objEvent->type() == QEvent::Show)
-        FillRecipients(PhoneBook::Instance().ReadOnlyPhoneBook());
+    if (objEvent->type() == QEvent::WindowActivate || objEvent->type() == QEvent::Show) {
+        const QSPhoneBook &objBook = PhoneBook::Instance().ReadOnlyPhoneBook();
+        // The list of a large phone book takes a while to build: not again
+        // for the activation that follows the show, nor for any other after
+        // which the book is as it was.
+        if (m_blnRecipientsStale || m_objRecipientsFrom != &objBook)
+            FillRecipients(objBook);
+    }
     return QMainWindow::event(objEvent);
 }
 
@@ -282,6 +293,20 @@ void Compose::FirstShow()
 
 void Compose::FillRecipients(const QSPhoneBook &objPhoneBook)
 {
+    if (m_objRecipientsFrom != &objPhoneBook) {
+        if (m_objRecipientsFrom)
+            disconnect(m_objRecipientsFrom, nullptr, this, nullptr);
+        m_objRecipientsFrom = const_cast<QSPhoneBook *>(&objPhoneBook);
+        // Every change of what the list shows, names and groups, or of
+        // everything at once.
+        const auto fnStale = [this] { m_blnRecipientsStale = true; };
+        for (const auto fnSignal :
+             {&QSPhoneBook::contactAdded, &QSPhoneBook::contactChanged, &QSPhoneBook::contactRemoved,
+              &QSPhoneBook::groupAdded, &QSPhoneBook::groupRenamed, &QSPhoneBook::groupRemoved})
+            connect(m_objRecipientsFrom, fnSignal, this, fnStale);
+        connect(m_objRecipientsFrom, &QSPhoneBook::reset, this, fnStale);
+    }
+    m_blnRecipientsStale = false;
     const QString strText = cboTo->currentText();
     m_objRecipients->Rebuild(objPhoneBook);
     cboTo->setCurrentIndex(-1);
@@ -404,6 +429,28 @@ void Compose::UpdateCharacterCount()
     }
     cmdSend->setEnabled(!strText.isEmpty());
     SetStatus(strStatus);
+}
+
+int Compose::LongestStatusWidth() const
+{
+    // The widest of each kind of status, with the largest numbers it can hold.
+    static const QStringList aLongest = {
+        QStringLiteral("Message failed. 32767 messages remaining"),
+        QStringLiteral("Please enter a text message to send"),
+        QStringLiteral("472 characters in 10 text messages"),
+        QStringLiteral("Character W not allowed in text messages!"),
+        QStringLiteral("32767 Messages Remaining"),
+        QStringLiteral("Sending cancelled!"),
+        QStringLiteral("No account: Tools \u25B8 Account Details"),
+    };
+    const QString strShown = StatusBar->text();
+    int lngWidth = 0;
+    for (const QString &strText : aLongest) {
+        StatusBar->setText(strText);
+        lngWidth = std::max(lngWidth, StatusBar->sizeHint().width());
+    }
+    StatusBar->setText(strShown);
+    return lngWidth;
 }
 
 void Compose::SetStatus(const QString &strText)

@@ -3,6 +3,7 @@
 #include "messaging/QSMessage.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class AccountDetails;
 class QAction;
@@ -46,6 +47,8 @@ private:
     QString TextMessage() const;
     void SetTextMessage(const QString &strText);
     void UpdateCharacterCount();
+    // The status width that shows every status text whole.
+    int LongestStatusWidth() const;
     void SetStatus(const QString &strText);
     void ShowBalance();
     void SendCommand();
@@ -66,6 +69,11 @@ private:
     bool m_blnSettingText = false; // the handler itself is changing the message box
     int m_lngChangePos = 0;        // where the message box's last change began
     int m_lngChangeAdded = 0;      // and how much it put in
+
+    // The phone book the recipient list was last filled from (null once it
+    // ends), and whether it changed since.
+    QPointer<QSPhoneBook> m_objRecipientsFrom;
+    bool m_blnRecipientsStale = true;
 
     AccountDetails *m_dlgAccount = nullptr;
     QSRecipientsModel *m_objRecipients = nullptr;

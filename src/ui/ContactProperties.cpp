@@ -94,9 +94,10 @@ ContactProperties::ContactProperties(QWidget *objParent) : QDialog(objParent)
     lblCountry->setObjectName(QStringLiteral("lblCountry"));
     cboCountryCode = new QComboBox(tabMobile);
     cboCountryCode->setObjectName(QStringLiteral("cboCountryCode"));
-    // Room for a country's name and its code, without measuring every entry.
-    cboCountryCode->setMinimumContentsLength(28);
-    cboCountryCode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Wide enough for the longest country with its code ("United Kingdom,
+    // Guernsey, Isle of Man, Jersey (+44)"): a cut entry hides its code.
+    cboCountryCode->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cboCountryCode->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
     lblCountry->setBuddy(cboCountryCode);
     Accessibility::NameBuddyAfterLabel(lblCountry);
     auto *lblMobilePrompt = new QLabel(QStringLiteral("&Phone number:"), tabMobile);

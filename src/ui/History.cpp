@@ -5,6 +5,7 @@
 #include "messaging/QSSendHistory.h"
 #include "messaging/QSSendOrder.h"
 #include "ui/Controls.h"
+#include "ui/ListColumns.h"
 #include "ui/QSHistoryModel.h"
 #include "ui/SendAgain.h"
 #include "ui/SendResults.h"
@@ -19,6 +20,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 History::History(QWidget *objParent) : History(QSSendHistory::Shared(), objParent) {}
 
@@ -62,8 +64,8 @@ void History::BuildControls()
     lvwSends->setModel(m_objModel);
     lvwSends->header()->setStretchLastSection(false);
     lvwSends->header()->setSectionResizeMode(QSHistoryModel::ColMessage, QHeaderView::Stretch);
-    lvwSends->setColumnWidth(QSHistoryModel::ColTime,
-                             fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00  ")));
+    ListColumns::InstallCutCellToolTips(lvwSends);
+    ListColumns::RoomForAccents(lvwSends);
 
     auto *fraSend = new QWidget(objSplitter);
     auto *objSendLayout = new QVBoxLayout(fraSend);
@@ -92,7 +94,9 @@ void History::BuildControls()
     objButtons->addStretch();
     objButtons->addWidget(cmdClose);
     objLayout->addLayout(objButtons);
-    resize(Toolkit::TwipsToPixels(9600), Toolkit::TwipsToPixels(7200));
+    resize(std::max(Toolkit::TwipsToPixels(9600),
+                    2 * Toolkit::TwipsToPixels(240) + SendResults::ResultsListWidth(lvwMessages)),
+           Toolkit::TwipsToPixels(7200));
 
     connect(txtSearch, &QLineEdit::textChanged, this, &History::SearchChanged);
     connect(lvwSends->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &History::ShowSend);
@@ -110,6 +114,10 @@ void History::SearchChanged(const QString &strText)
 
 void History::SelectNewest()
 {
+    // The time and the counts show whole; the text takes the rest.
+    ListColumns::FitToContent(lvwSends,
+                              {QSHistoryModel::ColTime, QSHistoryModel::ColRecipients, QSHistoryModel::ColSent,
+                               QSHistoryModel::ColNotSent, QSHistoryModel::ColNotConfirmed});
     if (m_objModel->rowCount() > 0)
         lvwSends->setCurrentIndex(m_objModel->index(0, 0));
     else
@@ -162,6 +170,8 @@ void History::SendAgainClicked()
 void History::showEvent(QShowEvent *objEvent)
 {
     Controls::ShowLayout(this, lvwMessages, m_blnLayoutLoaded);
+    // A stored layout may be older than the longest number shown now.
+    SendResults::FitResultsColumns(lvwMessages, false);
     QDialog::showEvent(objEvent);
 }
 

@@ -10,6 +10,7 @@
 #include "ui/Icons.h"
 #include "ui/PhoneBook.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,8 +138,20 @@ void Import::UpdateFileDisplay()
 
 void Import::BrowseClicked()
 {
-    m_strFileName = PhoneBook::AskImportContactsFilename(m_strFileName);
+    // Without a file chosen before, or with its folder gone, the dialog
+    // starts where the user keeps documents, not in the working folder.
+    QString strOffered = m_strFileName;
+    if (strOffered.isEmpty() || !QFileInfo(QFileInfo(strOffered).absolutePath()).isDir())
+        strOffered = PhoneBook::DefaultFileFolder() + QLatin1Char('/');
+    bool blnChosen = false;
+    const QString strChosen = PhoneBook::AskImportContactsFilename(strOffered, &blnChosen);
+    if (!blnChosen)
+        return;
+    m_strFileName = strChosen;
     UpdateFileDisplay();
+    // Browse would otherwise keep the focus, and Enter would open the file dialog again.
+    if (cmdOK->isEnabled())
+        cmdOK->setFocus(Qt::OtherFocusReason);
 }
 
 bool Import::LoadImportFile()

@@ -1,7 +1,9 @@
 #include "ui/ImportPreview.h"
 
 #include "phonebook/QSPhoneBook.h"
+#include "ui/ListColumns.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,6 +14,9 @@
 
 namespace {
 
+// The file's groups named in the text of where the contacts go.
+constexpr qint32 kNamedGroups = 8;
+
 QString Counted(qint64 lngCount, const char *strOne, const char *strMany)
 {
     return QString::number(lngCount) + QLatin1Char(' ') + QLatin1String(lngCount == 1 ? strOne : strMany);
@@ -19,8 +24,10 @@ QString Counted(qint64 lngCount, const char *strOne, const char *strMany)
 
 } // namespace
 
-ImportPreview::ImportPreview(const QSPhoneBook &objContacts, const QSImportReport &objReport, QWidget *objParent)
-    : QDialog(objParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+ImportPreview::ImportPreview(const QSPhoneBook &objContacts, const QSImportReport &objReport,
+                             const QSPhoneBook &objInto, const QString &strGroupName, QWidget *objParent)
+    : QDialog(objParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_strGroupName(strGroupName)
 {
     setObjectName(QStringLiteral("ImportPreview"));
     setWindowTitle(QStringLiteral("Import Preview"));
@@ -44,6 +51,8 @@ ImportPreview::ImportPreview(const QSPhoneBook &objContacts, const QSImportRepor
     lvwPreview->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Mobile"), QStringLiteral("Groups")});
     lvwPreview->setRootIsDecorated(false);
     lvwPreview->setUniformRowHeights(true);
+    ListColumns::RoomForAccents(lvwPreview);
+    ListColumns::InstallCutCellToolTips(lvwPreview);
     lvwPreview->setSelectionMode(QAbstractItemView::NoSelection);
     const QSGroup *objAll = &objContacts.AllContacts();
     QList<QTreeWidgetItem *> colItems;
@@ -55,6 +64,33 @@ ImportPreview::ImportPreview(const QSPhoneBook &objContacts, const QSImportRepor
     }
     lvwPreview->addTopLevelItems(colItems);
     lvwPreview->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    // The file's groups that have members, in the file's order; a file may
+    // name thousands, so the text names the first few.
+    QStringList colNames;
+    qint32 lngFileGroups = 0;
+    for (QSGroup *objGroup : objContacts.Groups()) {
+        if (objGroup == objAll || objGroup->Count() == 0)
+            continue;
+        if (++lngFileGroups <= kNamedGroups)
+            colNames << QLatin1Char('"') + objGroup->Name() + QLatin1Char('"') +
+                            (objInto.Groups().Exists(objGroup->Name()) ? QString() : QStringLiteral(" (new)"));
+    }
+    m_strFileGroups = colNames.join(QStringLiteral(", "));
+    if (lngFileGroups > kNamedGroups)
+        m_strFileGroups +=
+            QStringLiteral(" and ") + QString::number(lngFileGroups - kNamedGroups) + QStringLiteral(" more");
+    chkFileGroups = new QCheckBox(QStringLiteral("&Also put the contacts into the groups named in the file"), this);
+    chkFileGroups->setObjectName(QStringLiteral("chkFileGroups"));
+    m_blnFileGroups = lngFileGroups > 0;
+    chkFileGroups->setChecked(m_blnFileGroups);
+    chkFileGroups->setVisible(m_blnFileGroups);
+    lblDestination = new QLabel(this);
+    lblDestination->setObjectName(QStringLiteral("lblDestination"));
+    lblDestination->setWordWrap(true);
+    lblDestination->setTextFormat(Qt::PlainText);
+    connect(chkFileGroups, &QCheckBox::toggled, this, &ImportPreview::UpdateDestination);
+    UpdateDestination();
 
     lblSkipped = new QLabel(QStringLiteral("Skipped lines:"), this);
     lblSkipped->setObjectName(QStringLiteral("lblSkipped"));
@@ -89,6 +125,8 @@ ImportPreview::ImportPreview(const QSPhoneBook &objContacts, const QSImportRepor
     objLayout->addWidget(lblSummary);
     objLayout->addWidget(lblOtherNumbers);
     objLayout->addWidget(lvwPreview, 3);
+    objLayout->addWidget(chkFileGroups);
+    objLayout->addWidget(lblDestination);
     objLayout->addWidget(lblSkipped);
     objLayout->addWidget(txtSkipped, 1);
     objLayout->addLayout(objButtons);
@@ -96,3 +134,16 @@ ImportPreview::ImportPreview(const QSPhoneBook &objContacts, const QSImportRepor
 }
 
 ImportPreview::~ImportPreview() = default;
+
+bool ImportPreview::IntoFileGroups() const
+{
+    return m_blnFileGroups && chkFileGroups->isChecked();
+}
+
+void ImportPreview::UpdateDestination()
+{
+    QString strText = QStringLiteral("The contacts will go into the new group \"") + m_strGroupName + u'"';
+    if (IntoFileGroups())
+        strText += QStringLiteral(" and into the file's groups: ") + m_strFileGroups;
+    lblDestination->setText(strText + u'.');
+}

@@ -97,6 +97,17 @@ PhoneBook::PhoneBook(std::unique_ptr<QSPhoneBook> objPhoneBook, QWidget *objPare
     });
     BuildMenus();
     BuildLayout();
+    // A click on the list's empty space, or Ctrl+Space, takes the
+    // highlight off the group while its contacts stay listed; the group
+    // shown stays the current one, so no command acts on another.
+    connect(lvwGroups->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_blnLoaded || m_blnDropGroupSelection || !m_objShownGroup || lvwGroups->selectionModel()->hasSelection())
+            return;
+        const int lngRow = m_objGroupsModel->RowOf(m_objShownGroup->GroupID());
+        if (lngRow >= 0 && m_objGroupsModel->GroupAt(lngRow) == m_objShownGroup)
+            lvwGroups->selectionModel()->setCurrentIndex(m_objGroupsModel->index(lngRow),
+                                                         QItemSelectionModel::ClearAndSelect);
+    });
     ConnectCommands();
     ConnectFileCommands();
     ConnectToolCommands();
@@ -488,6 +499,7 @@ void PhoneBook::FormUnload()
     Controls::SaveControlPosition(picContactsContainer);
 
     m_blnLoaded = false;
+    m_objShownGroup.reset();
     {
         const QSignalBlocker objBlocker(txtFind);
         txtFind->clear();
@@ -641,7 +653,9 @@ void PhoneBook::RefreshContactList()
 {
     if (!m_blnLoaded)
         return;
-    m_objContactsModel->Rebuild(CurrentGroup(), txtFind->text());
+    QSGroup &objGroup = CurrentGroup();
+    m_objShownGroup = QSGroupPtr(&objGroup);
+    m_objContactsModel->Rebuild(objGroup, txtFind->text());
     UpdateStatusCount();
 }
 
@@ -836,8 +850,10 @@ void PhoneBook::GroupsRightPressed(const QPoint &objPos)
     mnuPopupGroups->popup(lvwGroups->viewport()->mapToGlobal(objPos));
 }
 
-QString PhoneBook::AskImportContactsFilename(const QString &strDefaultFileName)
+QString PhoneBook::AskImportContactsFilename(const QString &strDefaultFileName, bool *blnChosen)
 {
+    if (blnChosen)
+        *blnChosen = false;
     Toolkit::FileDialog dlgCommonDialog;
     dlgCommonDialog.Filter = QStringLiteral(
         "All contact files (*.csv, *.txt, *.qpb, *.vcf)|*.csv;*.txt;*.qpb;*.vcf|CSV (Comma delimited) (*.csv)|*.csv|"
@@ -852,8 +868,11 @@ QString PhoneBook::AskImportContactsFilename(const QString &strDefaultFileName)
     else
         dlgCommonDialog.FileName = strDefaultFileName;
     try {
-        if (Controls::ShowOpenDialog(dlgCommonDialog) && !dlgCommonDialog.FileName.isEmpty())
+        if (Controls::ShowOpenDialog(dlgCommonDialog) && !dlgCommonDialog.FileName.isEmpty()) {
+            if (blnChosen)
+                *blnChosen = true;
             return dlgCommonDialog.FileName;
+        }
     } catch (const QSError &) {
         // Treated as if no file was chosen.
     }

@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -91,10 +93,15 @@ public:
     // The import dialog's file dialog: the chosen path, or strDefaultFileName
     // when the user cancelled or the dialog failed. A default ending in "/"
     // is the folder to start in, any other the file name offered.
-    static QString AskImportContactsFilename(const QString &strDefaultFileName);
+    // *blnChosen, when given, says whether the user chose a file.
+    static QString AskImportContactsFilename(const QString &strDefaultFileName, bool *blnChosen = nullptr);
+    // Where the file dialogs start when no file was chosen before: the
+    // documents folder, or the home folder when there is none.
+    static QString DefaultFileFolder();
     // Copies every contact of objNewContacts into a new group "Imported" (made
-    // unique), shows that group and starts renaming it.
-    void ImportContactsData(const QSPhoneBook &objNewContacts);
+    // unique), and with blnFileGroups also into the groups of the file's names
+    // (made when missing); shows that group and starts renaming it.
+    void ImportContactsData(const QSPhoneBook &objNewContacts, bool blnFileGroups = false);
 
     qint16 SortBy() const { return m_intSortBy; }
     bool ReverseSort() const { return m_blnReverseSort; }
@@ -135,7 +142,7 @@ private:
     void SelectAllContacts();
     void DeleteByFocus();
     void DeleteSelectedContacts();
-    bool ConfirmDeleteContacts();
+    bool ConfirmDeleteContacts(const std::vector<QSContactPtr> &colContacts);
     void DeleteCurrentGroup();
     void DeleteGroup(QSGroup &objGroup, bool blnConfirm);
     bool ConfirmDeleteGroup(const QString &strName);
@@ -157,6 +164,9 @@ private:
     QString AskBackupFilename(bool blnRestore);
     QString AskExportFilename();
     QString AskExportVCardFilename();
+    // Refuses, with a box of that caption, a file the program keeps its own
+    // data in (the phone book, the history, the settings).
+    std::function<bool(const QString &)> RefuseOwnFiles(const QString &strCaption, const QString &strPrefix) const;
     void ImportContactsCommand();
     void ExportContactsCommand();
     void ExportVCardCommand();
@@ -181,6 +191,7 @@ private:
     bool m_blnActivatedOnce = false;
     bool m_blnLoaded = false; // the window is open and its lists are built
     bool m_blnDropGroupSelection = false;
+    QSGroupPtr m_objShownGroup;            // the group whose members the contacts list shows
     bool m_blnSaveFailureReported = false; // the user has been told once this run
 
     QSContactsModel *m_objContactsModel = nullptr;

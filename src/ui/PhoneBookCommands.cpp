@@ -173,10 +173,12 @@ void PhoneBook::DeleteByFocus()
 
 void PhoneBook::DeleteSelectedContacts()
 {
-    if (!ConfirmDeleteContacts())
+    // The contacts asked about are the ones deleted: the selected rows, never
+    // the focused row, which the keys can move off the selection.
+    const std::vector<QSContactPtr> colContacts = SelectedContacts();
+    if (!ConfirmDeleteContacts(colContacts))
         return;
     const Toolkit::BusyPointer objBusy;
-    const std::vector<QSContactPtr> colContacts = SelectedContacts();
     qint32 lngCount = 0;
     for (const QSContactPtr &objContact : colContacts) {
         objContact->Destroy();
@@ -185,19 +187,15 @@ void PhoneBook::DeleteSelectedContacts()
     RemoveDeletedContactItems(lngCount);
 }
 
-bool PhoneBook::ConfirmDeleteContacts()
+bool PhoneBook::ConfirmDeleteContacts(const std::vector<QSContactPtr> &colContacts)
 {
-    if (!m_blnLoaded)
-        return false;
-    const std::size_t lngSelected = SelectedRows().size();
-    if (lngSelected == 0)
+    if (!m_blnLoaded || colContacts.empty())
         return false;
     QString strPrompt = QStringLiteral("Are you sure you want to permanently delete ");
-    if (lngSelected == 1) {
-        const QString strName = lvwContacts->currentIndex().siblingAtColumn(QSContactsModel::ColName).data().toString();
-        strPrompt += QLatin1Char('\'') + strName + QStringLiteral("' from your phone book?");
+    if (colContacts.size() == 1) {
+        strPrompt += QLatin1Char('\'') + colContacts.front()->Name() + QStringLiteral("' from your phone book?");
     } else {
-        strPrompt += QStringLiteral("the ") + QString::number(lngSelected) +
+        strPrompt += QStringLiteral("the ") + QString::number(colContacts.size()) +
                      QStringLiteral(" selected contacts from your phone book?");
     }
     return Toolkit::MsgBox(strPrompt, Toolkit::Buttons::YesNo, Toolkit::Icon::Question,
@@ -273,7 +271,7 @@ QString PhoneBook::UniqueGroupName(const QString &strName) const
 QSGroupPtr PhoneBook::CreateNewGroup(bool blnAddSelectedContacts)
 {
     const QString strName = UniqueGroupName(kNewGroupName);
-    const QSGroupPtr objGroup = m_objPhoneBook.Groups().CreateGroup(strName);
+    QSGroupPtr objGroup = m_objPhoneBook.Groups().CreateGroup(strName);
     if (blnAddSelectedContacts)
         AddSelectedContactsToGroup(*objGroup);
     RefreshLists();

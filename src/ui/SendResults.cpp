@@ -7,6 +7,7 @@
 #include "core/Utils.h"
 #include "ui/Controls.h"
 #include "ui/Icons.h"
+#include "ui/ListColumns.h"
 #include "ui/SendAgain.h"
 
 #include <QApplication>
@@ -25,6 +26,10 @@ namespace {
 const QString kSection = QStringLiteral("Send Results");
 const QString kFileKey = QStringLiteral("File");
 constexpr int kIconKeyRole = Qt::UserRole;
+enum ResultsColumn { ColStatus, ColName, ColMobile, ColMessage };
+// How many average characters of a name, and of the text, a list shows at first.
+constexpr int kNameChars = 24;
+constexpr int kMessageChars = 30;
 
 int Px(double dblTwips)
 {
@@ -120,7 +125,9 @@ SendResults::SendResults(QWidget *objParent)
     cmdClose->setAutoDefault(false);
     cmdClose->setGeometry(Px(5385), Px(3900), Px(1335), Px(360));
 
-    resize(Px(6840), Px(4380));
+    // Wide enough for whole numbers, a name's start and some of the text in
+    // the fonts of a Linux desktop, which are wider than the design's.
+    resize(std::max(Px(6840), lvwSendResults->x() + Px(240) + ResultsListWidth(lvwSendResults)), Px(4380));
 
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *objWindow) {
         if (objWindow && objWindow != windowHandle())
@@ -140,6 +147,10 @@ QTreeWidget *SendResults::MakeResultsList(QWidget *objParent, const QString &str
     lvw->setUniformRowHeights(true);
     lvw->setHeaderLabels(
         {QStringLiteral("Status"), QStringLiteral("Name"), QStringLiteral("Mobile"), QStringLiteral("Message")});
+    // The message, the one long text, takes what the other columns leave.
+    lvw->header()->setStretchLastSection(true);
+    ListColumns::InstallCutCellToolTips(lvw);
+    ListColumns::RoomForAccents(lvw);
     return lvw;
 }
 
@@ -167,8 +178,32 @@ void SendResults::FillResultsList(QTreeWidget *lvwSendResults, const QSMessageRe
         aItems.append(objItem);
     }
     lvwSendResults->addTopLevelItems(aItems);
+    FitResultsColumns(lvwSendResults, true);
     lvwSendResults->clearSelection();
     lvwSendResults->setCurrentItem(nullptr);
+}
+
+int SendResults::ResultsListWidth(const QTreeWidget *lvw)
+{
+    // The status with its icon, the name's bound, the longest number and room
+    // for the text, with each cell's margins.
+    const QFontMetrics objMetrics = lvw->fontMetrics();
+    const int lngMargins = 4 * (2 * lvw->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lvw) + 8);
+    return lngMargins + lvw->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, lvw) +
+           objMetrics.horizontalAdvance(QStringLiteral("Not confirmed+4915123456789010")) +
+           objMetrics.averageCharWidth() * (kNameChars + kMessageChars) +
+           lvw->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lvw);
+}
+
+void SendResults::FitResultsColumns(QTreeWidget *lvw, bool blnFit)
+{
+    // A number is what the user looks for, so it always shows whole; a long
+    // name shows its start and the rest in its tool tip.
+    if (blnFit) {
+        ListColumns::FitToContent(lvw, {ColStatus, ColMobile});
+        ListColumns::FitToContent(lvw, {ColName}, lvw->fontMetrics().averageCharWidth() * kNameChars);
+    }
+    ListColumns::WidenToContent(lvw, {ColMobile});
 }
 
 QSRetryChoice SendResults::ShowResults(const QSMessageRequests &aRequests)
@@ -307,6 +342,8 @@ void SendResults::SaveListAs(const QTreeWidget *lvw)
 void SendResults::showEvent(QShowEvent *objEvent)
 {
     Controls::ShowLayout(this, lvwSendResults, m_blnLayoutLoaded);
+    // A stored layout may be older than the longest number shown now.
+    FitResultsColumns(lvwSendResults, false);
     QDialog::showEvent(objEvent);
 }
 

@@ -41,6 +41,11 @@ public:
     // that lists one send: its columns, its rows, and saving it.
     static QTreeWidget *MakeResultsList(QWidget *objParent, const QString &strName);
     static void FillResultsList(QTreeWidget *lvw, const QSMessageRequests &aMessages);
+    // Sizes the status, name (to a bound) and number columns to their texts
+    // when blnFit, leaving those the user sized; the number always shows whole.
+    static void FitResultsColumns(QTreeWidget *lvw, bool blnFit);
+    // The list width that shows all that at first.
+    static int ResultsListWidth(const QTreeWidget *lvw);
     static void SaveListToFile(const QTreeWidget *lvw, const QString &strFileName);
     // Asks for a file name and saves the list; a failure is reported.
     static void SaveListAs(const QTreeWidget *lvw);

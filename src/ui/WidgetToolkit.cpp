@@ -5,9 +5,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QUrl>
 
 Toolkit::Answer WidgetToolkit::ShowMessage(const Toolkit::MessageBox &objBox)
@@ -24,6 +27,8 @@ Toolkit::Answer WidgetToolkit::ShowMessage(const Toolkit::MessageBox &objBox)
     QMessageBox dlg(enmIcon, objBox.Caption, QString(objBox.Text).replace(QLatin1String("\r\n"), QLatin1String("\n")),
                     blnYesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, QApplication::activeWindow());
     dlg.setTextFormat(Qt::PlainText);
+    // An address in a box can be copied.
+    dlg.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     if (blnYesNo && !objBox.YesText.isEmpty())
         dlg.button(QMessageBox::Yes)->setText(objBox.YesText);
     if (blnYesNo && !objBox.NoText.isEmpty())
@@ -97,11 +102,59 @@ void WidgetToolkit::DoEvents()
     QCoreApplication::processEvents();
 }
 
+namespace {
+
+int g_lngWatchedOpens = 0;
+
+// Sandboxed, Qt opens through the desktop portal, which reports its own failures.
+bool InSandbox()
+{
+    return QFile::exists(QStringLiteral("/.flatpak-info")) || qEnvironmentVariableIsSet("SNAP");
+}
+
+} // namespace
+
 bool WidgetToolkit::OpenDocument(const QString &strTarget)
 {
     const QUrl url(strTarget);
     const bool blnUrl = !url.scheme().isEmpty() && url.scheme().size() > 1; // "C:" is no scheme
-    return QDesktopServices::openUrl(blnUrl ? url : QUrl::fromLocalFile(strTarget));
+    const QUrl objTarget = blnUrl ? url : QUrl::fromLocalFile(strTarget);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Qt counts a page opened once xdg-open has started, but xdg-open fails
+    // later where no browser is set up: run it here and watch how it ends.
+    const QString strLauncher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!strLauncher.isEmpty() && !InSandbox()) {
+        auto *objProcess = new QProcess(qApp);
+        objProcess->setProgram(strLauncher);
+        objProcess->setArguments({objTarget.isLocalFile() ? objTarget.toLocalFile() : objTarget.toString()});
+        objProcess->setStandardInputFile(QProcess::nullDevice());
+        objProcess->setProcessChannelMode(QProcess::ForwardedChannels);
+        ++g_lngWatchedOpens;
+        QObject::connect(objProcess, &QProcess::finished, objProcess,
+                         [objProcess, strTarget](int lngExitCode, QProcess::ExitStatus enmStatus) {
+                             --g_lngWatchedOpens;
+                             objProcess->deleteLater();
+                             if (lngExitCode != 0 || enmStatus != QProcess::NormalExit)
+                                 Toolkit::ReportNotOpened(strTarget);
+                         });
+        QObject::connect(objProcess, &QProcess::errorOccurred, objProcess,
+                         [objProcess, strTarget](QProcess::ProcessError enmError) {
+                             if (enmError != QProcess::FailedToStart)
+                                 return;
+                             --g_lngWatchedOpens;
+                             objProcess->deleteLater();
+                             Toolkit::ReportNotOpened(strTarget);
+                         });
+        objProcess->start();
+        return true;
+    }
+#endif
+    return QDesktopServices::openUrl(objTarget);
+}
+
+int WidgetToolkit::WatchedOpens()
+{
+    return g_lngWatchedOpens;
 }
 
 double WidgetToolkit::LogicalDpi() const

@@ -16,6 +16,8 @@ public:
 
     // "desc|pattern|desc|pattern" as Qt name filters.
     static QStringList NameFilters(const QString &strFilter);
+    // Launchers started by OpenDocument that have not ended yet.
+    static int WatchedOpens();
 
 private:
     bool m_blnBusy = false;

@@ -1,10 +1,11 @@
-#include "core/PasswordStore.h"
 #include "core/QSInstanceLock.h"
 #include "core/Settings.h"
 #include "messaging/QSSendHistory.h"
 #include "phonebook/QSPhoneBook.h"
 
 #include "QSTestGateway.h"
+#include "SendFixtures.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 
 #include <QCoreApplication>
@@ -31,12 +32,6 @@ struct Run
     QString Err;
 };
 
-QByteArray ReadAll(const QString &strPath)
-{
-    QFile objFile(strPath);
-    return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray("<missing>");
-}
-
 // Every entry of a folder with its content's hash.
 QStringList Snapshot(const QString &strFolder)
 {
@@ -50,7 +45,7 @@ QStringList Snapshot(const QString &strFolder)
         strEntries
             << objInfo.fileName() + QLatin1Char(' ') +
                    QString::fromLatin1(
-                       QCryptographicHash::hash(ReadAll(objInfo.filePath()), QCryptographicHash::Sha256).toHex());
+                       QCryptographicHash::hash(ReadFile(objInfo.filePath()), QCryptographicHash::Sha256).toHex());
     }
     strEntries.sort();
     return strEntries;
@@ -94,17 +89,14 @@ void TestCommandLine::init()
     qunsetenv("http_proxy");
     qunsetenv("HTTP_PROXY");
     m_objFolders = std::make_unique<TestFolders>();
-    m_objGateway = std::make_unique<QSTestGateway>();
-    QVERIFY(m_objGateway->Listen());
-    m_objGateway->AddAccount(kUser, kPassword, 100);
-    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), m_objGateway->BaseURL());
-    Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), kUser);
-    PasswordStore::Write(QStringLiteral("Account"), QStringLiteral("Password"), kPassword);
+    m_objGateway = StartGateway(kUser, kPassword, 100);
+    QVERIFY(m_objGateway);
+    UseAccount(kUser, kPassword);
     m_strPhoneBook = QSPhoneBook::DefaultFileName();
     QVERIFY(QDir().mkpath(QFileInfo(m_strPhoneBook).absolutePath()));
     QVERIFY(QFile::copy(QStringLiteral(QS_TEST_DATA_DIR "/app/commandline.qpb"), m_strPhoneBook));
     QFile::setPermissions(m_strPhoneBook, QFile::ReadOwner | QFile::WriteOwner);
-    m_bytPhoneBook = ReadAll(m_strPhoneBook);
+    m_bytPhoneBook = ReadFile(m_strPhoneBook);
 }
 
 void TestCommandLine::cleanup()
@@ -143,7 +135,7 @@ Run TestCommandLine::Send(const QStringList &aArgs, const QByteArray &bytInput)
     // phone book is as it was.
     if (objRun.Out.contains(kPassword) || objRun.Err.contains(kPassword))
         QTest::qFail("the password was printed", __FILE__, __LINE__);
-    if (ReadAll(m_strPhoneBook) != m_bytPhoneBook)
+    if (ReadFile(m_strPhoneBook) != m_bytPhoneBook)
         QTest::qFail("the phone book was written", __FILE__, __LINE__);
     return objRun;
 }
@@ -204,6 +196,11 @@ void TestCommandLine::exitCodes_data()
                                    << "John Smith\t+447700900001\tNot sent: Connection refused\n"
                                       "0 of 1 messages sent to 1 recipients: 1 not sent, 0 not confirmed.\n"
                                    << "Could not connect over the internet to Orvanto." << 0;
+    // The gateway took the body and broke down before answering: it may have been sent.
+    QTest::newRow("delivered, no answer") << "http500" << QStringList{"--to", "John Smith", "--text", "Hi"} << 3
+                                          << "John Smith\t+447700900001\tNot confirmed\n"
+                                             "0 of 1 messages sent to 1 recipients: 0 not sent, 1 not confirmed.\n"
+                                          << "" << 1;
     QTest::newRow("not confirmed") << "one result" << aFriends << 3
                                    << "John Smith\t+447700900001\tSent\nAnn Archer\t+447700900002\tNot confirmed\n"
                                       "1 of 2 messages sent to 2 recipients: 0 not sent, 1 not confirmed. "
@@ -246,6 +243,8 @@ void TestCommandLine::exitCodes()
         m_objGateway->AddFailingNumber(QStringLiteral("447700900002"));
     else if (setup == QStringLiteral("password"))
         m_objGateway->AddAccount(kUser, QStringLiteral("something else"), 100);
+    else if (setup == QStringLiteral("http500"))
+        m_objGateway->SetMode(QSTestGateway::Mode::Http500);
     else if (setup == QStringLiteral("one result"))
         m_objGateway->SetResultLimit(1);
     else if (setup == QStringLiteral("no account"))
@@ -265,6 +264,10 @@ void TestCommandLine::exitCodes()
     QCOMPARE(objRun.ExitCode, exitCode);
     if (m_objGateway)
         QCOMPARE(Sends().size(), sends);
+    // Every send tried, failed or not, is in the history when the program has ended.
+    const bool blnTried = exitCode == 0 || exitCode == 1 || exitCode == 3;
+    QSSendHistory objHistory(QSSendHistory::DefaultFileName());
+    QCOMPARE(objHistory.Sends(QString(), 0, 10).size(), blnTried ? 1 : 0);
 }
 
 void TestCommandLine::costNeedsYes_data()

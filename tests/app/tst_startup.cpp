@@ -8,8 +8,10 @@
 #include "ui/CGIPost.h"
 #include "ui/PhoneBook.h"
 #include "ui/SendResults.h"
+#include "ui/WidgetToolkit.h"
 
 #include "ScriptedToolkit.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 
 #include <QApplication>
@@ -18,16 +20,23 @@
 #include <QDialog>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <atomic>
 #include <csignal>
 #include <functional>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -102,10 +111,12 @@ private slots:
     void recipientListIsCompleteWhenTheWindowFirstShows();
     void readErrorIsReportedBeforeTheWindowShows();
     void firstShowMarkerEndsTheProgram();
+    void signalEndsTheRunFromAnOpenDialogAndSaves_data();
+    void signalEndsTheRunFromAnOpenDialogAndSaves();
+    void sigtermEndsTheProgramAndReleasesItsFiles();
 
 private:
     void StartFirstCopy();
-    static QByteArray ReadAll(const QString &strPath);
     static QStringList Snapshot(const QString &strFolder);
 
     std::unique_ptr<TestFolders> m_folders;
@@ -131,12 +142,6 @@ void TestStartup::cleanup()
     m_folders.reset();
 }
 
-QByteArray TestStartup::ReadAll(const QString &strPath)
-{
-    QFile objFile(strPath);
-    return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray("<missing>");
-}
-
 // Every entry below a folder with its size, time and content.
 QStringList TestStartup::Snapshot(const QString &strFolder)
 {
@@ -150,7 +155,7 @@ QStringList TestStartup::Snapshot(const QString &strFolder)
                           .arg(objInfo.size())
                           .arg(objInfo.lastModified().toMSecsSinceEpoch())
                           .arg(objInfo.isFile()
-                                   ? QString::fromLatin1(QCryptographicHash::hash(ReadAll(objInfo.filePath()),
+                                   ? QString::fromLatin1(QCryptographicHash::hash(ReadFile(objInfo.filePath()),
                                                                                   QCryptographicHash::Sha256)
                                                              .toHex())
                                    : QString());
@@ -180,7 +185,7 @@ void TestStartup::secondCopyShowsMessageAndTouchesNothing()
 {
     StartFirstCopy();
     const QString strSettings = Settings::FilePath();
-    const QByteArray bytBefore = ReadAll(strSettings);
+    const QByteArray bytBefore = ReadFile(strSettings);
     const QDateTime dtmBefore = QFileInfo(strSettings).lastModified();
     // The first copy holds the phone book open; its folder must stay as it is.
     const QString strPhoneBookFolder = QFileInfo(QSPhoneBook::DefaultFileName()).absolutePath();
@@ -200,7 +205,7 @@ void TestStartup::secondCopyShowsMessageAndTouchesNothing()
     QCOMPARE(objBox.MsgButtons, Toolkit::Buttons::OK);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 
-    QCOMPARE(ReadAll(strSettings), bytBefore);
+    QCOMPARE(ReadFile(strSettings), bytBefore);
     QCOMPARE(QFileInfo(strSettings).lastModified(), dtmBefore);
     QCOMPARE(Snapshot(strPhoneBookFolder), strPhoneBookBefore);
     QCOMPARE(m_first->state(), QProcess::Running);
@@ -328,8 +333,9 @@ void TestStartup::closingTheMainWindowClosesThePhoneBookWindow()
 
 void TestStartup::lockWithoutARuntimeFolderIsTheUsersOwn()
 {
-    // A runtime folder that cannot be made, and its fallback in the
-    // temporary folder taken by a file, leave no runtime folder at all.
+    // A runtime folder that cannot be made, and Qt's fallback in the
+    // temporary folder taken by a file: the lock goes to a private folder
+    // in the user's cache folder, never to a name in the temporary folder.
     const QString strTemp = m_folders->Path(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(strTemp));
     QFile objSquatter(strTemp + QStringLiteral("/runtime-") + Utils::GetLoginName());
@@ -338,8 +344,8 @@ void TestStartup::lockWithoutARuntimeFolderIsTheUsersOwn()
     qputenv("TMPDIR", QFile::encodeName(strTemp));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(objSquatter.fileName() + QStringLiteral("/x")));
     const QString strPath = QSInstanceLock::DefaultPath();
-    const QString strShared = strTemp + QStringLiteral("/quillsend.lock");
     // Another user's copy holding the name all users would share.
+    const QString strShared = strTemp + QStringLiteral("/quillsend.lock");
     QLockFile objOtherUser(strShared);
     const bool blnOtherHeld = objOtherUser.tryLock(0);
     QSInstanceLock objLock;
@@ -349,8 +355,8 @@ void TestStartup::lockWithoutARuntimeFolderIsTheUsersOwn()
     qunsetenv("TMPDIR");
 
     QVERIFY(blnOtherHeld);
-    QCOMPARE(QFileInfo(strPath).absolutePath(), strTemp);
-    QVERIFY(strPath != strShared);
+    QCOMPARE(QFileInfo(strPath).absolutePath(), m_folders->Path(QStringLiteral("cache/Orvanto/Quillsend/run")));
+    QVERIFY(!strPath.startsWith(strTemp));
     QVERIFY(blnAcquired);
 }
 
@@ -449,7 +455,7 @@ void TestStartup::readErrorIsReportedBeforeTheWindowShows()
     QCOMPARE(lngBoxesAtShow, 1);
     QVERIFY(MainWindow()->isVisible());
     // The file was not read, so it is not overwritten.
-    QCOMPARE(ReadAll(strPhoneBook), ReadAll(QStringLiteral(QS_TEST_DATA_DIR "/phonebook/not_a_phonebook.txt")));
+    QCOMPARE(ReadFile(strPhoneBook), ReadFile(QStringLiteral(QS_TEST_DATA_DIR "/phonebook/not_a_phonebook.txt")));
 }
 
 void TestStartup::firstShowMarkerEndsTheProgram()
@@ -464,6 +470,117 @@ void TestStartup::firstShowMarkerEndsTheProgram()
     QCOMPARE(objProgram.exitStatus(), QProcess::NormalExit);
     QCOMPARE(objProgram.exitCode(), 0);
     QCOMPARE(objProgram.readAllStandardOutput(), QByteArray("first-shown\n"));
+}
+
+void TestStartup::signalEndsTheRunFromAnOpenDialogAndSaves_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("command"); // of the phone book window
+    QTest::addColumn<QString>("waitsIn"); // the class of the modal window the signal comes to
+    QTest::newRow("SIGTERM in the backup's file dialog") << int(SIGTERM) << "mnuBackup"
+                                                         << "QFileDialog";
+    QTest::newRow("SIGHUP in the import's file dialog, over the import dialog") << int(SIGHUP) << "mnuContactsImport"
+                                                                                << "QFileDialog";
+    QTest::newRow("SIGINT in the delete question") << int(SIGINT) << "mnuDelete"
+                                                   << "QMessageBox";
+}
+
+void TestStartup::signalEndsTheRunFromAnOpenDialogAndSaves()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, command);
+    QFETCH(QString, waitsIn);
+    const QString strPhoneBook = QSPhoneBook::DefaultFileName();
+    QVERIFY(QDir().mkpath(QFileInfo(strPhoneBook).absolutePath()));
+    QVERIFY(QFile::copy(QStringLiteral(QS_TEST_DATA_DIR "/ui/phonebook_window.qpb"), strPhoneBook));
+    QFile::setPermissions(strPhoneBook, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray bytPhoneBook = ReadFile(strPhoneBook);
+    // Real dialogs, each with its own event loop, as the user has them.
+    struct InstalledToolkit
+    {
+        WidgetToolkit objToolkit;
+        Toolkit::Backend *objBefore = Toolkit::SetBackend(&objToolkit);
+        ~InstalledToolkit()
+        {
+            // Shut down before the toolkit goes, also when a check failed.
+            ApplicationModule::Shutdown();
+            Toolkit::SetBackend(objBefore);
+        }
+    } objToolkit;
+    QVERIFY(ApplicationModule::Main());
+    MainWindow()->findChild<QPlainTextEdit *>(QStringLiteral("txtTextMessage"))->setPlainText("Not sent yet");
+    PhoneBook &frmPhoneBook = PhoneBook::Instance();
+    frmPhoneBook.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frmPhoneBook));
+    auto *lvwContacts = frmPhoneBook.findChild<QTreeView *>(QStringLiteral("lvwContacts"));
+    lvwContacts->setFocus();
+    lvwContacts->selectionModel()->setCurrentIndex(lvwContacts->model()->index(0, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QCOMPARE(lvwContacts->model()->index(0, 0).data().toString(), QStringLiteral("Ann Archer"));
+
+    bool blnSignalled = false;
+    bool blnBrowsed = false;
+    bool blnTimedOut = false;
+    QTimer tmrWatch;
+    tmrWatch.setInterval(10);
+    QObject::connect(&tmrWatch, &QTimer::timeout, [&] {
+        QWidget *objModal = QApplication::activeModalWidget();
+        if (!objModal || !objModal->isVisible())
+            return;
+        if (objModal->objectName() == u"Import") {
+            // From a slot of its own: this timer does not fire again while its slot runs.
+            if (!blnBrowsed)
+                QTimer::singleShot(0, objModal->findChild<QPushButton *>(QStringLiteral("cmdBrowse")),
+                                   &QPushButton::click);
+            blnBrowsed = true;
+            return;
+        }
+        if (!blnSignalled && objModal->inherits(waitsIn.toLatin1().constData())) {
+            blnSignalled = true;
+            ::kill(::getpid(), signal);
+        }
+    });
+    tmrWatch.start();
+    // A run the signal does not end is ended here, so the test fails rather than hangs.
+    QTimer::singleShot(20000, [&] {
+        blnTimedOut = true;
+        for (QWidget *frm : QApplication::topLevelWidgets())
+            if (auto *dlg = qobject_cast<QDialog *>(frm); dlg && dlg->isVisible())
+                dlg->reject();
+        QCoreApplication::exit(-1);
+    });
+    QTimer::singleShot(0, &frmPhoneBook,
+                       [&frmPhoneBook, command] { frmPhoneBook.findChild<QAction *>(command)->trigger(); });
+    const int lngResult = QApplication::exec();
+    tmrWatch.stop();
+    QVERIFY(blnSignalled);
+    QVERIFY(!blnTimedOut);
+    QCOMPARE(lngResult, 128 + signal);
+    QVERIFY(ApplicationModule::EndRequested());
+    // What closing the main window saves is saved; the question was not taken as a yes.
+    ApplicationModule::Shutdown();
+    QVERIFY(!ApplicationModule::EndRequested());
+    QCOMPARE(Settings::GetSetting(QStringLiteral("Compose"), QStringLiteral("Text")), QStringLiteral("Not sent yet"));
+    QVERIFY(!Settings::GetSetting(QStringLiteral("Compose"), QStringLiteral("Left")).isEmpty());
+    QCOMPARE(Settings::GetSetting(QStringLiteral("Contact Columns"), QStringLiteral("SortBy")), QStringLiteral("1"));
+    QCOMPARE(ReadFile(strPhoneBook), bytPhoneBook);
+    QVERIFY(!QFileInfo::exists(Utils::GetDocumentsFolder() + QStringLiteral("/Backup of Quillsend phonebook")));
+    QVERIFY(!QFileInfo::exists(strPhoneBook + QStringLiteral(".lock")));
+    QVERIFY(QApplication::topLevelWidgets().isEmpty() || !QApplication::activeModalWidget());
+}
+
+void TestStartup::sigtermEndsTheProgramAndReleasesItsFiles()
+{
+    StartFirstCopy();
+    ::kill(pid_t(m_first->processId()), SIGTERM);
+    QVERIFY(m_first->waitForFinished(10000));
+    QCOMPARE(m_first->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_first->exitCode(), 128 + SIGTERM);
+    QVERIFY(!QFileInfo::exists(QSInstanceLock::DefaultPath()));
+    QVERIFY(!QFileInfo::exists(QSPhoneBook::DefaultFileName() + QStringLiteral(".lock")));
+    // The main window's closing saved its position, as at a normal end.
+    QVERIFY(!Settings::GetSetting(QStringLiteral("Compose"), QStringLiteral("Left")).isEmpty());
+    m_first.reset();
 }
 
 QTEST_MAIN(TestStartup)

@@ -3,11 +3,13 @@
 
 #include "TestFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -111,6 +113,9 @@ private slots:
     void replacesOnlyAStaleSocket();
     void socketLiesOnlyInAPrivateFolder_data();
     void socketLiesOnlyInAPrivateFolder();
+    void lockLiesOnlyInAPrivateFolder_data();
+    void lockLiesOnlyInAPrivateFolder();
+    void lockOwnedByAnotherUserIsNotHonoured();
 
 private:
     QString SocketPath() const { return m_folders->Path(QStringLiteral("runtime/quillsend.socket")); }
@@ -353,6 +358,90 @@ void TestInstanceChannel::socketLiesOnlyInAPrivateFolder()
     const QString strFolder = objRoot.filePath(folder);
     QCOMPARE(QSInstanceChannel::PathIn(strFolder),
              isPrivate ? strFolder + QStringLiteral("/quillsend.socket") : QString());
+}
+
+void TestInstanceChannel::lockLiesOnlyInAPrivateFolder_data()
+{
+    // Where XDG_RUNTIME_DIR points, and where the lock must then lie ("" none).
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<int>("runtimeMode");
+    QTest::addColumn<int>("cacheRunMode"); // of an existing cache folder; -1 absent
+    QTest::addColumn<QString>("lockFolder");
+    const QString strCacheRun = QStringLiteral("cache/Orvanto/Quillsend/run");
+    QTest::newRow("private runtime folder") << QStringLiteral("runtime") << 0700 << -1 << QStringLiteral("runtime");
+    // Qt would fall back to a folder in /tmp whose name anyone can take first.
+    QTest::newRow("no runtime folder") << QString() << 0 << -1 << strCacheRun;
+    QTest::newRow("runtime folder others may enter") << QStringLiteral("runtime") << 0755 << -1 << strCacheRun;
+    QTest::newRow("runtime folder missing") << QStringLiteral("gone") << 0 << -1 << strCacheRun;
+    QTest::newRow("cache folder made earlier") << QString() << 0 << 0700 << strCacheRun;
+    QTest::newRow("cache folder others may enter") << QString() << 0 << 0755 << QString();
+}
+
+void TestInstanceChannel::lockLiesOnlyInAPrivateFolder()
+{
+    QFETCH(QString, runtime);
+    QFETCH(int, runtimeMode);
+    QFETCH(int, cacheRunMode);
+    QFETCH(QString, lockFolder);
+    m_lock.reset();
+    const QDir objRoot(m_folders->Root());
+    if (runtime.isEmpty()) {
+        qunsetenv("XDG_RUNTIME_DIR");
+    } else {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(objRoot.filePath(runtime)));
+        if (runtimeMode != 0)
+            QCOMPARE(::chmod(QFile::encodeName(objRoot.filePath(runtime)).constData(), mode_t(runtimeMode)), 0);
+    }
+    const QString strCacheRun = objRoot.filePath(QStringLiteral("cache/Orvanto/Quillsend/run"));
+    if (cacheRunMode >= 0) {
+        QVERIFY(QDir().mkpath(strCacheRun));
+        QCOMPARE(::chmod(QFile::encodeName(strCacheRun).constData(), mode_t(cacheRunMode)), 0);
+    }
+
+    const QString strExpected =
+        lockFolder.isEmpty() ? QString() : objRoot.filePath(lockFolder) + QStringLiteral("/quillsend.lock");
+    QCOMPARE(QSInstanceLock::DefaultPath(), strExpected);
+    QCOMPARE(QSInstanceChannel::DefaultPath(),
+             lockFolder.isEmpty() ? QString() : objRoot.filePath(lockFolder) + QStringLiteral("/quillsend.socket"));
+    if (!lockFolder.isEmpty())
+        QCOMPARE(ModeOf(objRoot.filePath(lockFolder)) & 0777, mode_t(0700));
+    // Without a private folder there is nothing to lock, and nothing keeps the program from starting.
+    QSInstanceLock objLock;
+    QVERIFY(objLock.TryAcquire());
+    QCOMPARE(objLock.IsHeld(), !lockFolder.isEmpty());
+    if (!lockFolder.isEmpty()) {
+        QSInstanceLock objSecond;
+        QVERIFY(!objSecond.TryAcquire());
+    }
+}
+
+void TestInstanceChannel::lockOwnedByAnotherUserIsNotHonoured()
+{
+    if (geteuid() != 0)
+        QSKIP("a second user is only at hand when the test runs as root");
+    m_lock.reset();
+    // A lock naming a process that lives (this one), owned by nobody: to
+    // anyone but root it could not even be read, and it cannot come from a
+    // copy of this user's.
+    const QString strPath = QSInstanceLock::DefaultPath();
+    QVERIFY(!strPath.isEmpty());
+    {
+        QFile objFile(strPath);
+        QVERIFY(objFile.open(QIODevice::WriteOnly));
+        objFile.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                      QCoreApplication::applicationName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() +
+                      '\n');
+    }
+    QCOMPARE(::chown(QFile::encodeName(strPath).constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(QFile::encodeName(strPath).constData(), 0600), 0);
+    QSInstanceLock objLock;
+    QVERIFY(objLock.TryAcquire());
+    QVERIFY(objLock.IsHeld());
+    struct stat objStat
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(strPath).constData(), &objStat), 0);
+    QCOMPARE(objStat.st_uid, ::geteuid());
 }
 
 QTEST_GUILESS_MAIN(TestInstanceChannel)

@@ -64,17 +64,36 @@ private slots:
         m_objFolders.reset();
     }
 
-    void readsClearTextFromEarlierAndProtectsItOnTheNextWrite()
+    void clearTextFromAnEarlierVersionIsProtectedWhenFirstRead()
     {
         Settings::SaveSetting(kSection, kKey, kSecret);
         QCOMPARE(PasswordStore::Read(kSection, kKey), kSecret);
-        // Reading makes no key: nothing is sealed yet.
-        QVERIFY(!QFileInfo::exists(PasswordStore::KeyFilePath()));
-
-        PasswordStore::Write(kSection, kKey, PasswordStore::Read(kSection, kKey));
+        // The first read leaves nothing in clear in the file.
         QVERIFY(PasswordStore::IsProtected(Settings::GetSetting(kSection, kKey)));
         VerifyNotInSettingsFile(kSecret);
+        QVERIFY(QFileInfo::exists(PasswordStore::KeyFilePath()));
+        // As the next run finds it.
+        PasswordStore::ForgetKey();
         QCOMPARE(PasswordStore::Read(kSection, kKey), kSecret);
+    }
+
+    void clearTextIsStillReadWhenItCannotBeProtectedYet()
+    {
+        Settings::SaveSetting(kSection, kKey, kSecret);
+        // A file where the key's folder should be: no key can be kept now.
+        const QString strBlocker = QFileInfo(PasswordStore::KeyFilePath()).absolutePath();
+        QVERIFY(QDir().mkpath(QFileInfo(strBlocker).absolutePath()));
+        QFile objBlocker(strBlocker);
+        QVERIFY(objBlocker.open(QIODevice::WriteOnly));
+        objBlocker.close();
+        QCOMPARE(PasswordStore::Read(kSection, kKey), kSecret);
+        QCOMPARE(Settings::GetSetting(kSection, kKey), kSecret);
+
+        // Once the key can be kept, the next read protects it.
+        QVERIFY(QFile::remove(strBlocker));
+        PasswordStore::ForgetKey();
+        QCOMPARE(PasswordStore::Read(kSection, kKey), kSecret);
+        VerifyNotInSettingsFile(kSecret);
     }
 
     void writesProtectedAndReadsBackAfterARestart()

@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "core/VersionHistory.h"
 
+#include "TestFiles.h"
 #include "TestFolders.h"
 #include "Unprivileged.h"
 
@@ -15,9 +16,7 @@
 #include <QTest>
 
 #include <algorithm>
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utility>
 
@@ -26,12 +25,6 @@ using Pairs = QList<QPair<QString, QString>>;
 namespace {
 
 const QString kDefault = QStringLiteral("<default>");
-
-QByteArray ReadBytes(const QString &strPath)
-{
-    QFile objFile(strPath);
-    return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray();
-}
 
 void WriteStore(const QByteArray &bytContent)
 {
@@ -93,31 +86,6 @@ template <typename Fn> void ExpectError(Fn fnCall, qint32 lngNumber, const QStri
     }
 }
 
-// Lets a test make every write past lngBytes fail, as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t lngBytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_objSaved);
-        m_fnSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit objLimit = m_objSaved;
-        objLimit.rlim_cur = lngBytes;
-        ::setrlimit(RLIMIT_FSIZE, &objLimit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_objSaved);
-        std::signal(SIGXFSZ, m_fnSavedHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_objSaved{};
-    void (*m_fnSavedHandler)(int) = nullptr;
-};
-
 } // namespace
 
 class TestSettings : public QObject
@@ -142,6 +110,8 @@ private slots:
 
     void damagedFile_data();
     void damagedFile();
+    void fileThatIsNoRegularFileIsNeverOpened_data();
+    void fileThatIsNoRegularFileIsNeverOpened();
     void unreadableFile_data();
     void unreadableFile();
     void storeThatCannotBeCreated_data();
@@ -349,7 +319,7 @@ void TestSettings::deleteAbsentSectionFails()
     QFETCH(QByteArray, bytStore);
     if (!bytStore.isNull())
         WriteStore(bytStore);
-    const QByteArray bytBefore = ReadBytes(Settings::FilePath());
+    const QByteArray bytBefore = ReadFile(Settings::FilePath());
 
     try {
         Settings::DeleteSetting(QStringLiteral("History"));
@@ -359,7 +329,7 @@ void TestSettings::deleteAbsentSectionFails()
         QCOMPARE(objError.Source(), QStringLiteral("DeleteSetting"));
         QCOMPARE(objError.Description(), QStringLiteral("Invalid procedure call or argument"));
     }
-    QCOMPARE(ReadBytes(Settings::FilePath()), bytBefore);
+    QCOMPARE(ReadFile(Settings::FilePath()), bytBefore);
 }
 
 void TestSettings::fileIsPrivate()
@@ -439,8 +409,58 @@ void TestSettings::damagedFile()
     ExpectError([] { Settings::DeleteSetting(QStringLiteral("Account")); }, QSError::PathFileAccessError,
                 QStringLiteral("DeleteSetting"), "DeleteSetting");
     VersionHistory::UpdateVersionHistory(); // raises nothing
-    QCOMPARE(ReadBytes(Settings::FilePath()), bytStore);
+    QCOMPARE(ReadFile(Settings::FilePath()), bytStore);
     QCOMPARE(Mode(Settings::FilePath()), 0600);
+}
+
+void TestSettings::fileThatIsNoRegularFileIsNeverOpened_data()
+{
+    QTest::addColumn<QString>("strKind");
+    QTest::addColumn<QString>("strWhy");
+    // Opening a FIFO waits for a writer for ever.
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("it is not a regular file");
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("it is not a regular file");
+    QTest::newRow("huge file") << QStringLiteral("huge") << QStringLiteral("it is larger than 16 MB");
+}
+
+void TestSettings::fileThatIsNoRegularFileIsNeverOpened()
+{
+    QFETCH(QString, strKind);
+    QFETCH(QString, strWhy);
+    const QString strPath = Settings::FilePath();
+    QVERIFY(QDir().mkpath(QFileInfo(strPath).absolutePath()));
+    const QByteArray bytPath = QFile::encodeName(strPath);
+    if (strKind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(bytPath.constData(), 0600), 0);
+    } else if (strKind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(strPath));
+    } else {
+        QFile objFile(strPath);
+        QVERIFY(objFile.open(QIODevice::WriteOnly));
+        QVERIFY(objFile.write("[Account]\nUsername=joe\n") > 0);
+        QVERIFY(objFile.resize(17 * 1024 * 1024)); // sparse: no disk spent
+    }
+
+    QCOMPARE(Settings::GetSetting(QStringLiteral("Account"), QStringLiteral("Username"), kDefault), kDefault);
+    QCOMPARE(Settings::GetAllSettings(QStringLiteral("Account")), Pairs{});
+    try {
+        Settings::SaveSetting(QStringLiteral("Compose"), QStringLiteral("Text"), QStringLiteral("hi"));
+        QFAIL("SaveSetting wrote to a file it must not open");
+    } catch (const QSError &objError) {
+        QCOMPARE(objError.Number(), QSError::PathFileAccessError);
+        QCOMPARE(
+            objError.Description(),
+            QStringLiteral("The settings file %1 cannot be read (%2); it was left unchanged.").arg(strPath, strWhy));
+    }
+    ExpectError([] { Settings::DeleteSetting(QStringLiteral("Account")); }, QSError::PathFileAccessError,
+                QStringLiteral("DeleteSetting"), "DeleteSetting");
+    // Still what it was.
+    struct stat objStat
+    {
+    };
+    QCOMPARE(::stat(bytPath.constData(), &objStat), 0);
+    QCOMPARE(S_ISFIFO(objStat.st_mode), strKind == QLatin1String("fifo"));
+    QCOMPARE(S_ISDIR(objStat.st_mode), strKind == QLatin1String("folder"));
 }
 
 void TestSettings::unreadableFile_data()
@@ -477,7 +497,7 @@ void TestSettings::unreadableFile()
     QCOMPARE(strUsername, blnReadable ? QStringLiteral("joe") : kDefault);
     QCOMPARE(Mode(Settings::FilePath()), intMode);
     QVERIFY(QFile::setPermissions(Settings::FilePath(), QFile::ReadOwner | QFile::WriteOwner));
-    QCOMPARE(ReadBytes(Settings::FilePath()), bytStore);
+    QCOMPARE(ReadFile(Settings::FilePath()), bytStore);
 }
 
 void TestSettings::storeThatCannotBeCreated_data()
@@ -513,9 +533,9 @@ void TestSettings::folderIsSyncedAfterEachWrite()
 {
     // What the folder held when it was synced: the rename must come first.
     QStringList colSyncs;
-    CrashSafety::SetWatcher([&](const QString &strFolder, int intError) {
-        const bool blnInPlace = ReadBytes(Settings::FilePath()).contains("Username=ann");
-        colSyncs << QStringLiteral("%1 %2 %3").arg(strFolder).arg(intError).arg(blnInPlace ? "renamed" : "old");
+    CrashSafety::SetWatcher([&](const QString &strFolder, int lngError) {
+        const bool blnInPlace = ReadFile(Settings::FilePath()).contains("Username=ann");
+        colSyncs << QStringLiteral("%1 %2 %3").arg(strFolder).arg(lngError).arg(blnInPlace ? "renamed" : "old");
     });
     const auto objUnwatch = qScopeGuard([] { CrashSafety::SetWatcher({}); });
     const QString strFolder = QFileInfo(Settings::FilePath()).absolutePath();
@@ -562,7 +582,7 @@ void TestSettings::fullDiskKeepsTheStoreWhole()
             [] { Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), QStringLiteral("ann")); },
             QSError::DiskFull, QStringLiteral("SaveSetting"), "SaveSetting");
     }
-    QCOMPARE(ReadBytes(strReal), bytStore);
+    QCOMPARE(ReadFile(strReal), bytStore);
     QCOMPARE(QFileInfo(Settings::FilePath()).isSymLink(), blnLinked);
     for (const QString &strPlace : {strFolder, QFileInfo(strReal).absolutePath()})
         QCOMPARE(QDir(strPlace).entryList(QDir::Files | QDir::Hidden | QDir::System),
@@ -570,7 +590,7 @@ void TestSettings::fullDiskKeepsTheStoreWhole()
     QCOMPARE(Settings::GetSetting(QStringLiteral("Account"), QStringLiteral("Username")), QStringLiteral("joe"));
     // With room again the write goes through.
     Settings::SaveSetting(QStringLiteral("Account"), QStringLiteral("Username"), QStringLiteral("ann"));
-    QVERIFY(ReadBytes(strReal).contains("Username=ann"));
+    QVERIFY(ReadFile(strReal).contains("Username=ann"));
     QCOMPARE(QFileInfo(Settings::FilePath()).isSymLink(), blnLinked);
 }
 
@@ -590,7 +610,7 @@ void TestSettings::readOnlyFolderRefusesWrites()
             QSError::PathFileAccessError, QStringLiteral("SaveSetting"), "SaveSetting");
         VersionHistory::UpdateVersionHistory(); // raises nothing
     }
-    QCOMPARE(ReadBytes(Settings::FilePath()), bytStore);
+    QCOMPARE(ReadFile(Settings::FilePath()), bytStore);
 }
 
 void TestSettings::locksLeftByAKilledWriterAreTakenOver_data()
@@ -686,10 +706,10 @@ void TestSettings::updateVersionHistory()
     // The run remembers the phone book window; the next start keeps it and
     // everything else.
     Settings::SaveSetting(QStringLiteral("PhoneBook"), QStringLiteral("Left"), QStringLiteral("250"));
-    const QByteArray bytBefore = ReadBytes(Settings::FilePath());
+    const QByteArray bytBefore = ReadFile(Settings::FilePath());
     const ino_t lngFileBefore = Inode(Settings::FilePath());
     VersionHistory::UpdateVersionHistory();
-    QCOMPARE(ReadBytes(Settings::FilePath()), bytBefore);
+    QCOMPARE(ReadFile(Settings::FilePath()), bytBefore);
     // Not even rewritten: a write puts a new file in place.
     QCOMPARE(Inode(Settings::FilePath()), lngFileBefore);
 }

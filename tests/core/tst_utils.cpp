@@ -2,6 +2,7 @@
 #include "core/Utils.h"
 
 #include "ScriptedToolkit.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 #include "Unprivileged.h"
 
@@ -27,13 +28,6 @@ namespace {
 QString Expand(const QString &strText, const QString &strRoot)
 {
     return QString(strText).replace(QLatin1String("%R"), strRoot);
-}
-
-void WriteFile(const QString &strPath, const QByteArray &bytContent)
-{
-    QFile objFile(strPath);
-    QVERIFY2(objFile.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(objFile.errorString()));
-    QCOMPARE(objFile.write(bytContent), bytContent.size());
 }
 
 QString WorkingDirectory()
@@ -169,7 +163,7 @@ void TestUtils::specialFolders()
         qputenv("XDG_DATA_HOME", QFile::encodeName(Expand(strDataHome, Root())));
     if (!bytUserDirs.isEmpty()) {
         QVERIFY(QDir(Root()).mkpath(QStringLiteral("home/Papers")));
-        WriteFile(Root() + QStringLiteral("/config/user-dirs.dirs"), bytUserDirs);
+        QVERIFY(WriteFile(Root() + QStringLiteral("/config/user-dirs.dirs"), bytUserDirs));
     }
 
     const QString strFolder = blnDocuments ? Utils::GetDocumentsFolder() : Utils::GetAppDataFolder();
@@ -203,9 +197,9 @@ void TestUtils::fileExists()
     QFETCH(bool, blnExpected);
 
     const QString strWork = Root() + QStringLiteral("/work/");
-    WriteFile(strWork + QStringLiteral("file.qpb"), "Ann,44,07700900123\r\n");
-    WriteFile(strWork + QStringLiteral("empty.qpb"), QByteArray());
-    WriteFile(strWork + QStringLiteral(".hidden"), "x");
+    QVERIFY(WriteFile(strWork + QStringLiteral("file.qpb"), "Ann,44,07700900123\r\n"));
+    QVERIFY(WriteFile(strWork + QStringLiteral("empty.qpb"), QByteArray()));
+    QVERIFY(WriteFile(strWork + QStringLiteral(".hidden"), "x"));
     QVERIFY(QDir(strWork).mkdir(QStringLiteral("folder")));
     QVERIFY(QFile::link(strWork + QStringLiteral("file.qpb"), strWork + QStringLiteral("link.qpb")));
     QVERIFY(QFile::link(strWork + QStringLiteral("gone.qpb"), strWork + QStringLiteral("dangling.qpb")));
@@ -218,7 +212,7 @@ void TestUtils::fileExistsWhileLockedByAnotherProgram()
     // The phone book holds its file open with a lock; a second program's
     // existence test must still see it.
     const QString strPath = Root() + QStringLiteral("/work/locked.qpb");
-    WriteFile(strPath, "Ann,44,07700900123\r\n");
+    QVERIFY(WriteFile(strPath, "Ann,44,07700900123\r\n"));
     const int lngFd = ::open(QFile::encodeName(strPath).constData(), O_RDWR);
     QVERIFY(lngFd >= 0);
     QCOMPARE(::flock(lngFd, LOCK_EX), 0);
@@ -237,10 +231,10 @@ void TestUtils::fileExistsWhileLockedByAnotherProgram()
 void TestUtils::fileExistsWithoutOpeningTheFile()
 {
     const QString strWork = Root() + QStringLiteral("/work/");
-    WriteFile(strWork + QStringLiteral("private.qpb"), "x");
+    QVERIFY(WriteFile(strWork + QStringLiteral("private.qpb"), "x"));
     QVERIFY(QFile::setPermissions(strWork + QStringLiteral("private.qpb"), {}));
     QVERIFY(QDir(strWork).mkdir(QStringLiteral("closed")));
-    WriteFile(strWork + QStringLiteral("closed/inside.qpb"), "x");
+    QVERIFY(WriteFile(strWork + QStringLiteral("closed/inside.qpb"), "x"));
     QVERIFY(QFile::setPermissions(strWork + QStringLiteral("closed"), QFile::ReadOwner | QFile::WriteOwner));
 
     Unprivileged objGuard(Root());
@@ -292,7 +286,7 @@ void TestUtils::createFolderPath()
 
     const QString strWork = Root() + QStringLiteral("/work/");
     QVERIFY(QDir(strWork).mkdir(QStringLiteral("existing")));
-    WriteFile(strWork + QStringLiteral("blocker"), "not a folder");
+    QVERIFY(WriteFile(strWork + QStringLiteral("blocker"), "not a folder"));
     QVERIFY(QDir(strWork).mkdir(QStringLiteral("closed")));
     QVERIFY(QFile::setPermissions(strWork + QStringLiteral("closed"), QFile::ReadOwner | QFile::WriteOwner));
     QVERIFY(QDir(strWork).mkdir(QStringLiteral("readonly")));
@@ -346,7 +340,7 @@ void TestUtils::readTextFile()
     QFETCH(QString, strExpected);
 
     const QString strPath = Root() + QStringLiteral("/work/") + strName;
-    WriteFile(strPath, bytContent);
+    QVERIFY(WriteFile(strPath, bytContent));
     QCOMPARE(Utils::ReadTextFile(strPath), strExpected);
     QCOMPARE(Utils::ReadTextFile(strName), strExpected); // relative to the working directory
 }
@@ -372,7 +366,7 @@ void TestUtils::readTextFileNotFound()
     QFETCH(QString, strPath);
 
     const QString strWork = Root() + QStringLiteral("/work/");
-    WriteFile(strWork + QStringLiteral("file.txt"), "x");
+    QVERIFY(WriteFile(strWork + QStringLiteral("file.txt"), "x"));
     QVERIFY(QDir(strWork).mkdir(QStringLiteral("folder")));
     QVERIFY(QFile::link(strWork + QStringLiteral("gone.txt"), strWork + QStringLiteral("dangling.txt")));
     QCOMPARE(::mkfifo(QFile::encodeName(strWork + QStringLiteral("pipe")).constData(), 0600), 0);
@@ -409,7 +403,7 @@ void TestUtils::readTextFileRaisesThePlatformsError()
     std::unique_ptr<Unprivileged> objGuard;
     if (blnUnreadable) {
         strPath = Root() + QStringLiteral("/work/private.txt");
-        WriteFile(strPath, "Ann,44,077\r\n");
+        QVERIFY(WriteFile(strPath, "Ann,44,077\r\n"));
         QVERIFY(QFile::setPermissions(strPath, QFile::WriteOwner));
         objGuard = std::make_unique<Unprivileged>(Root());
         QS_REQUIRE_UNPRIVILEGED(*objGuard);

@@ -1,3 +1,5 @@
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,12 +25,6 @@ const QString kPhoneBookTitle = QStringLiteral("Phone Book");
 const QString kImportTitle = QStringLiteral("Import Contacts from CSV File");
 // Long enough for a loaded machine running the other tests at the same time.
 constexpr int kWaitMs = 20000;
-
-QByteArray ReadAll(const QString &strPath)
-{
-    QFile objFile(strPath);
-    return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray();
-}
 
 QString LoginName()
 {
@@ -67,6 +63,7 @@ private slots:
     void importsContactsFromACsvFile();
     void sendsToTheGroupThroughTheGateway();
     void findsEverythingAsItWasAfterARestart();
+    void endsAtOnceOnSigtermWithAFileDialogOpen();
 
 private:
     QProcessEnvironment Environment() const;
@@ -346,9 +343,9 @@ bool TestEndToEnd::WaitForCompose()
 bool TestEndToEnd::WaitForPhoneBookFile(const QStringList &colLines)
 {
     const QByteArray bytExpected = Lines(colLines);
-    if (WaitFor([&] { return ReadAll(PhoneBookFile()) == bytExpected; }, QStringLiteral("the phone book file")))
+    if (WaitFor([&] { return ReadFile(PhoneBookFile()) == bytExpected; }, QStringLiteral("the phone book file")))
         return true;
-    qWarning("Expected:\n%s\nFound:\n%s", bytExpected.constData(), ReadAll(PhoneBookFile()).constData());
+    qWarning("Expected:\n%s\nFound:\n%s", bytExpected.constData(), ReadFile(PhoneBookFile()).constData());
     return false;
 }
 
@@ -436,7 +433,7 @@ QString TestEndToEnd::PhoneBookFile() const
 
 QStringList TestEndToEnd::GatewayDocuments() const
 {
-    const QString strLog = QString::fromUtf8(ReadAll(m_dirRoot->filePath(QStringLiteral("gateway.log"))));
+    const QString strLog = QString::fromUtf8(ReadFile(m_dirRoot->filePath(QStringLiteral("gateway.log"))));
     QStringList colDocuments = strLog.split(QStringLiteral("<?xml"), Qt::SkipEmptyParts);
     for (QString &strDocument : colDocuments)
         strDocument = strDocument.trimmed();
@@ -491,11 +488,11 @@ void TestEndToEnd::keepsTheAccountTypedIntoItsDialog()
     QVERIFY(WaitFor([this] { return GatewayDocuments().size() == 1; }, QStringLiteral("the balance request")));
     QVERIFY(WaitForCompose());
 
-    QVERIFY(WaitFor([this] { return ReadAll(SettingsFile()).contains("Username=" + kUser.toUtf8()); },
+    QVERIFY(WaitFor([this] { return ReadFile(SettingsFile()).contains("Username=" + kUser.toUtf8()); },
                     QStringLiteral("the user name in the settings file")));
     // Stored protected, never as typed.
-    QVERIFY(ReadAll(SettingsFile()).contains("Password="));
-    QVERIFY(!ReadAll(SettingsFile()).contains(kPassword.toUtf8()));
+    QVERIFY(ReadFile(SettingsFile()).contains("Password="));
+    QVERIFY(!ReadFile(SettingsFile()).contains(kPassword.toUtf8()));
 }
 
 void TestEndToEnd::createsContactsAndAGroupInThePhoneBook()
@@ -553,9 +550,8 @@ void TestEndToEnd::importsContactsFromACsvFile()
     QVERIFY(Key({QStringLiteral("Return")}));
     QVERIFY(WaitForActive(kImportTitle));
     QVERIFY(Shot(QStringLiteral("import-file-chosen")));
-    // The focus is still on "Browse...", which Enter would press again: back
-    // past Cancel to OK, as a keyboard user goes.
-    QVERIFY(Key({QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"), QStringLiteral("space")}));
+    // Once a file is chosen OK has the focus, and Enter imports.
+    QVERIFY(Key({QStringLiteral("Return")}));
     // What was found is shown first; Enter presses its OK.
     QVERIFY(WaitForActive(QStringLiteral("Import Preview")));
     QVERIFY(Shot(QStringLiteral("import-preview")));
@@ -613,10 +609,10 @@ void TestEndToEnd::sendsToTheGroupThroughTheGateway()
 
 void TestEndToEnd::findsEverythingAsItWasAfterARestart()
 {
-    const QByteArray bytPhoneBook = ReadAll(PhoneBookFile());
+    const QByteArray bytPhoneBook = ReadFile(PhoneBookFile());
     QCOMPARE(bytPhoneBook.count("\r\n"), 5);
     QVERIFY(StopProgram());
-    QCOMPARE(ReadAll(PhoneBookFile()), bytPhoneBook);
+    QCOMPARE(ReadFile(PhoneBookFile()), bytPhoneBook);
 
     // The stored account asks for the balance as the window first shows.
     QVERIFY(StartProgram());
@@ -658,7 +654,31 @@ void TestEndToEnd::findsEverythingAsItWasAfterARestart()
     QCOMPARE(GatewaySends().constLast(), QStringList{QStringLiteral("447700900222 Amy Pond: ") + kMessage});
 
     QVERIFY(StopProgram());
-    QCOMPARE(ReadAll(PhoneBookFile()), bytPhoneBook);
+    QCOMPARE(ReadFile(PhoneBookFile()), bytPhoneBook);
+}
+
+void TestEndToEnd::endsAtOnceOnSigtermWithAFileDialogOpen()
+{
+    // As a desktop session ends its programs at logout.
+    const QByteArray bytPhoneBook = ReadFile(PhoneBookFile());
+    const qsizetype lngDocuments = GatewayDocuments().size();
+    QVERIFY(StartProgram());
+    // Keys typed while the balance is asked for at the first show go to its window.
+    QVERIFY(
+        WaitFor([&] { return GatewayDocuments().size() == lngDocuments + 1; }, QStringLiteral("the balance request")));
+    QVERIFY(WaitForCompose());
+    QVERIFY(Key({QStringLiteral("alt+p")}));
+    QVERIFY(WaitForActive(kPhoneBookTitle));
+    QVERIFY(Key({QStringLiteral("alt+f"), QStringLiteral("b")}));
+    QVERIFY(WaitForActive(QStringLiteral("Select File to Backup to")));
+    QVERIFY(Shot(QStringLiteral("backup-dialog-before-sigterm")));
+    m_objProgram->terminate();
+    QVERIFY(WaitFor([this] { return m_objProgram->state() == QProcess::NotRunning; },
+                    QStringLiteral("the program to end on SIGTERM")));
+    QCOMPARE(m_objProgram->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_objProgram->exitCode(), 128 + 15);
+    QCOMPARE(ReadFile(PhoneBookFile()), bytPhoneBook);
+    QVERIFY(!QFileInfo::exists(PhoneBookFile() + QStringLiteral(".lock")));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 // What every fuzz target shares: a check that stops the run with the broken
 // promise named, a clock that fails inputs taking more than linear time, and
@@ -47,6 +48,24 @@ QString Utf16Text(const QByteArray &bytInput);
 // between Latin-1, UTF-8 and UTF-16 readings of the rest.
 QString MixedText(const QByteArray &bytInput);
 
+// The processor time of the whole process, all its threads: the work a call
+// did, not the time it waited for a machine busy with other builds, so a
+// loaded machine cannot fail a linear input.
+struct ProcessCpuClock
+{
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<ProcessCpuClock>;
+    static constexpr bool is_steady = true;
+    static time_point now() noexcept
+    {
+        timespec objNow{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &objNow);
+        return time_point(std::chrono::seconds(objNow.tv_sec) + std::chrono::nanoseconds(objNow.tv_nsec));
+    }
+};
+
 // Times each call of the code under test (not the target's own reference
 // checks), and fails the input when one took too long for its size.
 class Stopwatch
@@ -68,20 +87,20 @@ private:
     class Lap
     {
     public:
-        explicit Lap(Stopwatch &objWatch) : m_objWatch(objWatch), m_tmStart(std::chrono::steady_clock::now()) {}
+        explicit Lap(Stopwatch &objWatch) : m_objWatch(objWatch), m_tmStart(ProcessCpuClock::now()) {}
         ~Lap()
         {
-            m_objWatch.m_tmLongest = std::max(m_objWatch.m_tmLongest, std::chrono::steady_clock::now() - m_tmStart);
+            m_objWatch.m_tmLongest = std::max(m_objWatch.m_tmLongest, ProcessCpuClock::now() - m_tmStart);
         }
         Lap(const Lap &) = delete;
         Lap &operator=(const Lap &) = delete;
 
     private:
         Stopwatch &m_objWatch;
-        std::chrono::steady_clock::time_point m_tmStart;
+        ProcessCpuClock::time_point m_tmStart;
     };
     qsizetype m_lngInputBytes;
-    std::chrono::steady_clock::duration m_tmLongest{};
+    ProcessCpuClock::duration m_tmLongest{};
 };
 
 } // namespace FuzzSupport

@@ -7,16 +7,19 @@
 #include "ui/CGIPost.h"
 #include "ui/SendResults.h"
 
-#include "../ui/WhenModalShows.h"
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
+#include "SendFixtures.h"
 #include "SendingWindows.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
+#include "WhenModalShows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
 #include <QTreeWidget>
@@ -27,6 +30,8 @@
 // uses them.
 namespace {
 
+const FixtureFolder kFixtures(QStringLiteral("messaging"));
+
 const QString kUser = QStringLiteral("test");
 const QString kPassword = QStringLiteral("secret");
 // The silence allowed here instead of 20 s; the other limits are the program's own.
@@ -35,14 +40,6 @@ constexpr int kSilenceMs = 3000;
 constexpr qint64 kSlackMs = 1500;
 // How much the process may grow while a 100 MB or endless answer comes in.
 constexpr qint64 kMemorySlackKiB = 48 * 1024;
-
-QByteArray Fixture(const QString &strName)
-{
-    QFile objFile(QStringLiteral(QS_TEST_DATA_DIR "/messaging/") + strName);
-    if (!objFile.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(strName));
-    return objFile.readAll();
-}
 
 // A line of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when absent.
 qint64 StatusKiB(const QByteArray &bytName)
@@ -96,6 +93,8 @@ private:
 
 void TestGatewayFaults::init()
 {
+    // The network layer's warnings ("Internal problem, this method must only be called once") fail it.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!This plugin does not support propagateSizeHints)")));
     m_objFolders = std::make_unique<TestFolders>();
     m_objToolkit = std::make_unique<ScriptedToolkit>();
     m_objWindows = std::make_unique<SendingWindows>(kSilenceMs);
@@ -122,9 +121,6 @@ void TestGatewayFaults::misbehavingGatewayEndsInTime_data()
     QTest::addColumn<bool>("memory");      // the process stays small meanwhile
 
     using Mode = QSTestGateway::Mode;
-    const QString strNoConnection =
-        QStringLiteral("Could not connect over the internet to Orvanto. Message was not sent.\r\n\r\n"
-                       "Please check you are connected to the internet.");
     const QString strNotSent = QStringLiteral("Your message could not be sent:\r\n\r\n");
     const QString strRefused = strNotSent + QStringLiteral("Invalid username or password");
     const QString strEmpty = strNotSent + QStringLiteral("Response is empty");
@@ -136,16 +132,18 @@ void TestGatewayFaults::misbehavingGatewayEndsInTime_data()
     const QStringList aOneRefused{strSent, strSent, strNot, strNot, strSent, strSent};
     const QStringList aCutShort{strSent, strUnknown, strUnknown, strUnknown, strUnknown, strUnknown};
     const QStringList aNone;
+    // The gateway holds the body but no complete answer came back.
+    const QStringList aUnconfirmed(6, strUnknown);
 
-    QTest::newRow("never answers") << int(Mode::NoAnswer) << qint64(0) << qint64(0) << kPassword << strNoConnection
-                                   << aNone << false << false;
+    QTest::newRow("never answers") << int(Mode::NoAnswer) << qint64(0) << qint64(0) << kPassword << QString()
+                                   << aUnconfirmed << false << false;
     // One byte every 50 ms never leaves the line silent: the overall limit ends it.
-    QTest::newRow("one byte at a time") << int(Mode::Drip) << qint64(0) << qint64(16 * 1024) << kPassword
-                                        << strNoConnection << aNone << false << false;
+    QTest::newRow("one byte at a time") << int(Mode::Drip) << qint64(0) << qint64(16 * 1024) << kPassword << QString()
+                                        << aUnconfirmed << false << false;
     QTest::newRow("reads the request slowly")
         << int(Mode::Normal) << qint64(256) << qint64(0) << kPassword << QString() << aOneRefused << false << false;
     QTest::newRow("reads slowly, never answers")
-        << int(Mode::NoAnswer) << qint64(256) << qint64(0) << kPassword << strNoConnection << aNone << false << false;
+        << int(Mode::NoAnswer) << qint64(256) << qint64(0) << kPassword << QString() << aUnconfirmed << false << false;
     QTest::newRow("reset before the answer")
         << int(Mode::Reset) << qint64(0) << qint64(0) << kPassword << strEmpty << aNone << true << false;
     QTest::newRow("reset while the request comes in")
@@ -155,9 +153,9 @@ void TestGatewayFaults::misbehavingGatewayEndsInTime_data()
     QTest::newRow("closed mid-answer without a length")
         << int(Mode::CutClose) << qint64(0) << qint64(0) << kPassword << QString() << aCutShort << true << false;
     QTest::newRow("100 MB with a length")
-        << int(Mode::Flood) << qint64(0) << qint64(0) << kPassword << strNoConnection << aNone << true << true;
-    QTest::newRow("endless chunks") << int(Mode::Chunked) << qint64(0) << qint64(0) << kPassword << strNoConnection
-                                    << aNone << true << true;
+        << int(Mode::Flood) << qint64(0) << qint64(0) << kPassword << QString() << aUnconfirmed << true << true;
+    QTest::newRow("endless chunks") << int(Mode::Chunked) << qint64(0) << qint64(0) << kPassword << QString()
+                                    << aUnconfirmed << true << true;
     QTest::newRow("NUL bytes between the tags")
         << int(Mode::Nul) << qint64(0) << qint64(0) << kPassword << QString() << aOneRefused << true << false;
     QTest::newRow("NUL bytes in a refusal")
@@ -169,7 +167,7 @@ void TestGatewayFaults::misbehavingGatewayEndsInTime_data()
     QTest::newRow("a million bytes of stray tags")
         << int(Mode::Tags) << qint64(0) << qint64(0) << kPassword << QString() << aOneRefused << true << true;
     QTest::newRow("redirect to another host")
-        << int(Mode::Redirect) << qint64(0) << qint64(0) << kPassword << strNoConnection << aNone << true << false;
+        << int(Mode::Redirect) << qint64(0) << qint64(0) << kPassword << QString() << aUnconfirmed << true << false;
 }
 
 void TestGatewayFaults::misbehavingGatewayEndsInTime()
@@ -199,7 +197,7 @@ void TestGatewayFaults::misbehavingGatewayEndsInTime()
         QStringLiteral("http://127.0.0.2:%1/quillsend/gateway/gateway.php").arg(objOther.serverPort()));
     objGateway.SetSlowRead(slowRead, 100);
     QVERIFY(objGateway.Listen());
-    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), objGateway.BaseURL());
+    UseGateway(objGateway);
     const qint64 lngMaxAnswer = maxAnswer > 0 ? maxAnswer : QSHttpClient::DefaultMaxResponseBytes;
     m_objWindows->Post().SetMaxResponseBytes(lngMaxAnswer);
 
@@ -224,7 +222,7 @@ void TestGatewayFaults::misbehavingGatewayEndsInTime()
         aContacts.push_back(objContact);
     }
     QSMessage objMessage;
-    objMessage.SetText(Encodings::FromWindows1252(Fixture(QStringLiteral("message_200.txt"))));
+    objMessage.SetText(Encodings::FromWindows1252(kFixtures.Read(QStringLiteral("message_200.txt"))));
     const qint64 lngBody =
         SendingSMS::BuildRequestForm(SendingSMS::BuildRequests(objRecipients, objMessage), QString(), kUser, password)
             .size();

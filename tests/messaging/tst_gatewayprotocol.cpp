@@ -3,6 +3,7 @@
 #include "messaging/SendingSMS.h"
 #include "messaging/ServerAddress.h"
 
+#include "TestFiles.h"
 #include "TestFolders.h"
 #include "core/Settings.h"
 
@@ -15,6 +16,8 @@ Q_DECLARE_METATYPE(QList<bool>)
 
 namespace {
 
+const FixtureFolder kFixtures(QStringLiteral("messaging"));
+
 QSMessageRequests Requests(int lngCount)
 {
     QSMessageRequests aRequests;
@@ -22,14 +25,6 @@ QSMessageRequests Requests(int lngCount)
         aRequests.append(QSMessageRequest{QStringLiteral("+4477009000%1").arg(i), QStringLiteral("Name %1").arg(i),
                                           QStringLiteral("Text %1").arg(i), std::nullopt});
     return aRequests;
-}
-
-QByteArray Fixture(const QString &strName)
-{
-    QFile objFile(QStringLiteral(QS_TEST_DATA_DIR "/messaging/") + strName);
-    if (!objFile.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(strName));
-    return objFile.readAll();
 }
 
 } // namespace
@@ -203,7 +198,7 @@ void TestGatewayProtocol::requestDocumentIsExact()
     QFETCH(QString, password);
     QFETCH(QString, reply);
     QFETCH(QString, fixture);
-    const QString strText = Encodings::FromWindows1252(Fixture(QStringLiteral("message_200.txt")));
+    const QString strText = Encodings::FromWindows1252(kFixtures.Read(QStringLiteral("message_200.txt")));
     QSMessage objMessage;
     objMessage.SetText(strText);
     const QStringList aParts = objMessage.MessageParts();
@@ -218,9 +213,9 @@ void TestGatewayProtocol::requestDocumentIsExact()
             aRequests.append(QSMessageRequest{objContact.second, objContact.first, strPart, std::nullopt});
     }
     const QString strXml = BuildRequestXml(aRequests, reply, user, password);
-    QCOMPARE(Encodings::ToWindows1252(strXml).value_or(QByteArray()), Fixture(fixture + QStringLiteral(".xml")));
-    QCOMPARE(FormParameters(strXml), Fixture(fixture + QStringLiteral(".form")));
-    QCOMPARE(BuildRequestForm(aRequests, reply, user, password), Fixture(fixture + QStringLiteral(".form")));
+    QCOMPARE(Encodings::ToWindows1252(strXml).value_or(QByteArray()), kFixtures.Read(fixture + QStringLiteral(".xml")));
+    QCOMPARE(FormParameters(strXml), kFixtures.Read(fixture + QStringLiteral(".form")));
+    QCOMPARE(BuildRequestForm(aRequests, reply, user, password), kFixtures.Read(fixture + QStringLiteral(".form")));
 }
 
 void TestGatewayProtocol::formInOnePassIsTheEncodedDocument_data()

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -15,6 +16,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <array>
 #include <limits>
 
@@ -98,6 +100,100 @@ QByteArray SendBody(int lngCount, const QString &strUser = QStringLiteral("u"),
         SendingSMS::BuildRequestXml(aRequests, QStringLiteral("me@example.org"), strUser, strPassword));
 }
 
+// The peak resident memory of this process since the last ResetPeakMemory, in bytes.
+qint64 PeakMemory()
+{
+    QFile objStatus(QStringLiteral("/proc/self/status"));
+    if (!objStatus.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &bytLine : objStatus.readAll().split('\n'))
+        if (bytLine.startsWith("VmHWM:"))
+            return bytLine.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
+bool ResetPeakMemory()
+{
+    QFile objClear(QStringLiteral("/proc/self/clear_refs"));
+    return objClear.open(QIODevice::WriteOnly) && objClear.write("5") == 1;
+}
+
+// A gateway on a thread of its own, so it keeps serving while the test's thread is busy.
+class GatewayThread
+{
+public:
+    explicit GatewayThread(QSTestGateway::Mode enmMode)
+    {
+        m_objThread.start();
+        m_objContext.moveToThread(&m_objThread);
+        QMetaObject::invokeMethod(
+            &m_objContext,
+            [this, enmMode] {
+                m_objGateway = new QSTestGateway;
+                m_objGateway->SetMode(enmMode);
+                m_blnListening = m_objGateway->Listen();
+                m_strURL = GatewayURL(*m_objGateway);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~GatewayThread()
+    {
+        QMetaObject::invokeMethod(
+            &m_objContext, [this] { delete m_objGateway; }, Qt::BlockingQueuedConnection);
+        m_objThread.quit();
+        m_objThread.wait();
+    }
+    bool Listening() const { return m_blnListening; }
+    const QString &URL() const { return m_strURL; }
+
+private:
+    QThread m_objThread;
+    QObject m_objContext;
+    QSTestGateway *m_objGateway = nullptr;
+    bool m_blnListening = false;
+    QString m_strURL;
+};
+
+// A server that answers every connection with the given bytes, then closes
+// (or resets) it; what it read of the request is kept.
+class CannedServer : public QObject
+{
+public:
+    CannedServer(QByteArray bytAnswer, bool blnBeforeBody = false)
+        : m_bytAnswer(std::move(bytAnswer)), m_blnBeforeBody(blnBeforeBody)
+    {
+        connect(&m_objServer, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *objSocket = m_objServer.nextPendingConnection()) {
+                if (m_blnBeforeBody) {
+                    Answer(objSocket);
+                    continue;
+                }
+                connect(objSocket, &QTcpSocket::readyRead, this, [this, objSocket] {
+                    m_bytRequest += objSocket->readAll();
+                    if (m_bytRequest.contains("\r\n\r\n") && !m_blnAnswered)
+                        Answer(objSocket);
+                });
+            }
+        });
+        m_objServer.listen(QHostAddress::LocalHost);
+    }
+    QString URL() const { return QStringLiteral("http://127.0.0.1:%1/x").arg(m_objServer.serverPort()); }
+
+private:
+    void Answer(QTcpSocket *objSocket)
+    {
+        m_blnAnswered = true;
+        objSocket->write(m_bytAnswer);
+        objSocket->flush();
+        objSocket->disconnectFromHost();
+    }
+    QTcpServer m_objServer;
+    QByteArray m_bytAnswer;
+    bool m_blnBeforeBody;
+    bool m_blnAnswered = false;
+    QByteArray m_bytRequest;
+};
+
 // The shortened silence time-out of the paced exchanges below.
 constexpr int kSilenceMs = 400;
 
@@ -108,6 +204,13 @@ class TestHttpPost : public QObject
     Q_OBJECT
 
 private slots:
+    // Any warning fails the test: the network layer's ("Internal problem, this method must only be called
+    // once") came with an HTTP 500 answer.
+    void init()
+    {
+        QTest::failOnWarning(
+            QRegularExpression(QStringLiteral("^(?!This plugin does not support propagateSizeHints)")));
+    }
     void parseURL_data();
     void parseURL();
     void invalidURLRaises();
@@ -134,6 +237,11 @@ private slots:
     void slowButNeverSilentExchangesSucceed();
     void silenceOrTheOverallLimitTimesOut_data();
     void silenceOrTheOverallLimitTimesOut();
+    void endlessChunkedAnswerStaysSmallWhileThisThreadIsBusy();
+    void answerFramings_data();
+    void answerFramings();
+    void tellsWhetherTheBodyWasDelivered_data();
+    void tellsWhetherTheBodyWasDelivered();
     void cancelEndsWithoutSuccess();
     void cancelWhileConnectingPostsNothing();
     void requestGoesThroughTheProxy();
@@ -614,8 +722,9 @@ void TestHttpPost::silenceOrTheOverallLimitTimesOut_data()
     // A pace of 1 byte a second gives an overall limit of minutes: only the
     // silence can end these.
     QTest::newRow("silent while connecting") << true << 0 << 0 << qint64(0) << qint64(1) << kSilenceMs << 2000;
+    // The head begins the answer; the first piece of the body comes 1.5 s later.
     QTest::newRow("silent once the answer has begun")
-        << false << lngTrickle << 1500 << qint64(0) << qint64(1) << 1500 + kSilenceMs << 3400;
+        << false << lngTrickle << 1500 << qint64(0) << qint64(1) << kSilenceMs << 1400;
     // Before the answer, the silence allowed grows with the bytes handed over.
     QTest::newRow("silent after the request")
         << false << lngNoAnswer << 0 << qint64(0) << QSHttpClient::DefaultBytesPerSecond << kSilenceMs << 2000;
@@ -660,6 +769,129 @@ void TestHttpPost::silenceOrTheOverallLimitTimesOut()
     QVERIFY2(lngElapsed + 1 >= minElapsed * 95 / 100, qPrintable(QString::number(lngElapsed)));
     QVERIFY2(lngElapsed < maxElapsed, qPrintable(QString::number(lngElapsed)));
     QCOMPARE(objGateway.Bodies().size(), handshake ? 0 : 1);
+}
+
+void TestHttpPost::endlessChunkedAnswerStaysSmallWhileThisThreadIsBusy()
+{
+    ScopedEnvironment objEnv;
+    GatewayThread objGateway(QSTestGateway::Mode::Chunked);
+    QVERIFY(objGateway.Listening());
+    if (!ResetPeakMemory())
+        QSKIP("the peak memory of a process cannot be reset here");
+    const qint64 lngBefore = PeakMemory();
+    QSHttpPost objPost;
+    QSignalSpy spyEnded(&objPost, &QSHttpPost::ended);
+    bool blnBlocked = false;
+    // A loaded machine: this thread gets no time for a while once the answer
+    // has begun, and the gateway streams at the speed of the loopback.
+    connect(&objPost, &QSHttpPost::statusChanged, &objPost, [&blnBlocked](const QString &strStatus) {
+        if (!blnBlocked && strStatus == QLatin1String("Receiving result...")) {
+            blnBlocked = true;
+            QThread::msleep(1500);
+        }
+    });
+    objPost.SetURL(objGateway.URL());
+    objPost.SetParameters(QStringLiteral("XML="));
+    objPost.Start();
+    QVERIFY(spyEnded.wait(10000));
+    QVERIFY(blnBlocked);
+    QVERIFY(objPost.Failed());
+    QCOMPARE(objPost.WhyFailed(), QStringLiteral("The answer is larger than 1048576 bytes"));
+    const qint64 lngGrowth = PeakMemory() - lngBefore;
+    // The cap, the socket's buffer and room for the allocator.
+    QVERIFY2(lngGrowth < 24 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes").arg(lngGrowth)));
+}
+
+void TestHttpPost::answerFramings_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<QString>("result"); // the answer, or why it failed
+    const QByteArray bytHead = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+    QTest::newRow("length") << bytHead + "Content-Length: 5\r\n\r\nHelloIGNORED" << false << QStringLiteral("Hello");
+    QTest::newRow("length 0") << bytHead + "Content-Length: 0\r\n\r\n" << false << QString();
+    QTest::newRow("until close") << bytHead + "\r\nHello there" << false << QStringLiteral("Hello there");
+    QTest::newRow("chunked, extensions and trailer")
+        << bytHead + "Transfer-Encoding: chunked\r\n\r\n5;x=y\r\nHello\r\nB\r\n, big world\r\n0\r\nX-T: 1\r\n\r\n"
+        << false << QStringLiteral("Hello, big world");
+    QTest::newRow("chunked wins over a length")
+        << bytHead + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n"
+        << false << QStringLiteral("abc");
+    QTest::newRow("interim answer first")
+        << QByteArray("HTTP/1.1 100 Continue\r\n\r\n") + bytHead + "Content-Length: 2\r\n\r\nok" << false
+        << QStringLiteral("ok");
+    QTest::newRow("bare LF line ends") << QByteArray("HTTP/1.0 200 OK\nContent-Length: 2\n\nok") << false
+                                       << QStringLiteral("ok");
+    QTest::newRow("length cut short") << bytHead + "Content-Length: 50\r\n\r\nHello" << true
+                                      << QStringLiteral("The answer was cut short");
+    QTest::newRow("chunks cut short") << bytHead + "Transfer-Encoding: chunked\r\n\r\n50\r\nHello" << true
+                                      << QStringLiteral("The answer was cut short");
+    QTest::newRow("head cut short") << QByteArray("HTTP/1.1 200 OK\r\nContent-Le") << true
+                                    << QStringLiteral("The answer was cut short");
+    QTest::newRow("bad chunk size") << bytHead + "Transfer-Encoding: chunked\r\n\r\nzz\r\nHello\r\n0\r\n\r\n"
+                                    << true << QStringLiteral("The answer is not valid chunked data");
+    QTest::newRow("chunk over the cap") << bytHead + "Transfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\n"
+                                        << true << QStringLiteral("The answer is larger than 1048576 bytes");
+    QTest::newRow("length over the cap") << bytHead + "Content-Length: 99999999999999999\r\n\r\n"
+                                         << true << QStringLiteral("The answer is larger than 1048576 bytes");
+    QTest::newRow("two lengths") << bytHead + "Content-Length: 2\r\nContent-Length: 3\r\n\r\nabc" << true
+                                 << QStringLiteral("The answer's length is not valid");
+    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n\r\n") << true
+                              << QStringLiteral("The answer is not HTTP");
+    QTest::newRow("endless head") << QByteArray("HTTP/1.1 200 OK\r\nX: ") + QByteArray(70 * 1024, 'a') << true
+                                  << QStringLiteral("The answer's head is longer than 65536 bytes");
+    QTest::newRow("error status") << QByteArray("HTTP/1.1 503 Busy Now\r\nContent-Length: 0\r\n\r\n") << true
+                                  << QStringLiteral("HTTP error 503 Busy Now");
+}
+
+void TestHttpPost::answerFramings()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, failed);
+    QFETCH(QString, result);
+    ScopedEnvironment objEnv;
+    CannedServer objServer(answer);
+    const QSHttpPostResult objResult = PostTo(objServer.URL(), QStringLiteral("XML=abc"), 3000);
+    QCOMPARE(objResult.Failed, failed);
+    QCOMPARE(failed ? objResult.WhyFailed : objResult.Response, result);
+    QVERIFY(objResult.BodyDelivered);
+}
+
+void TestHttpPost::tellsWhetherTheBodyWasDelivered_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<bool>("delivered");
+    const int lngNone = -1;
+    QTest::newRow("answered") << QString() << int(QSTestGateway::Mode::Normal) << false << true;
+    QTest::newRow("no answer") << QString() << int(QSTestGateway::Mode::NoAnswer) << true << true;
+    QTest::newRow("cut short after the body") << QString() << int(QSTestGateway::Mode::Close) << false << true;
+    QTest::newRow("HTTP 500") << QString() << int(QSTestGateway::Mode::Http500) << true << true;
+    QTest::newRow("refused connection") << QStringLiteral("closed") << lngNone << true << false;
+    QTest::newRow("unresolvable name") << QStringLiteral("http://gateway.invalid/x") << lngNone << true << false;
+}
+
+void TestHttpPost::tellsWhetherTheBodyWasDelivered()
+{
+    QFETCH(QString, target);
+    QFETCH(int, mode);
+    QFETCH(bool, failed);
+    QFETCH(bool, delivered);
+    ScopedEnvironment objEnv;
+    QSTestGateway objGateway;
+    objGateway.AddAccount(QStringLiteral("u"), QStringLiteral("p"), 3);
+    if (mode >= 0)
+        objGateway.SetMode(QSTestGateway::Mode(mode));
+    QVERIFY(objGateway.Listen());
+    QString strURL = GatewayURL(objGateway);
+    if (target == QLatin1String("closed"))
+        strURL = QStringLiteral("http://127.0.0.1:%1/x").arg(ClosedPort());
+    else if (!target.isEmpty())
+        strURL = target;
+    const QSHttpPostResult objResult = PostTo(strURL, PaddedLogon(0), kSilenceMs);
+    QCOMPARE(objResult.Failed, failed);
+    QCOMPARE(objResult.BodyDelivered, delivered);
 }
 
 void TestHttpPost::cancelEndsWithoutSuccess()

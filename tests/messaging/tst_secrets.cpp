@@ -8,10 +8,13 @@
 #include "ui/CGIPost.h"
 #include "ui/Compose.h"
 #include "ui/PhoneBook.h"
+
+#include "WhenModalShows.h"
 #include "ui/SendResults.h"
 
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
+#include "SendFixtures.h"
 #include "TestFolders.h"
 
 #include <QAbstractButton>
@@ -25,6 +28,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStatusBar>
 #include <QTest>
@@ -104,6 +108,13 @@ class TestSecrets : public QObject
     Q_OBJECT
 
 private slots:
+    // Any warning fails the test: the network layer's ("Internal problem, this method must only be called
+    // once") came with an HTTP 500 answer.
+    void init()
+    {
+        QTest::failOnWarning(
+            QRegularExpression(QStringLiteral("^(?!This plugin does not support propagateSizeHints)")));
+    }
     void passwordStaysOutOfWindowsAndMessages();
     void passwordStaysOutOfFilesAndOutput();
 };
@@ -125,7 +136,7 @@ void TestSecrets::passwordStaysOutOfWindowsAndMessages()
     objGateway.AddAccount(kUser, kSecret, 100);
     QVERIFY(objGateway.Listen());
     const QString strBase = objGateway.BaseURL();
-    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), strBase);
+    UseGateway(objGateway);
     CGIPost frmPost;
     frmPost.SetTimeoutMs(2000);
     SendResults frmResults;
@@ -184,8 +195,10 @@ void TestSecrets::passwordStaysOutOfWindowsAndMessages()
     QCOMPARE(objGateway.Documents().size(), 3);
     QVERIFY(objGateway.Documents().last().contains(QStringLiteral("<PW>Pw-7x!secret</PW>")));
 
+    // The gateway holds that send, unanswered: the results say it is not confirmed.
     objGateway.SetMode(QSTestGateway::Mode::Http500);
-    objToolkit.Answer(Toolkit::Answer::OK);
+    WhenModalShows(QStringLiteral("SendResults"),
+                   [](QWidget *frmShown) { frmShown->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click(); });
     QCOMPARE(fnSend(), QStringLiteral("Message failed"));
     objGateway.SetMode(QSTestGateway::Mode::Normal);
     objGateway.AddAccount(kUser, QStringLiteral("changed"), 100);
@@ -200,7 +213,7 @@ void TestSecrets::passwordStaysOutOfWindowsAndMessages()
         QCOMPARE(fnSend(), QStringLiteral("Message failed"));
     }
     // The address was the test's own doing: the files are looked at without it.
-    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), strBase);
+    UseGateway(objGateway);
     tmrWatch.stop();
     for (const QString &strText : ShownTexts())
         aSeen.insert(strText);
@@ -215,13 +228,13 @@ void TestSecrets::passwordStaysOutOfWindowsAndMessages()
 
     // Nothing went to an address with credentials in it.
     QCOMPARE(lngRequests, 5);
-    QCOMPARE(objToolkit.Boxes().size(), 5);
+    QCOMPARE(objToolkit.Boxes().size(), 4);
     const QString strInvalid =
         QStringLiteral("Your message could not be sent:\r\n\r\nInvalid URL: %1/quillsend/gateway/"
                        "gateway.php")
             .arg(strBase);
+    QCOMPARE(objToolkit.Boxes()[2].Text, strInvalid);
     QCOMPARE(objToolkit.Boxes()[3].Text, strInvalid);
-    QCOMPARE(objToolkit.Boxes()[4].Text, strInvalid);
     for (const Toolkit::MessageBox &objBox : objToolkit.Boxes()) {
         QVERIFY2(!HoldsSecret(objBox.Text) && !HoldsSecret(objBox.Caption), qPrintable(Describe(objBox).left(40)));
     }

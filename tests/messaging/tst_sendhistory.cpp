@@ -6,33 +6,32 @@
 #include "phonebook/QSContact.h"
 #include "phonebook/QSContactList.h"
 
-#include "../ui/WhenModalShows.h"
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
+#include "SendFixtures.h"
 #include "SendingWindows.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
+#include "WhenModalShows.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
+#include <array>
 #include <memory>
 #include <vector>
 
 namespace {
 
+const FixtureFolder kFixtures(QStringLiteral("messaging"));
+
 const QString kUser = QStringLiteral("history-user");
 const QString kPassword = QStringLiteral("pa55-history-secret");
-
-QByteArray Fixture(const QString &strName)
-{
-    QFile objFile(QStringLiteral(QS_TEST_DATA_DIR "/messaging/") + strName);
-    if (!objFile.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(strName));
-    return objFile.readAll();
-}
 
 void PutHistoryFile(const QByteArray &bytContent)
 {
@@ -43,32 +42,16 @@ void PutHistoryFile(const QByteArray &bytContent)
     QCOMPARE(objFile.write(bytContent), bytContent.size());
 }
 
-struct Recipients
+std::unique_ptr<TestRecipients> ThreeContacts()
 {
-    std::vector<QSContactPtr> Contacts;
-    QSContactList List;
-};
-
-std::unique_ptr<Recipients> ThreeContacts()
-{
-    auto objRecipients = std::make_unique<Recipients>();
-    const QList<QPair<QString, QString>> aContacts = {{QStringLiteral("Ann Smith"), QStringLiteral("7700900001")},
-                                                      {QStringLiteral("Bob & Co <UK>"), QStringLiteral("7700900002")},
-                                                      {QStringLiteral("Cy"), QStringLiteral("7700900003")}};
-    for (const auto &objEntry : aContacts) {
-        QSContactPtr objContact = QSContact::Create();
-        objContact->SetName(objEntry.first);
-        objContact->SetUserMobile(objEntry.second);
-        objRecipients->List.Add(*objContact);
-        objRecipients->Contacts.push_back(objContact);
-    }
-    objRecipients->List.SetName(QStringLiteral("Friends"));
-    return objRecipients;
+    return MakeRecipients({{QStringLiteral("Ann Smith"), QStringLiteral("7700900001")},
+                           {QStringLiteral("Bob & Co <UK>"), QStringLiteral("7700900002")},
+                           {QStringLiteral("Cy"), QStringLiteral("7700900003")}});
 }
 
 QString MessageText()
 {
-    return Encodings::FromWindows1252(Fixture(QStringLiteral("message_200.txt")));
+    return Encodings::FromWindows1252(kFixtures.Read(QStringLiteral("message_200.txt")));
 }
 
 // "status|name|mobile|info" of each recorded message.
@@ -100,7 +83,7 @@ QSMessageRequest Request(const QString &strName, const QString &strMobile, const
 
 } // namespace
 
-class TestSendHistory : public QObject
+class TestSendHistory : public QObject, public SendingTest
 {
     Q_OBJECT
 
@@ -109,6 +92,7 @@ private slots:
     void cleanup();
     void sendIsRecordedWithEveryResult();
     void unansweredSendsAreRecordedAsNotConfirmed();
+    void sendsThatReachedNoGatewayAreRecordedAsNotSent();
     void noAccountDataGoesIntoTheHistory();
     void damagedFileIsKeptBesideAndANewOneStarted_data();
     void damagedFileIsKeptBesideAndANewOneStarted();
@@ -122,35 +106,22 @@ private slots:
     void partsJoinBackIntoTheText_data();
     void partsJoinBackIntoTheText();
     void retryChoosesByOutcome();
+    void twoSendsAtOnceOnAFreshProfileLoseNothing();
 
 private:
     bool Send();
-
-    std::unique_ptr<TestFolders> m_objFolders;
-    std::unique_ptr<ScriptedToolkit> m_objToolkit;
-    std::unique_ptr<QSTestGateway> m_objGateway;
-    std::unique_ptr<SendingWindows> m_objWindows;
 };
 
 void TestSendHistory::init()
 {
-    m_objFolders = std::make_unique<TestFolders>();
-    m_objToolkit = std::make_unique<ScriptedToolkit>();
-    m_objGateway = std::make_unique<QSTestGateway>();
-    m_objGateway->AddAccount(kUser, kPassword, 100);
-    QVERIFY(m_objGateway->Listen());
-    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), m_objGateway->BaseURL());
-    m_objWindows = std::make_unique<SendingWindows>(2000);
+    // Every warning but the offscreen platform's own fails the test.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!This plugin does not support propagateSizeHints)")));
+    StartSending(kUser, kPassword);
 }
 
 void TestSendHistory::cleanup()
 {
-    m_objWindows.reset();
-    m_objGateway.reset();
-    if (m_objToolkit)
-        m_objToolkit->VerifyAllUsed();
-    m_objToolkit.reset();
-    m_objFolders.reset();
+    StopSending();
 }
 
 bool TestSendHistory::Send()
@@ -225,6 +196,28 @@ void TestSendHistory::unansweredSendsAreRecordedAsNotConfirmed()
     QCOMPARE(aRows.last(), QStringLiteral("Not confirmed|Cy|+447700900003|"));
 }
 
+void TestSendHistory::sendsThatReachedNoGatewayAreRecordedAsNotSent()
+{
+    // Told "Message was not sent", so recorded so, and sent again by default.
+    const quint16 intPort = m_objGateway->Port();
+    m_objGateway.reset();
+    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"),
+                          QStringLiteral("http://127.0.0.1:%1").arg(intPort));
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    QVERIFY(!Send());
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QVERIFY(
+        m_objToolkit->Boxes().first().Text.endsWith(QStringLiteral("Message was not sent.\r\n\r\n"
+                                                                   "Please check you are connected to the internet.")));
+    const QList<QSSendSummary> aSends = QSSendHistory::Shared().Sends(QString(), 0, 10);
+    QCOMPARE(aSends.size(), 1);
+    QCOMPARE(aSends.first().Sent, 0);
+    QCOMPARE(aSends.first().NotSent, 6);
+    QCOMPARE(aSends.first().NotConfirmed, 0);
+    QCOMPARE(Rows(QSSendHistory::Shared().Messages(aSends.first().ID)).last(),
+             QStringLiteral("Not sent|Cy|+447700900003|Connection refused"));
+}
+
 void TestSendHistory::noAccountDataGoesIntoTheHistory()
 {
     QVERIFY(Send());
@@ -251,10 +244,11 @@ void TestSendHistory::damagedFileIsKeptBesideAndANewOneStarted_data()
 void TestSendHistory::damagedFileIsKeptBesideAndANewOneStarted()
 {
     QFETCH(QString, fixture);
-    const QByteArray bytDamaged = Fixture(fixture);
+    const QByteArray bytDamaged = kFixtures.Read(fixture);
     PutHistoryFile(bytDamaged);
     m_objToolkit->Answer(Toolkit::Answer::OK);
     QVERIFY(Send());
+    QSSendHistory::Flush();
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
 
     const QString strFolder = QFileInfo(QSSendHistory::DefaultFileName()).path();
@@ -287,6 +281,7 @@ void TestSendHistory::unwritableHistoryIsToldOnceAndSendGoesOn()
     m_objToolkit->Answer(Toolkit::Answer::OK);
     QVERIFY(Send());
     QVERIFY(Send());
+    QSSendHistory::Flush();
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
     QVERIFY2(m_objToolkit->Boxes().first().Text.startsWith(
                  QStringLiteral("The history of sent messages could not be written:\r\n\r\n")),
@@ -297,7 +292,7 @@ void TestSendHistory::unwritableHistoryIsToldOnceAndSendGoesOn()
 
 void TestSendHistory::versionOneFileIsReadAndWritten()
 {
-    PutHistoryFile(Fixture(QStringLiteral("history_v1.sqlite")));
+    PutHistoryFile(kFixtures.Read(QStringLiteral("history_v1.sqlite")));
     QSSendHistory &objHistory = QSSendHistory::Shared();
     QCOMPARE(objHistory.FileSchemaVersion(), 1);
     QList<QSSendSummary> aSends = objHistory.Sends(QString(), 0, 10);
@@ -320,13 +315,14 @@ void TestSendHistory::versionOneFileIsReadAndWritten()
 
 void TestSendHistory::newerFileIsLeftUntouched()
 {
-    QByteArray bytNewer = Fixture(QStringLiteral("history_v1.sqlite"));
+    QByteArray bytNewer = kFixtures.Read(QStringLiteral("history_v1.sqlite"));
     // user_version is the big-endian number at offset 60 of the header.
     bytNewer[63] = char(QSSendHistory::SchemaVersion + 1);
     PutHistoryFile(bytNewer);
     m_objToolkit->Answer(Toolkit::Answer::OK);
     QVERIFY(Send());
     QVERIFY(Send());
+    QSSendHistory::Flush();
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
     QVERIFY(
         m_objToolkit->Boxes().first().Text.endsWith(QStringLiteral("It was written by a newer version of Quillsend.")));
@@ -466,3 +462,41 @@ void TestSendHistory::retryChoosesByOutcome()
 
 QTEST_MAIN(TestSendHistory)
 #include "tst_sendhistory.moc"
+
+void TestSendHistory::twoSendsAtOnceOnAFreshProfileLoseNothing()
+{
+    // Two copies of the program (here two threads, each with its own
+    // connection, as SQLite locks the same way) record their first sends at
+    // the same moment: one creates the file and sets it up while the other
+    // finds it half made. Both sends reach the same people.
+    const QString strFolder = m_objFolders->Path(QStringLiteral("pairs"));
+    QVERIFY(QDir().mkpath(strFolder));
+    QSMessageRequests aRequests;
+    for (int i = 0; i < 3; ++i)
+        aRequests.append(QSMessageRequest{QStringLiteral("+44770090000%1").arg(i), QStringLiteral("P%1").arg(i),
+                                          QStringLiteral("Hello"), QSMessageResponse{qint16(i), true, QString()}});
+    for (int lngPair = 0; lngPair < 40; ++lngPair) {
+        const QString strFile = strFolder + QStringLiteral("/history-%1.sqlite").arg(lngPair);
+        QSemaphore objStart;
+        std::array<qint64, 2> aIDs = {0, 0};
+        std::array<std::unique_ptr<QThread>, 2> aThreads;
+        for (int t = 0; t < 2; ++t) {
+            aThreads[t].reset(QThread::create([&, t] {
+                QSSendHistory objHistory(strFile);
+                objStart.acquire();
+                aIDs[t] = objHistory.Add(aRequests, QStringLiteral("To: pair"), 0, QString(), 5);
+            }));
+            aThreads[t]->start();
+        }
+        objStart.release(2);
+        for (auto &objThread : aThreads)
+            QVERIFY(objThread->wait(20000));
+        QVERIFY2(aIDs[0] > 0 && aIDs[1] > 0,
+                 qPrintable(QStringLiteral("pair %1: %2, %3").arg(lngPair).arg(aIDs[0]).arg(aIDs[1])));
+        QVERIFY(aIDs[0] != aIDs[1]);
+        QSSendHistory objRead(strFile);
+        QCOMPARE(objRead.Sends(QString(), 0, 10).size(), 2);
+        QCOMPARE(Rows(objRead.Messages(aIDs[0])), Rows(objRead.Messages(aIDs[1])));
+        QCOMPARE(objRead.FileSchemaVersion(), QSSendHistory::SchemaVersion);
+    }
+}

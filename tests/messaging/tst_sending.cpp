@@ -6,11 +6,13 @@
 #include "ui/CGIPost.h"
 #include "ui/SendResults.h"
 
-#include "../ui/WhenModalShows.h"
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
+#include "SendFixtures.h"
 #include "SendingWindows.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
+#include "WhenModalShows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -26,38 +28,16 @@
 
 namespace {
 
+const FixtureFolder kFixtures(QStringLiteral("messaging"));
+
 const QString kUser = QStringLiteral("test");
 const QString kPassword = QStringLiteral("secret");
 
-QByteArray Fixture(const QString &strName)
+std::unique_ptr<TestRecipients> ThreeContacts()
 {
-    QFile objFile(QStringLiteral(QS_TEST_DATA_DIR "/messaging/") + strName);
-    if (!objFile.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(strName));
-    return objFile.readAll();
-}
-
-struct Recipients
-{
-    std::vector<QSContactPtr> Contacts;
-    QSContactList List;
-};
-
-std::unique_ptr<Recipients> ThreeContacts()
-{
-    auto objRecipients = std::make_unique<Recipients>();
-    const QList<QPair<QString, QString>> aContacts = {{QStringLiteral("Ann Smith"), QStringLiteral("7700900001")},
-                                                      {QStringLiteral("Bob & Co <UK>"), QStringLiteral("7700900002")},
-                                                      {QStringLiteral("+447700900003"), QStringLiteral("7700900003")}};
-    for (const auto &objEntry : aContacts) {
-        QSContactPtr objContact = QSContact::Create();
-        objContact->SetName(objEntry.first);
-        objContact->SetUserMobile(objEntry.second);
-        objRecipients->List.Add(*objContact);
-        objRecipients->Contacts.push_back(objContact);
-    }
-    objRecipients->List.SetName(QStringLiteral("Friends"));
-    return objRecipients;
+    return MakeRecipients({{QStringLiteral("Ann Smith"), QStringLiteral("7700900001")},
+                           {QStringLiteral("Bob & Co <UK>"), QStringLiteral("7700900002")},
+                           {QStringLiteral("+447700900003"), QStringLiteral("7700900003")}});
 }
 
 // Answers every post with one fixed text, for answers the test gateway never gives.
@@ -95,13 +75,13 @@ QStringList ResultRows(QWidget *frmResults)
 QSMessage TwoPartMessage()
 {
     QSMessage objMessage;
-    objMessage.SetText(Encodings::FromWindows1252(Fixture(QStringLiteral("message_200.txt"))));
+    objMessage.SetText(Encodings::FromWindows1252(kFixtures.Read(QStringLiteral("message_200.txt"))));
     return objMessage;
 }
 
 } // namespace
 
-class TestSending : public QObject
+class TestSending : public QObject, public SendingTest
 {
     Q_OBJECT
 
@@ -128,39 +108,17 @@ private slots:
     void balanceFailures();
 
 private:
-    void UseGateway();
     bool Send(qint16 &intRemaining);
-
-    std::unique_ptr<TestFolders> m_objFolders;
-    std::unique_ptr<ScriptedToolkit> m_objToolkit;
-    std::unique_ptr<QSTestGateway> m_objGateway;
-    std::unique_ptr<SendingWindows> m_objWindows;
 };
 
 void TestSending::init()
 {
-    m_objFolders = std::make_unique<TestFolders>();
-    m_objToolkit = std::make_unique<ScriptedToolkit>();
-    m_objGateway = std::make_unique<QSTestGateway>();
-    m_objGateway->AddAccount(kUser, kPassword, 100);
-    QVERIFY(m_objGateway->Listen());
-    UseGateway();
-    m_objWindows = std::make_unique<SendingWindows>(2000);
+    StartSending(kUser, kPassword);
 }
 
 void TestSending::cleanup()
 {
-    m_objWindows.reset();
-    m_objGateway.reset();
-    if (m_objToolkit)
-        m_objToolkit->VerifyAllUsed();
-    m_objToolkit.reset();
-    m_objFolders.reset();
-}
-
-void TestSending::UseGateway()
-{
-    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), m_objGateway->BaseURL());
+    StopSending();
 }
 
 bool TestSending::Send(qint16 &intRemaining)
@@ -185,7 +143,7 @@ void TestSending::twoPartsToThreeContactsArriveInOrder()
     QVERIFY(m_objToolkit->Boxes().isEmpty());
 
     QCOMPARE(m_objGateway->Bodies().size(), 1);
-    QCOMPARE(m_objGateway->Bodies().first(), Fixture(QStringLiteral("send_two_parts_three_contacts.form")));
+    QCOMPARE(m_objGateway->Bodies().first(), kFixtures.Read(QStringLiteral("send_two_parts_three_contacts.form")));
     QCOMPARE(m_objGateway->Targets().first(), QStringLiteral("/quillsend/gateway/gateway.php"));
     QVERIFY(m_objWindows->Post().Succeeded());
     QVERIFY(m_objWindows->Post().Completed());
@@ -342,9 +300,11 @@ void TestSending::outcomes_data()
                                       << strNotSent + QStringLiteral("Response is empty");
     QTest::newRow("closed without an answer")
         << int(Mode::Close) << kPassword << false << strNotSent + QStringLiteral("Response is empty");
-    QTest::newRow("time-out") << int(Mode::NoAnswer) << kPassword << false << strNoConnection;
-    QTest::newRow("oversized answer") << int(Mode::Huge) << kPassword << false << strNoConnection;
-    QTest::newRow("HTTP 500") << int(Mode::Http500) << kPassword << false << strNoConnection;
+    // The gateway holds the body but gave no complete answer: the results
+    // window says "Not confirmed", and no box says it was not sent.
+    QTest::newRow("time-out") << int(Mode::NoAnswer) << kPassword << false << QString();
+    QTest::newRow("oversized answer") << int(Mode::Huge) << kPassword << false << QString();
+    QTest::newRow("HTTP 500") << int(Mode::Http500) << kPassword << false << QString();
     QTest::newRow("unreachable host") << int(Mode::Normal) << kPassword << true << strNoConnection;
 }
 
@@ -363,11 +323,27 @@ void TestSending::outcomes()
         Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"),
                               QStringLiteral("http://127.0.0.1:%1").arg(objClosed.serverPort()));
     }
-    m_objToolkit->Answer(Toolkit::Answer::OK);
+    QStringList aStatuses;
+    if (message.isEmpty()) {
+        WhenModalShows(QStringLiteral("SendResults"), [&aStatuses](QWidget *frmResults) {
+            auto *lvwResults = frmResults->findChild<QTreeWidget *>(QStringLiteral("lvwSendResults"));
+            for (int i = 0; lvwResults && i < lvwResults->topLevelItemCount(); ++i)
+                aStatuses.append(lvwResults->topLevelItem(i)->text(0));
+            frmResults->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+        });
+    } else {
+        m_objToolkit->Answer(Toolkit::Answer::OK);
+    }
     const auto objRecipients = ThreeContacts();
     qint16 intRemaining = 0;
     QVERIFY(!SendingSMS::SendMessage(kUser, password, QString(), objRecipients->List, TwoPartMessage(), intRemaining));
     QCOMPARE(intRemaining, qint16(-1));
+    if (message.isEmpty()) {
+        QVERIFY(m_objToolkit->Boxes().isEmpty());
+        QCOMPARE(aStatuses, QStringList(6, QStringLiteral("Not confirmed")));
+        QCOMPARE(m_objGateway->Bodies().size(), 1);
+        return;
+    }
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
     const Toolkit::MessageBox &objBox = m_objToolkit->Boxes().first();
     QCOMPARE(objBox.Text, message);
@@ -495,8 +471,9 @@ void TestSending::sendResultsSitsOverItsOwner()
 {
     m_objGateway->AddFailingNumber(QStringLiteral("447700900002"));
     QWidget frmOwner;
-    // Off the screen's centre, so centring on the screen shows.
-    frmOwner.setGeometry(20, 150, 500, 400);
+    // Off the screen's centre, so centring on the screen shows, with room on
+    // both sides for the results window, which is wider than its owner.
+    frmOwner.setGeometry(220, 150, 500, 400);
     frmOwner.show();
     frmOwner.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&frmOwner));

@@ -2,6 +2,7 @@
 #include "numbers/QSCountryList.h"
 
 #include "ScriptedToolkit.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,6 +20,8 @@ using Toolkit::Answer;
 
 namespace {
 
+const FixtureFolder kFixtures(QStringLiteral("countries"));
+
 const QString g_strReinstall = QStringLiteral("\r\n\r\nPlease re-install Quillsend.");
 const QString g_strCannotOpen = QStringLiteral("Cannot open countries.csv for reading.") + g_strReinstall;
 const QString g_strWrongColumns =
@@ -29,11 +32,6 @@ QString Question(int lngLine)
 {
     return QStringLiteral("Error reading line %1 in countries.csv\r\n\r\nContinue reading data from the file?")
         .arg(lngLine);
-}
-
-QString Fixture(const char *pszName)
-{
-    return QStringLiteral(QS_TEST_DATA_DIR "/countries/") + QLatin1String(pszName);
 }
 
 // "code name flag" of every country, in list order.
@@ -133,7 +131,7 @@ void TestCountryList::quotedNameKeepsItsComma()
 {
     ScriptedToolkit objToolkit;
     QSCountryList objList;
-    objList.LoadCountries(Fixture("quoted-name.csv"), QString());
+    objList.LoadCountries(kFixtures.Path(QStringLiteral("quoted-name.csv")), QString());
     QVERIFY(objToolkit.Boxes().isEmpty());
     QCOMPARE(Listed(objList), (QStringList{"44 Utopia, North 1", "353 Ireland 0"}));
 }
@@ -154,7 +152,7 @@ void TestCountryList::duplicateCodeAsks()
     ScriptedToolkit objToolkit;
     objToolkit.Answer(answerYes ? Answer::Yes : Answer::No);
     QSCountryList objList;
-    objList.LoadCountries(Fixture("duplicate-code.csv"), QString());
+    objList.LoadCountries(kFixtures.Path(QStringLiteral("duplicate-code.csv")), QString());
     QCOMPARE(objToolkit.Boxes().size(), 1);
     VerifyQuestion(objToolkit.Boxes().at(0), 4);
     QCOMPARE(Listed(objList), expected);
@@ -165,10 +163,11 @@ void TestCountryList::badLinesAsk_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QList<int>>("questions"); // line numbers, each answered Yes
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("NUL byte") << Fixture("nul-byte.csv") << QList<int>{3} << QStringList{"44 Utopia 1", "49 Germany 0"};
-    QTest::newRow("overlong line") << Fixture("overlong-line.csv") << QList<int>{3}
+    QTest::newRow("NUL byte") << kFixtures.Path(QStringLiteral("nul-byte.csv")) << QList<int>{3}
+                              << QStringList{"44 Utopia 1", "49 Germany 0"};
+    QTest::newRow("overlong line") << kFixtures.Path(QStringLiteral("overlong-line.csv")) << QList<int>{3}
                                    << QStringList{"44 Utopia 1", "49 Germany 0"};
-    QTest::newRow("codes beyond 16 bits") << Fixture("out-of-range.csv") << QList<int>{3, 5, 6}
+    QTest::newRow("codes beyond 16 bits") << kFixtures.Path(QStringLiteral("out-of-range.csv")) << QList<int>{3, 5, 6}
                                           << QStringList{"32767 Highest 0", "-32768 Lowest 0", "44 Utopia 1"};
 }
 
@@ -245,7 +244,7 @@ void TestCountryList::lineEndsAndEncoding()
     // Windows-1252 byte.
     ScriptedToolkit objToolkit;
     QSCountryList objList;
-    objList.LoadCountries(Fixture("lf-windows1252.csv"), QString());
+    objList.LoadCountries(kFixtures.Path(QStringLiteral("lf-windows1252.csv")), QString());
     QVERIFY(objToolkit.Boxes().isEmpty());
     QCOMPARE(Listed(objList), (QStringList{QStringLiteral("33 R\u00E9union 0"), "44 Utopia 1"}));
 }
@@ -253,7 +252,7 @@ void TestCountryList::lineEndsAndEncoding()
 void TestCountryList::fileThatCannotBeRead_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("missing") << Fixture("no-such-file.csv");
+    QTest::newRow("missing") << kFixtures.Path(QStringLiteral("no-such-file.csv"));
 }
 
 void TestCountryList::fileThatCannotBeRead()
@@ -328,8 +327,8 @@ void TestCountryList::noOrdinaryFileIsOpenedOrWaitedFor()
 void TestCountryList::wrongHeader_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::newRow("four columns") << Fixture("four-columns.csv");
-    QTest::newRow("binary") << Fixture("binary.csv");
+    QTest::newRow("four columns") << kFixtures.Path(QStringLiteral("four-columns.csv"));
+    QTest::newRow("binary") << kFixtures.Path(QStringLiteral("binary.csv"));
     QTest::newRow("empty file") << QString();
 }
 
@@ -370,7 +369,7 @@ void TestCountryList::headerOnly()
     if (!testCountry)
         objToolkit.Answer(Answer::OK);
     QSCountryList objList;
-    objList.LoadCountries(Fixture("header-only.csv"), commandLine);
+    objList.LoadCountries(kFixtures.Path(QStringLiteral("header-only.csv")), commandLine);
     if (testCountry) {
         QVERIFY(objToolkit.Boxes().isEmpty());
         QCOMPARE(Listed(objList), QStringList{"99 Test Country 0"});
@@ -385,7 +384,7 @@ void TestCountryList::testCountryComesLast()
 {
     ScriptedToolkit objToolkit;
     QSCountryList objList;
-    objList.LoadCountries(Fixture("quoted-name.csv"), QStringLiteral("-UseTestCountry"));
+    objList.LoadCountries(kFixtures.Path(QStringLiteral("quoted-name.csv")), QStringLiteral("-UseTestCountry"));
     QVERIFY(objToolkit.Boxes().isEmpty());
     QCOMPARE(Listed(objList), (QStringList{"44 Utopia, North 1", "353 Ireland 0", "99 Test Country 0"}));
 }
@@ -394,7 +393,7 @@ void TestCountryList::testCountryNeverReplacesCode99()
 {
     ScriptedToolkit objToolkit;
     QSCountryList objList;
-    objList.LoadCountries(Fixture("has-99.csv"), QStringLiteral("usetestcountry"));
+    objList.LoadCountries(kFixtures.Path(QStringLiteral("has-99.csv")), QStringLiteral("usetestcountry"));
     QVERIFY(objToolkit.Boxes().isEmpty());
     QCOMPARE(Listed(objList), (QStringList{"44 Utopia 1", "99 Ninety-nine 1"}));
 }
@@ -404,7 +403,7 @@ void TestCountryList::noStopsAndStillAddsTestCountry()
     ScriptedToolkit objToolkit;
     objToolkit.Answer(Answer::No);
     QSCountryList objList;
-    objList.LoadCountries(Fixture("duplicate-code.csv"), QStringLiteral("usetestcountry"));
+    objList.LoadCountries(kFixtures.Path(QStringLiteral("duplicate-code.csv")), QStringLiteral("usetestcountry"));
     QCOMPARE(objToolkit.Boxes().size(), 1);
     QCOMPARE(Listed(objList), (QStringList{"33 France 0", "44 Utopia 1", "99 Test Country 0"}));
 }

@@ -3,14 +3,17 @@
 #include "numbers/QSCountryList.h"
 #include "phonebook/QSPhoneBook.h"
 
+#include "TestFiles.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
-// Helpers the phone book tests share: fixture paths, a file's bytes, and a
-// phone book described as text.
+// Helpers the phone book tests share: their fixture folder and a phone book
+// described as text.
 namespace PhoneBookTestData {
+
+inline const FixtureFolder kFixtures(QStringLiteral("phonebook"));
 
 // The country list the tests number their contacts against: 44 guaranteed, 33 not.
 inline void UseTestCountries()
@@ -18,19 +21,6 @@ inline void UseTestCountries()
     gCountries.Clear();
     gCountries.Add(QStringLiteral("Utopia"), 44, true);
     gCountries.Add(QStringLiteral("Arcadia"), 33, false);
-}
-
-inline QString Fixture(const QString &strName)
-{
-    return QStringLiteral(QS_TEST_DATA_DIR "/phonebook/") + strName;
-}
-
-inline QByteArray ReadBytes(const QString &strPath)
-{
-    QFile objFile(strPath);
-    if (!objFile.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return objFile.readAll();
 }
 
 // One text per contact: name|code|user mobile|other groups.

@@ -19,6 +19,7 @@
 #include "core/Settings.h"
 #include "phonebook/QSPhoneBook.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <cstdio>

@@ -8,6 +8,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <random>
+
 #include <limits>
 
 namespace {
@@ -501,6 +504,50 @@ private slots:
             QCOMPARE(Identities::FindContact(lngID), nullptr);
         QCOMPARE(Identities::FindContact(0), nullptr);
         QCOMPARE(Identities::FindContact(-7), nullptr);
+    }
+
+    // Identities from scattered starting points collide in the table, so
+    // entries sit away from their home slots and move back as others end,
+    // in every order: each live object is still found, no ended one is.
+    void registryStaysRightUnderScatteredCreationsAndEnds()
+    {
+        std::mt19937 objRandom(26);
+        std::vector<QSContactPtr> colLive;
+        std::vector<qint32> colEnded;
+        const auto fnCheck = [&] {
+            for (const QSContactPtr &objContact : colLive)
+                QCOMPARE(Identities::FindContact(objContact->ContactID()), objContact.data());
+            for (const qint32 lngID : colEnded) {
+                const QSContact *objFound = Identities::FindContact(lngID);
+                QVERIFY(!objFound || objFound->ContactID() == lngID);
+            }
+        };
+        for (int lngStep = 0; lngStep < 30000; ++lngStep) {
+            const quint32 lngPick = objRandom();
+            if (colLive.empty() || lngPick % 5 < 3) {
+                if (lngPick % 97 == 0)
+                    Identities::SetNextForTesting(static_cast<qint32>(objRandom() % 2000000000u) + 1);
+                colLive.push_back(QSContact::Create());
+            } else {
+                const std::size_t lngAt = objRandom() % colLive.size();
+                colEnded.push_back(colLive[lngAt]->ContactID());
+                colLive[lngAt] = colLive.back();
+                colLive.pop_back();
+            }
+            if (lngStep % 5000 == 4999)
+                fnCheck();
+        }
+        // Ended one by one in the order they were made, as a phone book ends.
+        std::sort(colLive.begin(), colLive.end(), [](const QSContactPtr &objA, const QSContactPtr &objB) {
+            return objA->ContactID() < objB->ContactID();
+        });
+        while (colLive.size() > 100) {
+            colEnded.push_back(colLive.front()->ContactID());
+            colLive.erase(colLive.begin());
+            if (colLive.size() % 1000 == 0)
+                fnCheck();
+        }
+        fnCheck();
     }
 
     void identitiesWrapAndSkipLiveValues()

@@ -14,7 +14,7 @@ namespace {
 
 QString ImportFixture(const QString &strName)
 {
-    return Fixture(QStringLiteral("import/") + strName);
+    return kFixtures.Path(QStringLiteral("import/") + strName);
 }
 
 // "line:reason" of each skipped line.

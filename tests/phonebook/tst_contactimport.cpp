@@ -16,10 +16,7 @@ class TestContactImport : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        UseTestCountries();
-    }
+    void init() { UseTestCountries(); }
     void cleanupTestCase() { gCountries.Clear(); }
 
     void parseContacts_data()
@@ -137,7 +134,7 @@ private slots:
         objBook.ParseContacts(strText);
         QCOMPARE(DescribeMemberships(objBook), colMemberships);
         objBook.OpenPhoneBook(strPath); // missing: written from memory
-        const QByteArray bytSaved = ReadBytes(strPath);
+        const QByteArray bytSaved = ReadFile(strPath);
         objBook.ClosePhoneBook();
 
         QSPhoneBook objBack;
@@ -149,7 +146,7 @@ private slots:
             colNames << objGroup->Name();
         QCOMPARE(colNames, colGroups);
         objBack.SavePhoneBook();
-        QCOMPARE(ReadBytes(strPath), bytSaved);
+        QCOMPARE(ReadFile(strPath), bytSaved);
 
         // And every contact can be copied into another phone book.
         QSPhoneBook objTarget;
@@ -216,7 +213,7 @@ private slots:
     void importingAPhoneBookFileBringsNoGroups()
     {
         QSPhoneBook objTemporary;
-        objTemporary.ParseContacts(Utils::ReadTextFile(Fixture(QStringLiteral("quotes_commas.qpb"))));
+        objTemporary.ParseContacts(Utils::ReadTextFile(kFixtures.Path(QStringLiteral("quotes_commas.qpb"))));
         QSPhoneBook objBook;
         const QSGroupPtr objGroup = objBook.Groups().CreateGroup(QStringLiteral("From file"));
         objBook.Import(objTemporary, objGroup.data());
@@ -235,7 +232,7 @@ private slots:
         AddContact(objBook, QStringLiteral("Bob Smith"), 44, QStringLiteral("07700 900123"));
         AddContact(objBook, QStringLiteral("Jo \"JJ\" Jones"), 33, QStringLiteral("0612345678"));
         objBook.Export(strPath);
-        const QList<QByteArray> colLines = ReadBytes(strPath).split('\n');
+        const QList<QByteArray> colLines = ReadFile(strPath).split('\n');
         QCOMPARE(colLines.size(), 8); // seven lines, each ended by CR LF
         QVERIFY2(QRegularExpression(QStringLiteral("^\"# 2 contacts exported from Quillsend v2\\.3 on [^\"]+\"\r$"))
                      .match(QString::fromLatin1(colLines[0]))
@@ -264,13 +261,13 @@ private slots:
         const QString strPath = objFolders.Path(QStringLiteral("export.csv"));
         QSPhoneBook objBook;
         objBook.Export(strPath);
-        const QByteArray bytEmpty = ReadBytes(strPath);
+        const QByteArray bytEmpty = ReadFile(strPath);
         QCOMPARE(bytEmpty.count("\r\n"), 5);
         QVERIFY(bytEmpty.startsWith("\"# 0 contacts exported from Quillsend v2.3 on "));
 
         AddContact(objBook, QStringLiteral("Αλέξανδρος"), 44, QStringLiteral("07700900123"));
         objBook.Export(strPath);
-        QVERIFY(ReadBytes(strPath).endsWith(QStringLiteral("\"Αλέξανδρος\",\"+447700900123\"\r\n").toUtf8()));
+        QVERIFY(ReadFile(strPath).endsWith(QStringLiteral("\"Αλέξανδρος\",\"+447700900123\"\r\n").toUtf8()));
         QSPhoneBook objBack;
         objBack.ParseContacts(Utils::ReadTextFile(strPath));
         QCOMPARE(Describe(objBack), QStringList({"Αλέξανδρος|44|7700900123|"}));

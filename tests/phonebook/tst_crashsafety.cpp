@@ -202,7 +202,7 @@ void TestCrashSafety::phoneBookIsWholeAfterEveryKill()
         ++lngKills;
 
         // The old phone book or the new one, whole and private.
-        const qint64 lngOnDisk = objGenerations.Whole(ReadBytes(strPath));
+        const qint64 lngOnDisk = objGenerations.Whole(ReadFile(strPath));
         QVERIFY2(lngOnDisk == lngSaved || lngOnDisk == lngSaved + 1,
                  qPrintable(QStringLiteral("kill %1 after %2 ms: generation %3 on disk, %4 saved")
                                 .arg(lngKills)

@@ -2,6 +2,7 @@
 #include "core/QSError.h"
 #include "core/Utils.h"
 #include "numbers/QSCountryList.h"
+#include "phonebook/Identities.h"
 #include "phonebook/QSContact.h"
 #include "phonebook/QSContactList.h"
 #include "phonebook/QSGroup.h"
@@ -577,6 +578,62 @@ private slots:
         objFriends->Add(*MakeContact(QStringLiteral("Jo")));
         QCOMPARE(objFriends->Count(), 2);
         QCOMPARE(objFriends->Contacts().front()->GroupMembership().Count(), 1);
+    }
+
+    // Ending a phone book ends every contact nobody else holds, once, and
+    // leaves those held elsewhere in the groups still held elsewhere only:
+    // with every member in Everyone (the one walk of Everyone) and with a
+    // group member outside it (each group on its own).
+    void endingThePhoneBookLetsGoOfEachMemberOnce_data()
+    {
+        QTest::addColumn<bool>("blnMemberOutsideEveryone");
+        QTest::addColumn<bool>("blnClear");
+        QTest::newRow("all in Everyone, ended") << false << false;
+        QTest::newRow("all in Everyone, cleared") << false << true;
+        QTest::newRow("a member outside Everyone, ended") << true << false;
+        QTest::newRow("a member outside Everyone, cleared") << true << true;
+    }
+
+    void endingThePhoneBookLetsGoOfEachMemberOnce()
+    {
+        QFETCH(bool, blnMemberOutsideEveryone);
+        QFETCH(bool, blnClear);
+        QSContactPtr objHeld;
+        QSGroupPtr objKept;
+        std::vector<qint32> colGone;
+        {
+            QSPhoneBook objBook;
+            const QSGroupPtr objFriends = objBook.Groups().CreateGroup(QStringLiteral("Friends"));
+            const QSGroupPtr objWork = objBook.Groups().CreateGroup(QStringLiteral("Work"));
+            for (int i = 0; i < 40; ++i) {
+                const QSContactPtr objContact = MakeContact(QString::number(i));
+                if (!(blnMemberOutsideEveryone && i == 12))
+                    objBook.AllContacts().Add(*objContact);
+                if (i % 2 == 0)
+                    objFriends->Add(*objContact);
+                if (i % 3 == 0)
+                    objWork->Add(*objContact);
+                colGone.push_back(objContact->ContactID());
+            }
+            // Contact 6 is in both groups, and in a group a caller keeps; 12,
+            // when outside Everyone, is in both groups only.
+            objKept = QSGroup::Create();
+            objHeld = objBook.AllContacts().Contacts()[6];
+            objKept->Add(*objHeld);
+            colGone.erase(colGone.begin() + 6);
+            if (blnClear) {
+                objBook.ClearAll();
+                QCOMPARE(objBook.AllContacts().Count(), 0);
+            }
+        }
+        for (const qint32 lngID : colGone)
+            QVERIFY2(!Identities::FindContact(lngID), qPrintable(QString::number(lngID)));
+        QCOMPARE(Identities::FindContact(objHeld->ContactID()), objHeld.data());
+        QCOMPARE(objHeld->GroupMembership().Count(), 1);
+        QCOMPARE(objHeld->GroupMembership().Items().front(), objKept.data());
+        QCOMPARE(objHeld->ref.loadRelaxed(), 2);
+        objKept.reset();
+        QCOMPARE(objHeld->GroupMembership().Count(), 0);
     }
 
     void newPhoneBook()

@@ -17,8 +17,6 @@
 #include <QTest>
 
 #include <array>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,13 +32,6 @@ unsigned FileMode(const QString &strPath)
     if (::stat(QFile::encodeName(strPath).constData(), &objStat) != 0)
         return 0xFFFF;
     return objStat.st_mode & 07777;
-}
-
-void WriteBytes(const QString &strPath, const QByteArray &bytData)
-{
-    QFile objFile(strPath);
-    QVERIFY(objFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(objFile.write(bytData), bytData.size());
 }
 
 QStringList GroupNames(const QSPhoneBook &objBook)
@@ -60,29 +51,6 @@ template <typename Action> QSError CatchError(Action fnAction)
     }
     return QSError(0, QString(), QStringLiteral("no error was raised"));
 }
-
-// Lets a test make every write past lngBytes fail, as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t lngBytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_objSaved);
-        m_fnSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit objLimit = m_objSaved;
-        objLimit.rlim_cur = lngBytes;
-        ::setrlimit(RLIMIT_FSIZE, &objLimit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_objSaved);
-        std::signal(SIGXFSZ, m_fnSavedHandler);
-    }
-
-private:
-    rlimit m_objSaved{};
-    void (*m_fnSavedHandler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -183,13 +151,13 @@ private slots:
 
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
-        WriteBytes(strPath, bytText);
+        QVERIFY(WriteFile(strPath, bytText));
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
         QCOMPARE(objBook.AllContacts().Count(), lngContacts);
         QCOMPARE(GroupNames(objBook), QStringList({"Everyone", "Friends", "Café"}));
         objBook.SavePhoneBook();
-        QCOMPARE(ReadBytes(strPath), bytText);
+        QCOMPARE(ReadFile(strPath), bytText);
     }
 
     // Only the byte order mark that starts the file is dropped: one at the
@@ -205,9 +173,9 @@ private slots:
         QFETCH(QByteArray, bytOther);
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
-        WriteBytes(strPath, "\xEF\xBB\xBF" + bytOther +
-                                "\"\xEF\xBB\xBF"
-                                "Bob\",44,\"07700900002\",\"\xEF\xBB\xBF\"\r\n");
+        QVERIFY(WriteFile(strPath, "\xEF\xBB\xBF" + bytOther +
+                                       "\"\xEF\xBB\xBF"
+                                       "Bob\",44,\"07700900002\",\"\xEF\xBB\xBF\"\r\n"));
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
         const QString strMark(1, QChar(0xFEFF));
@@ -223,9 +191,9 @@ private slots:
     {
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
-        WriteBytes(strPath, "\"A\",44,\"07700900001\",\"Caf\xC3\xA9\"\r\n"
-                            "\"B\xE9\",44,\"07700900002\",\"Caf\xC3\xA9\"\r\n"
-                            "\"C\",44,\"07700900003\",\"Caf\xC3\xA9;Work\"\r\n");
+        QVERIFY(WriteFile(strPath, "\"A\",44,\"07700900001\",\"Caf\xC3\xA9\"\r\n"
+                                   "\"B\xE9\",44,\"07700900002\",\"Caf\xC3\xA9\"\r\n"
+                                   "\"C\",44,\"07700900003\",\"Caf\xC3\xA9;Work\"\r\n"));
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
         QCOMPARE(Describe(objBook),
@@ -292,13 +260,13 @@ private slots:
         QFETCH(QStringList, colGroups);
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
-        QVERIFY(QFile::copy(Fixture(strFixture), strPath));
+        QVERIFY(QFile::copy(kFixtures.Path(strFixture), strPath));
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
         QCOMPARE(Describe(objBook), colContacts);
         QCOMPARE(GroupNames(objBook), colGroups);
         // Opening only reads: the file is as it was.
-        QCOMPARE(ReadBytes(strPath), ReadBytes(Fixture(strFixture)));
+        QCOMPARE(ReadFile(strPath), ReadFile(kFixtures.Path(strFixture)));
     }
 
     // Found by fuzzing: each group of such a contact was looked for in, and
@@ -319,7 +287,7 @@ private slots:
         QCOMPARE(objBook.Groups().Items().at(1)->Name(), QStringLiteral("aaa"));
         QCOMPARE(objContact->GroupMembership().Items().back()->Name(), objBook.Groups().Items().back()->Name());
         objBook.SavePhoneBook();
-        QCOMPARE(ReadBytes(strPath), ReadBytes(strFixture));
+        QCOMPARE(ReadFile(strPath), ReadFile(strFixture));
         // Clearing lets every group go and takes each off the contact it held.
         objBook.ClearAll();
         QCOMPARE(objContact->GroupMembership().Count(), 0);
@@ -353,7 +321,7 @@ private slots:
         QFETCH(QString, strFixture);
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
-        QVERIFY(QFile::copy(Fixture(strFixture), strPath));
+        QVERIFY(QFile::copy(kFixtures.Path(strFixture), strPath));
         QSPhoneBook objBook;
         const QSError objError = CatchError([&] { objBook.OpenPhoneBook(strPath); });
         QCOMPARE(objError.Description(), strPath + QStringLiteral(" is not a phone book file"));
@@ -362,7 +330,7 @@ private slots:
         // The autosave after a change must not wipe it.
         AddContact(objBook, QStringLiteral("New"), 44, QStringLiteral("07700900999"));
         QVERIFY(CatchError([&] { objBook.SavePhoneBook(); }).Description().contains(QStringLiteral("not overwritten")));
-        QCOMPARE(ReadBytes(strPath), ReadBytes(Fixture(strFixture)));
+        QCOMPARE(ReadFile(strPath), ReadFile(kFixtures.Path(strFixture)));
         QCOMPARE(QDir(objFolders.Root()).entryList(QDir::Files), QStringList{"book.qpb"});
     }
 
@@ -372,20 +340,20 @@ private slots:
         QFETCH(QString, strFixture);
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
-        QVERIFY(QFile::copy(Fixture(QStringLiteral("groups.qpb")), strPath));
+        QVERIFY(QFile::copy(kFixtures.Path(QStringLiteral("groups.qpb")), strPath));
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
         objBook.SavePhoneBook();
         const QStringList colBefore = Describe(objBook);
-        const QByteArray bytBefore = ReadBytes(strPath);
-        const QString strOther = Fixture(strFixture);
+        const QByteArray bytBefore = ReadFile(strPath);
+        const QString strOther = kFixtures.Path(strFixture);
         const QSError objError = CatchError([&] { objBook.Restore(strOther); });
         QCOMPARE(objError.Description(), strOther + QStringLiteral(" is not a phone book file"));
         // Neither the file nor the contacts in memory are lost, and saving works.
-        QCOMPARE(ReadBytes(strPath), bytBefore);
+        QCOMPARE(ReadFile(strPath), bytBefore);
         QCOMPARE(Describe(objBook), colBefore);
         objBook.SavePhoneBook();
-        QCOMPARE(ReadBytes(strPath), bytBefore);
+        QCOMPARE(ReadFile(strPath), bytBefore);
     }
 
     void keepsLinesOfUnknownCountries_data()
@@ -408,7 +376,7 @@ private slots:
             << QStringList{"Everyone", "Work"} << bytSmith + bytBob + bytJo << 3;
         QTest::newRow("only unknown countries")
             << "unknown_countries.qpb" << QList<qint16>{44, 33} << QStringList{} << QStringList{"Everyone"}
-            << ReadBytes(Fixture(QStringLiteral("unknown_countries.qpb"))) << 2;
+            << ReadFile(kFixtures.Path(QStringLiteral("unknown_countries.qpb"))) << 2;
         // A line with another fault as well is dropped as before.
         QTest::newRow("among invalid lines")
             << "invalid_lines.qpb" << QList<qint16>{44, 33}
@@ -429,7 +397,7 @@ private slots:
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
         const QString strBackup = objFolders.Path(QStringLiteral("backup.qpb"));
-        QVERIFY(QFile::copy(Fixture(strFixture), strPath));
+        QVERIFY(QFile::copy(kFixtures.Path(strFixture), strPath));
         gCountries.Clear();
         for (qint16 intCode : colCodes)
             gCountries.Add(QStringLiteral("Country %1").arg(intCode), intCode, false);
@@ -439,12 +407,12 @@ private slots:
             QCOMPARE(Describe(objBook), colContacts);
             QCOMPARE(GroupNames(objBook), colGroups);
             objBook.SavePhoneBook();
-            QCOMPARE(ReadBytes(strPath), bytSaved);
+            QCOMPARE(ReadFile(strPath), bytSaved);
             // Every save keeps them, a backup too.
             objBook.SavePhoneBook();
-            QCOMPARE(ReadBytes(strPath), bytSaved);
+            QCOMPARE(ReadFile(strPath), bytSaved);
             objBook.Backup(strBackup);
-            QCOMPARE(ReadBytes(strBackup), bytSaved);
+            QCOMPARE(ReadFile(strBackup), bytSaved);
         }
         // With a table that has their codes they are contacts again.
         for (qint16 intCode : {44, 33, 999, 998})
@@ -453,15 +421,15 @@ private slots:
         objBook.OpenPhoneBook(strPath);
         QCOMPARE(objBook.AllContacts().Count(), intAll);
         objBook.SavePhoneBook();
-        QCOMPARE(ReadBytes(strPath), bytSaved);
+        QCOMPARE(ReadFile(strPath), bytSaved);
     }
 
     void keepsACopyOfAFileWithDroppedLines()
     {
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
-        QVERIFY(QFile::copy(Fixture(QStringLiteral("invalid_lines.qpb")), strPath));
-        const QByteArray bytOld = ReadBytes(strPath);
+        QVERIFY(QFile::copy(kFixtures.Path(QStringLiteral("invalid_lines.qpb")), strPath));
+        const QByteArray bytOld = ReadFile(strPath);
         const auto fnCopies = [&] {
             return QDir(objFolders.Root()).entryList({QStringLiteral("book.qpb.dropped-*")}, QDir::Files);
         };
@@ -476,9 +444,9 @@ private slots:
                      .hasMatch(),
                  qPrintable(colCopies.front()));
         const QString strCopy = objFolders.Path(colCopies.front());
-        QCOMPARE(ReadBytes(strCopy), bytOld);
+        QCOMPARE(ReadFile(strCopy), bytOld);
         QCOMPARE(FileMode(strCopy), 0600u);
-        QVERIFY(ReadBytes(strPath) != bytOld);
+        QVERIFY(ReadFile(strPath) != bytOld);
 
         // Once: later saves, and a reopen of the file without them, add none.
         objBook.SavePhoneBook();
@@ -489,11 +457,11 @@ private slots:
         // A later open that drops lines again keeps its own copy: the first
         // is not overwritten, even within the same second.
         QVERIFY(QFile::remove(strPath));
-        WriteBytes(strPath, "\"Good\",44,\"07700900001\"\r\n\"Bad\",44\r\n");
+        QVERIFY(WriteFile(strPath, "\"Good\",44,\"07700900001\"\r\n\"Bad\",44\r\n"));
         objBook.RevertToSaved();
         objBook.SavePhoneBook();
         QCOMPARE(fnCopies().size(), 2);
-        QCOMPARE(ReadBytes(strCopy), bytOld);
+        QCOMPARE(ReadFile(strCopy), bytOld);
     }
 
     void savesMixedEncodingsWithoutDoubleEncoding_data()
@@ -511,19 +479,19 @@ private slots:
         QFETCH(QStringList, colNames);
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
-        QVERIFY(QFile::copy(Fixture(strFixture), strPath));
+        QVERIFY(QFile::copy(kFixtures.Path(strFixture), strPath));
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
         const QStringList colBefore = Describe(objBook);
         objBook.SavePhoneBook();
-        const QByteArray bytSaved = ReadBytes(strPath);
+        const QByteArray bytSaved = ReadFile(strPath);
         objBook.RevertToSaved();
         QCOMPARE(Describe(objBook), colBefore);
 
         // Names that need it make the file UTF-8; then every UTF-8 line that
         // gave a contact keeps its bytes, and each name is encoded once.
         QVERIFY(Encodings::IsValidUtf8(bytSaved));
-        for (const QByteArray &bytLine : ReadBytes(Fixture(strFixture)).split('\n')) {
+        for (const QByteArray &bytLine : ReadFile(kFixtures.Path(strFixture)).split('\n')) {
             const QByteArray bytText = bytLine.endsWith('\r') ? bytLine.chopped(1) : bytLine;
             if (bytText.count(',') >= 2 && Encodings::IsValidUtf8(bytText))
                 QVERIFY2(bytSaved.contains(bytText + "\r\n"), bytText.constData());
@@ -564,12 +532,12 @@ private slots:
         QSPhoneBook objBook;
         AddContact(objBook, QStringLiteral("Kept"), 44, QStringLiteral("07700900000"));
         objBook.OpenPhoneBook(strPath);
-        const QByteArray bytSaved = ReadBytes(strPath);
+        const QByteArray bytSaved = ReadFile(strPath);
         const QSError objRestore = CatchError([&] { objBook.Restore(strOdd); });
         QCOMPARE(objRestore.Number(), objExpected.Number());
         QCOMPARE(objRestore.Description(), objExpected.Description());
         QCOMPARE(Describe(objBook), QStringList{"Kept|44|07700900000|"});
-        QCOMPARE(ReadBytes(strPath), bytSaved);
+        QCOMPARE(ReadFile(strPath), bytSaved);
 
         // At the phone book's own path: the open fails and nothing replaces it.
         QSPhoneBook objOther;
@@ -589,8 +557,8 @@ private slots:
     {
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
-        WriteBytes(strPath, "\"" + QByteArray(2 * 1024 * 1024, 'x') + "\",44,\"07700900123\"\r\n\"" +
-                                QByteArray(100000, ',') + "\r\n");
+        QVERIFY(WriteFile(strPath, "\"" + QByteArray(2 * 1024 * 1024, 'x') + "\",44,\"07700900123\"\r\n\"" +
+                                       QByteArray(100000, ',') + "\r\n"));
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
         QCOMPARE(objBook.AllContacts().Count(), 1);
@@ -608,14 +576,14 @@ private slots:
         AddContact(objBook, QStringLiteral("Bob Smith"), 44, QStringLiteral("07700 900-123"), {QStringLiteral("Work")});
         objBook.Groups().CreateGroup(QStringLiteral("Empty"));
         objBook.OpenPhoneBook(strPath); // missing: written from memory
-        QCOMPARE(ReadBytes(strPath), ReadBytes(Fixture(QStringLiteral("quotes_commas.qpb"))));
+        QCOMPARE(ReadFile(strPath), ReadFile(kFixtures.Path(QStringLiteral("quotes_commas.qpb"))));
         QCOMPARE(FileMode(strPath), 0600u);
 
         // An empty group is not in the file, so a revert loses it.
         objBook.RevertToSaved();
         QCOMPARE(GroupNames(objBook), QStringList({"Everyone", "Friends", "Work"}));
         objBook.SavePhoneBook();
-        QCOMPARE(ReadBytes(strPath), ReadBytes(Fixture(QStringLiteral("quotes_commas.qpb"))));
+        QCOMPARE(ReadFile(strPath), ReadFile(kFixtures.Path(QStringLiteral("quotes_commas.qpb"))));
     }
 
     void encodingRule_data()
@@ -638,7 +606,7 @@ private slots:
             AddContact(objBook, strName, 44, QStringLiteral("07700900123"));
             objBook.OpenPhoneBook(strPath);
         }
-        QCOMPARE(ReadBytes(strPath), "\"" + bytName + "\",44,\"07700900123\"\r\n");
+        QCOMPARE(ReadFile(strPath), "\"" + bytName + "\",44,\"07700900123\"\r\n");
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
         QCOMPARE(Describe(objBook), QStringList{strName + QStringLiteral("|44|07700900123|")});
@@ -689,7 +657,7 @@ private slots:
                                 QString(strName).replace(u'"', QStringLiteral("\"\"")) +
                                 QStringLiteral("\",44,\"07700900123\",\"") +
                                 QString(strGroup).replace(u'"', QStringLiteral("\"\"")) + QStringLiteral("\"\r\n");
-        const QByteArray bytSaved = ReadBytes(strPath);
+        const QByteArray bytSaved = ReadFile(strPath);
         if (blnUtf8)
             QCOMPARE(bytSaved, strText.toUtf8());
         else
@@ -728,10 +696,10 @@ private slots:
             return strText;
         };
         objBook.OpenPhoneBook(strPath);
-        QCOMPARE(ReadBytes(strPath), *Encodings::ToWindows1252(fnExpected()));
+        QCOMPARE(ReadFile(strPath), *Encodings::ToWindows1252(fnExpected()));
         colContacts[45000]->SetName(QStringLiteral("Ελένη"));
         objBook.SavePhoneBook();
-        QCOMPARE(ReadBytes(strPath), fnExpected().toUtf8());
+        QCOMPARE(ReadFile(strPath), fnExpected().toUtf8());
         objBook.RevertToSaved();
         QCOMPARE(objBook.AllContacts().Count(), 59995);
     }
@@ -762,7 +730,7 @@ private slots:
     {
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
-        QVERIFY(QFile::copy(Fixture(QStringLiteral("cr_only.qpb")), strPath));
+        QVERIFY(QFile::copy(kFixtures.Path(QStringLiteral("cr_only.qpb")), strPath));
         QVERIFY(QFile::setPermissions(strPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther));
         QSPhoneBook objBook;
@@ -775,8 +743,8 @@ private slots:
     {
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
-        QVERIFY(QFile::copy(Fixture(QStringLiteral("quotes_commas.qpb")), strPath));
-        const QByteArray bytOld = ReadBytes(strPath);
+        QVERIFY(QFile::copy(kFixtures.Path(QStringLiteral("quotes_commas.qpb")), strPath));
+        const QByteArray bytOld = ReadFile(strPath);
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
         for (int i = 0; i < 2000; ++i)
@@ -791,7 +759,7 @@ private slots:
         QVERIFY2(objError.Number() != 0, qPrintable(objError.Description()));
         QCOMPARE(objError.Source(), QStringLiteral("Orvanto.PhoneBook"));
         QCOMPARE(objError.Number(), QSError::DiskFull);
-        QCOMPARE(ReadBytes(strPath), bytOld);
+        QCOMPARE(ReadFile(strPath), bytOld);
         // No temporary file is left beside it; the lock stays, as the file is still open.
         QCOMPARE(QDir(objFolders.Root()).entryList(QDir::Files), (QStringList{"book.qpb", "book.qpb.lock"}));
 
@@ -822,11 +790,11 @@ private slots:
         for (int i = 0; i < 2000; ++i)
             AddContact(objBook, QStringLiteral("Contact %1").arg(i), 44, QStringLiteral("07700900123"));
         objBook.OpenPhoneBook(strPath);
-        const QByteArray bytBook = ReadBytes(strPath);
+        const QByteArray bytBook = ReadFile(strPath);
         const QStringList colBefore = Describe(objBook);
         if (blnOldFile)
-            WriteBytes(strTarget, "\"Old\",44,\"07700900000\"\r\n");
-        const QByteArray bytTarget = ReadBytes(strTarget);
+            QVERIFY(WriteFile(strTarget, "\"Old\",44,\"07700900000\"\r\n"));
+        const QByteArray bytTarget = ReadFile(strTarget);
 
         QSError objError(0, QString(), QString());
         {
@@ -842,9 +810,9 @@ private slots:
         QCOMPARE(objError.Source(), QStringLiteral("Orvanto.PhoneBook"));
         QVERIFY2(objError.Description().contains(strTarget), qPrintable(objError.Description()));
         QCOMPARE(QFileInfo::exists(strTarget), blnOldFile);
-        QCOMPARE(ReadBytes(strTarget), bytTarget);
+        QCOMPARE(ReadFile(strTarget), bytTarget);
         QCOMPARE(Describe(objBook), colBefore);
-        QCOMPARE(ReadBytes(strPath), bytBook);
+        QCOMPARE(ReadFile(strPath), bytBook);
         const QStringList colLeft = QDir(objFolders.Root()).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(colLeft, blnOldFile ? QStringList({"book.qpb", "book.qpb.lock", "target"})
                                      : QStringList({"book.qpb", "book.qpb.lock"}));
@@ -857,8 +825,8 @@ private slots:
         const QString strFolder = objFolders.Path(QStringLiteral("book"));
         QVERIFY(QDir().mkpath(strFolder));
         const QString strPath = strFolder + QStringLiteral("/book.qpb");
-        QVERIFY(QFile::copy(Fixture(QStringLiteral("groups.qpb")), strPath));
-        const QByteArray bytOld = ReadBytes(strPath);
+        QVERIFY(QFile::copy(kFixtures.Path(QStringLiteral("groups.qpb")), strPath));
+        const QByteArray bytOld = ReadFile(strPath);
         QVERIFY(QFile::setPermissions(strPath, QFile::ReadOwner));
         if (geteuid() == 0) {
             constexpr uid_t kNobody = 65534;
@@ -878,7 +846,7 @@ private slots:
         QVERIFY2(bytOutput.contains("not writable") && bytOutput.contains(QFile::encodeName(strPath)),
                  bytOutput.constData());
         QCOMPARE(objSaver.exitCode(), 2);
-        QCOMPARE(ReadBytes(strPath), bytOld);
+        QCOMPARE(ReadFile(strPath), bytOld);
         QCOMPARE(FileMode(strPath), 0400u);
         QCOMPARE(QDir(strFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"book.qpb"});
     }
@@ -886,7 +854,7 @@ private slots:
     void saveIntoAnImpossiblePlaceRaises()
     {
         TestFolders objFolders;
-        WriteBytes(objFolders.Path(QStringLiteral("plain")), "x");
+        QVERIFY(WriteFile(objFolders.Path(QStringLiteral("plain")), "x"));
         QSPhoneBook objBook;
         const QSError objError =
             CatchError([&] { objBook.OpenPhoneBook(objFolders.Path(QStringLiteral("plain/book.qpb"))); });
@@ -905,13 +873,13 @@ private slots:
         const QString strFolder = objFolders.Path(QStringLiteral("book"));
         QVERIFY(QDir().mkpath(strFolder));
         const QString strPath = strFolder + QStringLiteral("/book.qpb");
-        WriteBytes(strPath, "\"Ann\",44,\"07700900001\"\r\n");
+        QVERIFY(WriteFile(strPath, "\"Ann\",44,\"07700900001\"\r\n"));
         // A save killed while it wrote, or between its write and its rename.
-        WriteBytes(strPath + QStringLiteral(".quillsend-saving"), "\"Ann\",44,\"0770");
+        QVERIFY(WriteFile(strPath + QStringLiteral(".quillsend-saving"), "\"Ann\",44,\"0770"));
         // Names that are not the program's own stay, whatever they look like.
-        WriteBytes(strPath + QStringLiteral(".Ab12Cd"), "someone else's");
+        QVERIFY(WriteFile(strPath + QStringLiteral(".Ab12Cd"), "someone else's"));
         const QString strOther = objFolders.Path(QStringLiteral("other.qpb"));
-        WriteBytes(strOther, "kept");
+        QVERIFY(WriteFile(strOther, "kept"));
         const QString strLinkedBook = strFolder + QStringLiteral("/linked.qpb");
         QVERIFY(QFile::link(strOther, strLinkedBook + QStringLiteral(".quillsend-saving")));
 
@@ -926,7 +894,7 @@ private slots:
         objBook.ClosePhoneBook();
         QCOMPARE(QDir(strFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{"book.qpb", "book.qpb.Ab12Cd", "linked.qpb.quillsend-saving"}));
-        QCOMPARE(ReadBytes(strOther), QByteArray("kept"));
+        QCOMPARE(ReadFile(strOther), QByteArray("kept"));
         QCOMPARE(FileMode(strPath), 0600u);
     }
 
@@ -943,15 +911,15 @@ private slots:
         objBook.ExportVCard(strPath);
         ::umask(intMask);
         QCOMPARE(FileMode(strPath), 0604u);
-        QVERIFY(ReadBytes(strPath).startsWith("BEGIN:VCARD"));
+        QVERIFY(ReadFile(strPath).startsWith("BEGIN:VCARD"));
     }
 
     void secondWriterIsKeptOut()
     {
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
-        QVERIFY(QFile::copy(Fixture(QStringLiteral("cr_only.qpb")), strPath));
-        const QByteArray bytOld = ReadBytes(strPath);
+        QVERIFY(QFile::copy(kFixtures.Path(QStringLiteral("cr_only.qpb")), strPath));
+        const QByteArray bytOld = ReadFile(strPath);
         QSPhoneBook objFirst;
         objFirst.OpenPhoneBook(strPath);
         QVERIFY(QFileInfo::exists(strPath + QStringLiteral(".lock")));
@@ -970,15 +938,15 @@ private slots:
         QVERIFY(!QFileInfo::exists(strPath + QStringLiteral(".lock")));
         const QSError objSave = CatchError([&] { objSecond.SavePhoneBook(); });
         QVERIFY2(objSave.Description().contains(QStringLiteral("not overwritten")), qPrintable(objSave.Description()));
-        QVERIFY(CatchError([&] { objSecond.Restore(Fixture(QStringLiteral("groups.qpb"))); }).Number() != 0);
-        QCOMPARE(ReadBytes(strPath), bytOld);
+        QVERIFY(CatchError([&] { objSecond.Restore(kFixtures.Path(QStringLiteral("groups.qpb"))); }).Number() != 0);
+        QCOMPARE(ReadFile(strPath), bytOld);
 
         // Reading it makes saving safe again.
         objSecond.RevertToSaved();
         QCOMPARE(objSecond.AllContacts().Count(), 2);
         AddContact(objSecond, QStringLiteral("New"), 44, QStringLiteral("07700900999"));
         objSecond.SavePhoneBook();
-        QVERIFY(ReadBytes(strPath).endsWith("\"New\",44,\"07700900999\"\r\n"));
+        QVERIFY(ReadFile(strPath).endsWith("\"New\",44,\"07700900999\"\r\n"));
     }
 
     void tooLargeFileIsRefusedAndKept()
@@ -1009,15 +977,15 @@ private slots:
         // Each sync with the files of its folder that hold "Synced" by then:
         // the sync must follow the rename that put the file in place.
         QStringList colSyncs;
-        CrashSafety::SetWatcher([&](const QString &strSynced, int intError) {
+        CrashSafety::SetWatcher([&](const QString &strSynced, int lngError) {
             QStringList colHolding;
             for (const QString &strName : QDir(strSynced).entryList(QDir::Files, QDir::Name)) {
-                if (ReadBytes(strSynced + u'/' + strName).contains("Synced"))
+                if (ReadFile(strSynced + u'/' + strName).contains("Synced"))
                     colHolding << strName.section(QLatin1Char('-'), 0, 0);
             }
             colSyncs << QStringLiteral("%1 %2: %3")
                             .arg(QDir(objFolders.Root()).relativeFilePath(strSynced))
-                            .arg(intError)
+                            .arg(lngError)
                             .arg(colHolding.join(u' '));
         });
         const auto objUnwatch = qScopeGuard([] { CrashSafety::SetWatcher({}); });
@@ -1035,7 +1003,7 @@ private slots:
 
         // The copy a restore keeps, then the restored phone book.
         const QString strOther = strElsewhere + QStringLiteral("/other.qpb");
-        WriteBytes(strOther, "\"Other\",44,\"07700900001\"\r\n");
+        QVERIFY(WriteFile(strOther, "\"Other\",44,\"07700900001\"\r\n"));
         colSyncs.clear();
         objBook.Restore(strOther);
         QCOMPARE(colSyncs, (QStringList{"book 0: book.qpb book.qpb.before", "book 0: book.qpb.before"}));
@@ -1071,7 +1039,7 @@ private slots:
         QFETCH(QByteArray, bytRemovalLock);
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
-        QVERIFY(QFile::copy(Fixture(QStringLiteral("cr_only.qpb")), strPath));
+        QVERIFY(QFile::copy(kFixtures.Path(QStringLiteral("cr_only.qpb")), strPath));
         if (!bytLock.isNull() || bytRemovalLock.isNull())
             QVERIFY(WriteLeftBehindLock(strPath + QStringLiteral(".lock"), bytLock));
         if (!bytRemovalLock.isNull())
@@ -1092,7 +1060,7 @@ private slots:
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
         const QString strBackup = objFolders.Path(QStringLiteral("backup.qpb"));
-        QVERIFY(QFile::copy(Fixture(QStringLiteral("utf8_bom_greek.qpb")), strPath));
+        QVERIFY(QFile::copy(kFixtures.Path(QStringLiteral("utf8_bom_greek.qpb")), strPath));
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
         AddContact(objBook, QStringLiteral("Smith, \"J\""), 33, QStringLiteral("0612 345678"),
@@ -1100,10 +1068,10 @@ private slots:
         objBook.Groups().CreateGroup(QStringLiteral("Empty"));
         objBook.SavePhoneBook();
         const QStringList colBefore = Describe(objBook);
-        const QByteArray bytSaved = ReadBytes(strPath);
+        const QByteArray bytSaved = ReadFile(strPath);
 
         objBook.Backup(strBackup);
-        QCOMPARE(ReadBytes(strBackup), bytSaved);
+        QCOMPARE(ReadFile(strBackup), bytSaved);
         QCOMPARE(objBook.FileName(), strPath); // the phone book's own file is untouched
 
         objBook.ClearAll();
@@ -1112,7 +1080,7 @@ private slots:
         objBook.Restore(strBackup);
         QCOMPARE(Describe(objBook), colBefore);
         QCOMPARE(GroupNames(objBook), QStringList({"Everyone", "Друзья", "Work", "The \"A\" team, 2"}));
-        QCOMPARE(ReadBytes(strPath), bytSaved); // restored and saved
+        QCOMPARE(ReadFile(strPath), bytSaved); // restored and saved
         QVERIFY(bytSaved.contains(QStringLiteral(",\"Work;Друзья;The \"\"A\"\" team, 2\"\r\n").toUtf8()));
     }
 
@@ -1120,7 +1088,7 @@ private slots:
     {
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
-        QVERIFY(QFile::copy(Fixture(QStringLiteral("groups.qpb")), strPath));
+        QVERIFY(QFile::copy(kFixtures.Path(QStringLiteral("groups.qpb")), strPath));
         QSPhoneBook objBook;
         objBook.OpenPhoneBook(strPath);
         const QStringList colBefore = Describe(objBook);
@@ -1130,7 +1098,7 @@ private slots:
         QCOMPARE(objError.Source(), QStringLiteral("Orvanto.PhoneBook"));
         QCOMPARE(objBook.FileName(), strPath);
         QCOMPARE(Describe(objBook), colBefore);
-        QCOMPARE(ReadBytes(strPath), ReadBytes(Fixture(QStringLiteral("groups.qpb"))));
+        QCOMPARE(ReadFile(strPath), ReadFile(kFixtures.Path(QStringLiteral("groups.qpb"))));
         QVERIFY(QFileInfo::exists(strPath + QStringLiteral(".lock"))); // still open
     }
 
@@ -1147,7 +1115,7 @@ private slots:
         objBook.ClearAll();
         AddContact(objBook, QStringLiteral("Current"), 44, QStringLiteral("07700900000"));
         objBook.SavePhoneBook();
-        const QByteArray bytCurrent = ReadBytes(strPath);
+        const QByteArray bytCurrent = ReadFile(strPath);
 
         QSError objError(0, QString(), QString());
         {
@@ -1157,12 +1125,12 @@ private slots:
         QCOMPARE(objError.Number(), QSError::DiskFull);
         // Both phone books are still whole: the current one in its file, the
         // restored one in memory and in the backup.
-        QCOMPARE(ReadBytes(strPath), bytCurrent);
+        QCOMPARE(ReadFile(strPath), bytCurrent);
         QCOMPARE(objBook.AllContacts().Count(), 2000);
         objBook.RevertToSaved();
         QCOMPARE(Describe(objBook), QStringList{"Current|44|07700900000|"});
         objBook.Restore(strBackup);
-        QCOMPARE(ReadBytes(strPath), ReadBytes(strBackup));
+        QCOMPARE(ReadFile(strPath), ReadFile(strBackup));
     }
 
     void restoreOfNothingOrOfAMissingFile()
@@ -1178,21 +1146,21 @@ private slots:
         const QSError objError = CatchError([&] { objBook.Restore(objFolders.Path(QStringLiteral("missing.qpb"))); });
         QCOMPARE(objError.Number(), QSError::FileNotFound);
         QCOMPARE(objBook.AllContacts().Count(), 1);
-        QVERIFY(!ReadBytes(strPath).isEmpty());
+        QVERIFY(!ReadFile(strPath).isEmpty());
 
         // An empty file is an empty phone book: restored, and saved.
         const QString strEmpty = objFolders.Path(QStringLiteral("empty.qpb"));
-        WriteBytes(strEmpty, QByteArray());
+        QVERIFY(WriteFile(strEmpty, QByteArray()));
         objBook.Restore(strEmpty);
         QCOMPARE(objBook.AllContacts().Count(), 0);
-        QCOMPARE(ReadBytes(strPath), QByteArray());
+        QCOMPARE(ReadFile(strPath), QByteArray());
     }
 
     void emptyFileAndReopen()
     {
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
-        WriteBytes(strPath, QByteArray());
+        QVERIFY(WriteFile(strPath, QByteArray()));
         QSPhoneBook objBook;
         AddContact(objBook, QStringLiteral("Dropped"), 44, QStringLiteral("07700900000"));
         objBook.OpenPhoneBook(strPath);
@@ -1220,7 +1188,7 @@ private slots:
         const QByteArray bytSaved("\"Ann Marie\",44,\"07700900001\",\"Wo rk\"\r\n"
                                   "\"Bob Smith\",33,\"0612345678\",\"Fam ily;Wo rk\"\r\n"
                                   "\"Cy Dee \",44,\"07700900003\",\"A B\"\r\n");
-        QCOMPARE(ReadBytes(strPath), bytSaved);
+        QCOMPARE(ReadFile(strPath), bytSaved);
         objBook.ClosePhoneBook();
 
         QSPhoneBook objBack;
@@ -1231,14 +1199,14 @@ private slots:
         QCOMPARE(Describe(objBack), Describe(objBook));
         QCOMPARE(GroupNames(objBack), QStringList({"Everyone", "Wo rk", "Fam ily", "A B"}));
         objBack.SavePhoneBook();
-        QCOMPARE(ReadBytes(strPath), bytSaved);
+        QCOMPARE(ReadFile(strPath), bytSaved);
     }
 
     void longGroupNameNamesOneGroup()
     {
         TestFolders objFolders;
         const QString strPath = objFolders.Path(QStringLiteral("book.qpb"));
-        QVERIFY(QFile::copy(Fixture(QStringLiteral("long_group_name.qpb")), strPath));
+        QVERIFY(QFile::copy(kFixtures.Path(QStringLiteral("long_group_name.qpb")), strPath));
         const QString strCut(50, u'g');
         const QStringList colExpected{"A=<" + strCut + ">", "B=<" + strCut + "><Work>", "C=<" + strCut + ">",
                                       "D=<Work><" + strCut + ">"};
@@ -1251,9 +1219,9 @@ private slots:
         // Saved under the name it has, which reads back as the same group.
         objBook.SavePhoneBook();
         const QByteArray bytCut = strCut.toLatin1();
-        QCOMPARE(ReadBytes(strPath), "\"A\",44,\"07700900001\",\"" + bytCut + "\"\r\n\"B\",44,\"07700900002\",\"" +
-                                         bytCut + ";Work\"\r\n\"C\",44,\"07700900003\",\"" + bytCut +
-                                         "\"\r\n\"D\",44,\"07700900004\",\"Work;" + bytCut + "\"\r\n");
+        QCOMPARE(ReadFile(strPath), "\"A\",44,\"07700900001\",\"" + bytCut + "\"\r\n\"B\",44,\"07700900002\",\"" +
+                                        bytCut + ";Work\"\r\n\"C\",44,\"07700900003\",\"" + bytCut +
+                                        "\"\r\n\"D\",44,\"07700900004\",\"Work;" + bytCut + "\"\r\n");
         objBook.ClosePhoneBook();
         QSPhoneBook objBack;
         objBack.OpenPhoneBook(strPath);
@@ -1279,7 +1247,7 @@ private slots:
         const QByteArray bytSaved("\"A\",44,\"07700900001\",\"\"\r\n"
                                   "\"B\",44,\"07700900002\",\"Work;\"\r\n"
                                   "\"C\",44,\"07700900003\"\r\n");
-        QCOMPARE(ReadBytes(strPath), bytSaved);
+        QCOMPARE(ReadFile(strPath), bytSaved);
         objBook.ClosePhoneBook();
 
         QSPhoneBook objBack;
@@ -1287,7 +1255,7 @@ private slots:
         QCOMPARE(DescribeMemberships(objBack), QStringList({"A=<>", "B=<Work><>", "C="}));
         QCOMPARE(GroupNames(objBack), QStringList({"Everyone", "", "Work"}));
         objBack.SavePhoneBook();
-        QCOMPARE(ReadBytes(strPath), bytSaved);
+        QCOMPARE(ReadFile(strPath), bytSaved);
     }
 };
 

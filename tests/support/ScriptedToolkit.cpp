@@ -100,7 +100,7 @@ void ScriptedToolkit::DoEvents()
 bool ScriptedToolkit::OpenDocument(const QString &strTarget)
 {
     m_opened.append(strTarget);
-    return true;
+    return m_blnOpens;
 }
 
 QString Describe(const Toolkit::MessageBox &objBox)

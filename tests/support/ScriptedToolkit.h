@@ -22,6 +22,9 @@ public:
     // Queue the answer to the next file dialog: a chosen path, or a cancel.
     ScriptedToolkit &ChooseFile(const QString &strPath);
     ScriptedToolkit &CancelFile();
+    // Whether documents open, as on a desktop with a browser (the default),
+    // or fail, as where no browser or launcher is set up.
+    void SetOpensDocuments(bool blnOpens) { m_blnOpens = blnOpens; }
 
     const QList<Toolkit::MessageBox> &Boxes() const { return m_boxes; }
     const QList<Toolkit::FileDialog> &Dialogs() const { return m_dialogs; }
@@ -49,6 +52,7 @@ private:
     QList<Toolkit::FileDialog> m_dialogs;
     QStringList m_opened;
     bool m_blnBusy = false;
+    bool m_blnOpens = true;
     int m_lngBusyOn = 0;
     double m_dblDpi = 96.0;
 };

@@ -1,5 +1,7 @@
 #include "TestFolders.h"
 
+#include "messaging/QSSendHistory.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -34,6 +36,9 @@ TestFolders::TestFolders()
 
 TestFolders::~TestFolders()
 {
+    // The history is written on a thread of its own: what a test sent is in
+    // its profile, and told, before the profile goes.
+    QSSendHistory::Flush();
     for (const auto &[strName, strValue] : m_saved) {
         if (strValue.isNull())
             qunsetenv(strName.constData());

@@ -3,10 +3,25 @@
 #include "numbers/QSCountryList.h"
 #include "phonebook/QSPhoneBook.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+QString WindowFixture()
+{
+    return FixtureFolder(QStringLiteral("ui")).Path(QStringLiteral("phonebook_window.qpb"));
+}
+
+QStringList Column(const QAbstractItemModel &objModel, int lngColumn, int lngRole)
+{
+    QStringList colTexts;
+    for (int lngRow = 0; lngRow < objModel.rowCount(); ++lngRow)
+        colTexts << objModel.index(lngRow, lngColumn).data(lngRole).toString();
+    return colTexts;
+}
 
 void PhoneBookWindowTest::StartWindow(const QString &strFixture)
 {

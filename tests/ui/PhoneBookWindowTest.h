@@ -5,14 +5,21 @@
 #include "ScriptedToolkit.h"
 #include "TestFolders.h"
 
+#include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QString>
+#include <QStringList>
 #include <QTreeView>
 
 #include <memory>
+
+// The phone book the window tests start from.
+QString WindowFixture();
+// The texts of one column of objModel, top to bottom.
+QStringList Column(const QAbstractItemModel &objModel, int lngColumn, int lngRole = Qt::DisplayRole);
 
 // What the tests of the phone book window share: their own folders, a
 // scripted toolkit, the countries 44, 33 and 1, the phone book file at its

@@ -92,6 +92,29 @@ private slots:
         QVERIFY(!frm.isVisible());
     }
 
+    void linksThatCannotOpenShowTheirAddress()
+    {
+        // No browser and no mail program are set up on this desktop.
+        m_objToolkit->SetOpensDocuments(false);
+        m_objToolkit->Answer(Toolkit::Answer::OK).Answer(Toolkit::Answer::OK);
+        About frm;
+        frm.show();
+        for (const char *strName : {"lblLinkWeb", "lblLinkEmail"}) {
+            QLabel *lbl = Child<QLabel>(frm, strName);
+            QTest::mouseClick(lbl, Qt::LeftButton, {}, LinkPoint(lbl));
+        }
+        QCOMPARE(m_objToolkit->Boxes().size(), 2);
+        QCOMPARE(m_objToolkit->Boxes()[0].Text,
+                 QStringLiteral("No web browser could be started to show this page.\r\n\r\nPlease open this "
+                                "address in your browser:\r\nhttp://www.orvanto.example/quillsend/"));
+        QCOMPARE(m_objToolkit->Boxes()[1].Text,
+                 QStringLiteral("No mail program could be started to write this message.\r\n\r\nPlease write to "
+                                "this address from your mail program:\r\nquillsend@orvanto.example"));
+        QCOMPARE(m_objToolkit->Boxes()[0].MsgIcon, Toolkit::Icon::Exclamation);
+        QCOMPARE(m_objToolkit->Boxes()[0].Caption, QStringLiteral("Quillsend"));
+        QVERIFY(frm.isVisible());
+    }
+
 private:
     template <typename T> static T *Child(const QWidget &frm, const char *strName)
     {

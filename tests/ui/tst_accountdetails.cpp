@@ -320,6 +320,19 @@ private slots:
         QCOMPARE(m_objToolkit->OpenedDocuments(), QStringList{strOpened});
     }
 
+    void buyMessagesThatCannotOpenShowsTheAddress()
+    {
+        m_objToolkit->SetOpensDocuments(false);
+        m_objToolkit->Answer(Toolkit::Answer::OK);
+        m_frm->SetUsername(QStringLiteral("bob"));
+        m_frm->BuyMessages();
+        QCOMPARE(m_objToolkit->Boxes().size(), 1);
+        QVERIFY2(m_objToolkit->Boxes().first().Text.endsWith(QStringLiteral("\r\n") +
+                                                             m_objToolkit->OpenedDocuments().value(0)),
+                 qPrintable(Describe(m_objToolkit->Boxes().first())));
+        QVERIFY(m_objToolkit->OpenedDocuments().value(0).contains(QStringLiteral("order.html?username=bob")));
+    }
+
     void buttonsOpenTheOrderPageOnTheConfiguredServer()
     {
         Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"),

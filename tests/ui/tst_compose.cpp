@@ -13,6 +13,8 @@
 
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
+#include "SendFixtures.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 #include "WhenModalShows.h"
 
@@ -29,6 +31,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -64,6 +68,8 @@ private slots:
     void backspaceAndDeleteDoNotComplete();
     void completesKeysTypedAtTheBox();
     void recipientListFollowsThePhoneBook();
+    void recipientListIsFullBeforeAnyActivation();
+    void recipientListIsRebuiltOnlyAfterAChange();
     void resolvesRecipients_data();
     void resolvesRecipients();
     void unknownRecipientOpensTheContactDialog_data();
@@ -97,6 +103,8 @@ private slots:
     void layoutFollowsTheWindow_data();
     void layoutFollowsTheWindow();
     void closingKeepsTheTextAndClosesThePhoneBook();
+    void defaultSizeShowsTheWholeStatus_data();
+    void defaultSizeShowsTheWholeStatus();
 
 private:
     void UseAccount(int lngBalance = 100);
@@ -132,14 +140,14 @@ void TestCompose::init()
     gCountries.Add(QStringLiteral("France"), 33, false);
     const QString strFile = QSPhoneBook::DefaultFileName();
     QVERIFY(QDir().mkpath(QFileInfo(strFile).absolutePath()));
-    QVERIFY(QFile::copy(QStringLiteral(QS_TEST_DATA_DIR "/ui/compose.qpb"), strFile));
+    QVERIFY(QFile::copy(FixtureFolder(QStringLiteral("ui")).Path(QStringLiteral("compose.qpb")), strFile));
     QFile::setPermissions(strFile, QFile::ReadOwner | QFile::WriteOwner);
     PhoneBook::Instance().LoadData();
     Book().Groups().CreateGroup(QStringLiteral("Nobody"));
 
     m_objGateway = std::make_unique<QSTestGateway>();
     QVERIFY(m_objGateway->Listen());
-    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), m_objGateway->BaseURL());
+    UseGateway(*m_objGateway);
     m_frmPost = std::make_unique<CGIPost>();
     m_frmPost->SetTimeoutMs(2000);
     m_frmResults = std::make_unique<SendResults>();
@@ -166,9 +174,7 @@ void TestCompose::cleanup()
 void TestCompose::UseAccount(int lngBalance)
 {
     m_objGateway->AddAccount(kUser, kPassword, lngBalance);
-    AccountDetails objAccount;
-    objAccount.SetUsername(kUser);
-    objAccount.SetPassword(kPassword);
+    ::UseAccount(kUser, kPassword);
 }
 
 void TestCompose::Open()
@@ -389,6 +395,50 @@ void TestCompose::recipientListFollowsThePhoneBook()
     QVERIFY(To()->findText(QStringLiteral("Zed Zulu")) >= 0);
     QCOMPARE(To()->currentText(), QStringLiteral("Zed"));
     QCOMPARE(To()->currentIndex(), -1);
+}
+
+// A compositor may show a new window without activating it: what is typed
+// there still completes from the phone book, and the list is full at once.
+void TestCompose::recipientListIsFullBeforeAnyActivation()
+{
+    m_frm = new Compose;
+    m_frm->setAttribute(Qt::WA_ShowWithoutActivating);
+    // The test platform activates every shown window, but only once the
+    // events after the show are handled: until then it is as unactivated.
+    m_frm->show();
+    QVERIFY(!m_frm->isActiveWindow());
+    QVERIFY(To()->findText(QStringLiteral("John Smith")) >= 0);
+    QVERIFY(To()->findText(QStringLiteral("Friends")) >= 0);
+    QTest::keyClicks(To()->lineEdit(), QStringLiteral("jO"));
+    QCOMPARE(To()->lineEdit()->text(), QStringLiteral("jOhn Smith"));
+    QCOMPARE(To()->lineEdit()->selectedText(), QStringLiteral("hn Smith"));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+void TestCompose::recipientListIsRebuiltOnlyAfterAChange()
+{
+    Open();
+    QSignalSpy objRebuilt(To()->model(), &QAbstractItemModel::modelReset);
+    const auto fnComeBack = [this] {
+        PhoneBook::Instance().show();
+        PhoneBook::Instance().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&PhoneBook::Instance()));
+        m_frm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_frm));
+    };
+    fnComeBack();
+    QCOMPARE(objRebuilt.count(), 0);
+    // A renamed group shows under its new name at the next activation.
+    Book().Groups().Lookup(QStringLiteral("Work"))->SetName(QStringLiteral("Office"));
+    fnComeBack();
+    QCOMPARE(objRebuilt.count(), 1);
+    QVERIFY(To()->findText(QStringLiteral("Office")) >= 0);
+    QVERIFY(To()->findText(QStringLiteral("Work")) < 0);
+    // So does a contact renamed.
+    Book().AllContacts().Contacts().front()->SetName(QStringLiteral("Johnny Smith"));
+    fnComeBack();
+    QCOMPARE(objRebuilt.count(), 2);
+    QVERIFY(To()->findText(QStringLiteral("Johnny Smith")) >= 0);
 }
 
 void TestCompose::resolvesRecipients_data()
@@ -1036,6 +1086,46 @@ void TestCompose::closingKeepsTheTextAndClosesThePhoneBook()
     Open();
     QCOMPARE(Text()->toPlainText(), QStringLiteral("See you\nat 8"));
     QCOMPARE(To()->currentText(), QString());
+}
+
+void TestCompose::defaultSizeShowsTheWholeStatus_data()
+{
+    QTest::addColumn<QString>("strTyped");
+    QTest::addColumn<bool>("blnClear");
+    QTest::addColumn<bool>("blnSend");
+    QTest::addColumn<QString>("strStatus");
+    QTest::newRow("balance at the start") << QString() << false << false << "32767 Messages Remaining";
+    QTest::newRow("first start, no account")
+        << QString() << false << false << "No account: Tools \u25B8 Account Details";
+    QTest::newRow("text removed") << "Hello" << true << false << "Please enter a text message to send";
+    QTest::newRow("sent, five-digit balance") << "Hello" << false << true << "Message sent. 32766 messages remaining";
+    QTest::newRow("rejected character") << "{" << false << false << "Character { not allowed in text messages!";
+}
+
+void TestCompose::defaultSizeShowsTheWholeStatus()
+{
+    QFETCH(QString, strTyped);
+    QFETCH(bool, blnClear);
+    QFETCH(bool, blnSend);
+    QFETCH(QString, strStatus);
+    // The font of a Debian desktop, wider than those the design was made for.
+    const QFont objFont = QApplication::font();
+    const auto objRestore = qScopeGuard([objFont] { QApplication::setFont(objFont); });
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    if (!strStatus.startsWith(QLatin1String("No account")))
+        UseAccount(32767);
+    Open();
+    To()->setEditText(QStringLiteral("John Smith"));
+    if (!strTyped.isEmpty())
+        Type(strTyped);
+    if (blnClear)
+        Text()->clear();
+    if (blnSend)
+        Send()->click();
+    QCOMPARE(Status(), strStatus);
+    auto *StatusBar = m_frm->findChild<QLabel *>(QStringLiteral("StatusBar"));
+    QVERIFY2(StatusBar->width() >= StatusBar->sizeHint().width(),
+             qPrintable(QStringLiteral("%1 < %2").arg(StatusBar->width()).arg(StatusBar->sizeHint().width())));
 }
 
 QTEST_MAIN(TestCompose)

@@ -26,6 +26,7 @@ private slots:
     void init();
     void cleanup();
     void helpOpensTheLocalPageElseTheOnlineOne();
+    void helpThatCannotOpenShowsItsAddress();
 
 private:
     static QString ExpectedAddress();
@@ -80,6 +81,20 @@ void TestComposeHelp::helpOpensTheLocalPageElseTheOnlineOne()
     QVERIFY(QTest::qWaitForWindowActive(&frmPhoneBook));
     QTest::keyClick(&frmPhoneBook, Qt::Key_F1);
     QCOMPARE(m_toolkit->OpenedDocuments(), QStringList{ExpectedAddress()});
+}
+
+void TestComposeHelp::helpThatCannotOpenShowsItsAddress()
+{
+    m_toolkit->SetOpensDocuments(false);
+    m_toolkit->Answer(Toolkit::Answer::OK);
+    m_frmCompose = new Compose;
+    m_frmCompose->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_frmCompose));
+    QTest::keyClick(m_frmCompose, Qt::Key_F1);
+    QCOMPARE(m_toolkit->Boxes().size(), 1);
+    QVERIFY2(m_toolkit->Boxes().first().Text.endsWith(QStringLiteral("\r\n") + ExpectedAddress()),
+             qPrintable(Describe(m_toolkit->Boxes().first())));
+    QVERIFY(m_toolkit->VerifyAllUsed());
 }
 
 QTEST_MAIN(TestComposeHelp)

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -42,6 +43,7 @@ private slots:
     void guaranteeInfoOpensThePage();
     void noCountries();
     void countryBoxShowsTheWholeEntryAsToolTip();
+    void countryBoxShowsTheLongestEntryWhole();
 
 private:
     template <typename T> T *Child(const char *strName) const
@@ -458,6 +460,27 @@ void TestContactProperties::countryBoxShowsTheWholeEntryAsToolTip()
     QCOMPARE(cbo->toolTip(),
              QStringLiteral("United Kingdom, Guernsey, Isle of Man, Jersey and the far islands (+4499)"));
     QCOMPARE(cbo->itemData(cbo->currentIndex(), Qt::ToolTipRole).toString(), cbo->toolTip());
+}
+
+void TestContactProperties::countryBoxShowsTheLongestEntryWhole()
+{
+    // The longest entry of the country table.
+    const QString strLongest = QStringLiteral("United Kingdom, Guernsey, Isle of Man, Jersey");
+    gCountries.Add(strLongest, 4481, true);
+    m_dlg = std::make_unique<ContactProperties>();
+    const QSContactPtr objContact = ExistingContact();
+    QVERIFY(m_dlg->Setup(*objContact, *m_book, false, "", ""));
+    m_dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+    auto *cbo = Child<QComboBox>("cboCountryCode");
+    cbo->setCurrentIndex(cbo->findData(4481));
+    QStyleOptionComboBox objOption;
+    objOption.initFrom(cbo);
+    objOption.currentText = cbo->currentText();
+    const QRect rctText =
+        cbo->style()->subControlRect(QStyle::CC_ComboBox, &objOption, QStyle::SC_ComboBoxEditField, cbo);
+    QVERIFY2(rctText.width() >= cbo->fontMetrics().horizontalAdvance(strLongest + QStringLiteral(" (+4481)")),
+             qPrintable(QString::number(rctText.width())));
 }
 
 QTEST_MAIN(TestContactProperties)

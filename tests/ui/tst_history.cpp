@@ -6,20 +6,22 @@
 #include "messaging/SendingSMS.h"
 #include "phonebook/QSContact.h"
 #include "phonebook/QSContactList.h"
-#include "ui/AccountDetails.h"
 #include "ui/Compose.h"
 #include "ui/History.h"
+#include "ui/ListColumns.h"
 #include "ui/QSHistoryModel.h"
 
-#include "../messaging/SendingWindows.h"
 #include "QSTestGateway.h"
 #include "ScriptedToolkit.h"
+#include "SendFixtures.h"
+#include "SendingWindows.h"
 #include "TestFolders.h"
 #include "WhenModalShows.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -50,25 +52,11 @@ QSMessageRequest Request(const QString &strName, const QString &strMobile, const
     return objRequest;
 }
 
-struct Recipients
+std::unique_ptr<TestRecipients> ThreeContacts()
 {
-    std::vector<QSContactPtr> Contacts;
-    QSContactList List;
-};
-
-std::unique_ptr<Recipients> ThreeContacts()
-{
-    auto objRecipients = std::make_unique<Recipients>();
-    for (const auto &[strName, strMobile] :
-         {std::pair{"Ann", "7700900001"}, std::pair{"Bob", "7700900002"}, std::pair{"Cy", "7700900003"}}) {
-        QSContactPtr objContact = QSContact::Create();
-        objContact->SetName(QString::fromLatin1(strName));
-        objContact->SetUserMobile(QString::fromLatin1(strMobile));
-        objRecipients->List.Add(*objContact);
-        objRecipients->Contacts.push_back(objContact);
-    }
-    objRecipients->List.SetName(QStringLiteral("Friends"));
-    return objRecipients;
+    return MakeRecipients({{QStringLiteral("Ann"), QStringLiteral("7700900001")},
+                           {QStringLiteral("Bob"), QStringLiteral("7700900002")},
+                           {QStringLiteral("Cy"), QStringLiteral("7700900003")}});
 }
 
 QStringList Column(const QAbstractItemModel *objModel, int lngColumn)
@@ -99,7 +87,7 @@ QStringList Items(const QListWidget *lst)
 
 } // namespace
 
-class TestHistory : public QObject
+class TestHistory : public QObject, public SendingTest
 {
     Q_OBJECT
 
@@ -117,41 +105,24 @@ private slots:
     void sendAgainAsksTheCostFirst_data();
     void sendAgainAsksTheCostFirst();
     void composeOpensTheHistory();
+    void columnsShowWholeTimesCountsAndNumbers();
 
 private:
     void AddThreeSends(QSSendHistory &objHistory);
     bool SendToThree();
-
-    std::unique_ptr<TestFolders> m_objFolders;
-    std::unique_ptr<ScriptedToolkit> m_objToolkit;
-    std::unique_ptr<QSTestGateway> m_objGateway;
-    std::unique_ptr<SendingWindows> m_objWindows;
 };
 
 void TestHistory::init()
 {
-    m_objFolders = std::make_unique<TestFolders>();
-    m_objToolkit = std::make_unique<ScriptedToolkit>();
+    StartSending(kUser, kPassword);
     SendingSMS::ForgetBalance();
-    m_objGateway = std::make_unique<QSTestGateway>();
-    m_objGateway->AddAccount(kUser, kPassword, 100);
-    QVERIFY(m_objGateway->Listen());
-    Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), m_objGateway->BaseURL());
-    AccountDetails objAccount;
-    objAccount.SetUsername(kUser);
-    objAccount.SetPassword(kPassword);
-    m_objWindows = std::make_unique<SendingWindows>(2000);
+    UseAccount(kUser, kPassword);
 }
 
 void TestHistory::cleanup()
 {
     EndModalWatchers();
-    m_objWindows.reset();
-    m_objGateway.reset();
-    if (m_objToolkit)
-        m_objToolkit->VerifyAllUsed();
-    m_objToolkit.reset();
-    m_objFolders.reset();
+    StopSending();
 }
 
 void TestHistory::AddThreeSends(QSSendHistory &objHistory)
@@ -466,6 +437,53 @@ void TestHistory::composeOpensTheHistory()
     mnuHistory->trigger();
     QVERIFY(blnShown);
     QCOMPARE(lngRows, 1);
+}
+
+void TestHistory::columnsShowWholeTimesCountsAndNumbers()
+{
+    QSSendHistory objHistory(m_objFolders->Path(QStringLiteral("columns.sqlite")));
+    const QString strLongName = QStringLiteral("Maximilian Alexander Fitzgerald-Worthington Junior");
+    const QString strText = QStringLiteral("Team meeting moves to Thursday at nine in the big room upstairs, "
+                                           "bring the new timetable");
+    QVERIFY(objHistory.Add({Request(QStringLiteral("Ann"), QStringLiteral("+447700900123"), strText, true),
+                            Request(strLongName, QStringLiteral("+491512345678901"), strText, false)},
+                           QStringLiteral("To: Team"), 6, QString(), 90) > 0);
+    QVERIFY(
+        objHistory.Add({Request(QStringLiteral("Bo"), QStringLiteral("+1784430555123"), QStringLiteral("Hi"), true)},
+                       QStringLiteral("To: Bo"), 0, QString(), 89) > 0);
+    History frmHistory(objHistory);
+    frmHistory.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frmHistory));
+    auto *lvwSends = frmHistory.findChild<QTreeView *>(QStringLiteral("lvwSends"));
+    auto *lvwMessages = frmHistory.findChild<QTreeWidget *>(QStringLiteral("lvwMessages"));
+    const auto Whole = [](const QTreeView *lvw, int lngRow, int lngColumn) {
+        const QModelIndex objIndex = lvw->model()->index(lngRow, lngColumn);
+        return lvw->visualRect(objIndex).width() >= ListColumns::CellWidth(lvw, objIndex);
+    };
+
+    // The sends: whole times, counts as wide as their headers, the text the rest.
+    QVERIFY(Whole(lvwSends, 0, QSHistoryModel::ColTime));
+    for (int lngColumn : {QSHistoryModel::ColRecipients, QSHistoryModel::ColSent, QSHistoryModel::ColNotSent,
+                          QSHistoryModel::ColNotConfirmed})
+        QCOMPARE(lvwSends->columnWidth(lngColumn), lvwSends->header()->sectionSizeHint(lngColumn));
+    const int lngUsed = lvwSends->header()->length();
+    QCOMPARE(lngUsed, lvwSends->viewport()->width());
+    QVERIFY(lvwSends->columnWidth(QSHistoryModel::ColMessage) > lvwSends->columnWidth(QSHistoryModel::ColTime));
+    QCOMPARE(ListColumns::CutCellToolTip(lvwSends, lvwSends->model()->index(1, QSHistoryModel::ColMessage)), strText);
+
+    // The messages: every number whole, also after another send is chosen.
+    lvwSends->setCurrentIndex(lvwSends->model()->index(1, 0));
+    QCOMPARE(lvwMessages->topLevelItemCount(), 2);
+    QVERIFY(Whole(lvwMessages, 0, 2));
+    QVERIFY(Whole(lvwMessages, 1, 2));
+    QVERIFY(!Whole(lvwMessages, 1, 1));
+    QCOMPARE(ListColumns::CutCellToolTip(lvwMessages, lvwMessages->model()->index(1, 1)), strLongName);
+    // A column the user sized keeps its width from one send to the next.
+    lvwMessages->setColumnWidth(1, 300);
+    lvwSends->setCurrentIndex(lvwSends->model()->index(0, 0));
+    QCOMPARE(lvwMessages->columnWidth(1), 300);
+    QVERIFY(Whole(lvwMessages, 0, 2));
+    QVERIFY(Whole(lvwMessages, 0, 0));
 }
 
 QTEST_MAIN(TestHistory)

@@ -6,6 +6,7 @@
 #include "ModalScript.h"
 #include "PhoneBookWindowTest.h"
 #include "ScriptedToolkit.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 
 #include <QAbstractItemModelTester>
@@ -34,27 +35,6 @@
 
 namespace {
 
-QString FixturePath()
-{
-    return QStringLiteral(QS_TEST_DATA_DIR "/ui/phonebook_window.qpb");
-}
-
-QByteArray ReadFile(const QString &strPath)
-{
-    QFile objFile(strPath);
-    if (!objFile.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return objFile.readAll();
-}
-
-QStringList Column(const QAbstractItemModel &objModel, int lngColumn)
-{
-    QStringList colTexts;
-    for (int lngRow = 0; lngRow < objModel.rowCount(); ++lngRow)
-        colTexts << objModel.index(lngRow, lngColumn).data().toString();
-    return colTexts;
-}
-
 } // namespace
 
 class TestPhoneBookCommands : public QObject, public PhoneBookWindowTest
@@ -67,6 +47,11 @@ private slots:
 
     void deleteContactsAsksFirst_data();
     void deleteContactsAsksFirst();
+    void deleteNamesAndDeletesTheSelectedRowNotTheFocusedOne_data();
+    void deleteNamesAndDeletesTheSelectedRowNotTheFocusedOne();
+    void shownGroupStaysCurrentWhenItsHighlightWouldGo_data();
+    void shownGroupStaysCurrentWhenItsHighlightWouldGo();
+    void groupCommandsActOnTheShownGroupAfterAClickOnEmptySpace();
     void deleteGroupKeepsItsContacts_data();
     void deleteGroupKeepsItsContacts();
     void everyoneIsNeverRenamedOrDeleted();
@@ -122,7 +107,7 @@ private:
 
 void TestPhoneBookCommands::init()
 {
-    StartWindow(FixturePath());
+    StartWindow(WindowFixture());
     m_frm->LoadData();
 }
 
@@ -292,6 +277,106 @@ void TestPhoneBookCommands::deleteContactsAsksFirst()
         QVERIFY2(Saved().contains(strName), qPrintable(strName));
     // The group left with fewer members is no less a group.
     QVERIFY(m_frm->ReadOnlyPhoneBook().Groups().Exists("Friends"));
+}
+
+void TestPhoneBookCommands::deleteNamesAndDeletesTheSelectedRowNotTheFocusedOne_data()
+{
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<int>("key"); // moved with Ctrl, which leaves the selection where it is
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Ctrl+Down, yes") << "Ann Archer" << int(Qt::Key_Down) << true;
+    QTest::newRow("Ctrl+Down, no") << "Ann Archer" << int(Qt::Key_Down) << false;
+    QTest::newRow("Ctrl+Up, yes") << "Cy Carter" << int(Qt::Key_Up) << true;
+    QTest::newRow("Ctrl+End, yes") << "bob Baker" << int(Qt::Key_End) << true;
+}
+
+void TestPhoneBookCommands::deleteNamesAndDeletesTheSelectedRowNotTheFocusedOne()
+{
+    QFETCH(QString, clicked);
+    QFETCH(int, key);
+    QFETCH(bool, yes);
+    OpenWindow();
+    const QModelIndex objRow = Contacts()->model()->index(ContactNames().indexOf(clicked), 0);
+    QTest::mouseClick(Contacts()->viewport(), Qt::LeftButton, {}, Contacts()->visualRect(objRow).center());
+    QTest::keyClick(Contacts(), Qt::Key(key), Qt::ControlModifier);
+    // The focus has moved off the one selected row.
+    QVERIFY(Contacts()->currentIndex().row() != objRow.row());
+    QCOMPARE(Contacts()->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(Contacts()->selectionModel()->selectedRows().first().row(), objRow.row());
+    m_toolkit->Answer(yes ? Toolkit::Answer::Yes : Toolkit::Answer::No);
+    QTest::keyClick(Contacts(), Qt::Key_Delete);
+    QCOMPARE(m_toolkit->Boxes().size(), 1);
+    QCOMPARE(m_toolkit->Boxes().first().Text,
+             "Are you sure you want to permanently delete '" + clicked + "' from your phone book?");
+    QStringList colLeft{"Ann Archer", "bob Baker", "Cy Carter", "Dee Dunn"};
+    if (yes)
+        colLeft.removeOne(clicked);
+    QCOMPARE(ContactNames(), colLeft);
+    QCOMPARE(m_frm->ReadOnlyPhoneBook().AllContacts().Count(), colLeft.size());
+    QCOMPARE(Saved().contains(clicked), !yes);
+}
+
+void TestPhoneBookCommands::shownGroupStaysCurrentWhenItsHighlightWouldGo_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("click on empty space") << "empty";
+    QTest::newRow("Ctrl+Space") << "ctrl-space";
+}
+
+void TestPhoneBookCommands::shownGroupStaysCurrentWhenItsHighlightWouldGo()
+{
+    QFETCH(QString, how);
+    OpenWindow();
+    const int lngFriends = GroupNames().indexOf("Friends");
+    const QRect objFriends = Groups()->visualRect(Groups()->model()->index(lngFriends, 0));
+    QTest::mouseClick(Groups()->viewport(), Qt::LeftButton, {}, objFriends.center());
+    QCOMPARE(ContactNames(), (QStringList{"Ann Archer", "bob Baker"}));
+    if (how == "empty") {
+        const QPoint objBelow(objFriends.center().x(), Groups()->viewport()->height() - 3);
+        QVERIFY(!Groups()->indexAt(objBelow).isValid());
+        QTest::mouseClick(Groups()->viewport(), Qt::LeftButton, {}, objBelow);
+    } else {
+        QTest::keyClick(Groups(), Qt::Key_Space, Qt::ControlModifier);
+    }
+    // The list still shows Friends, and Friends is still what the commands work on.
+    QCOMPARE(ContactNames(), (QStringList{"Ann Archer", "bob Baker"}));
+    const QModelIndexList colSelected = Groups()->selectionModel()->selectedRows();
+    QCOMPARE(colSelected.size(), 1);
+    QCOMPARE(colSelected.first().row(), lngFriends);
+    QCOMPARE(&m_frm->CurrentGroup(), &GroupNamed("Friends"));
+    SelectContacts({"bob Baker"});
+    Trigger("mnuRemoveContactsFromThisGroup");
+    QCOMPARE(ContactNamed("bob Baker").GroupMembership().AsString(", ", &m_frm->ReadOnlyPhoneBook().AllContacts()),
+             QStringLiteral("Work"));
+    QVERIFY2(Saved().contains("\"bob Baker\",33,\"612345678\",\"Work\"\r\n"), qPrintable(Saved()));
+}
+
+void TestPhoneBookCommands::groupCommandsActOnTheShownGroupAfterAClickOnEmptySpace()
+{
+    OpenWindow();
+    const QRect objFriends = Groups()->visualRect(Groups()->model()->index(GroupNames().indexOf("Friends"), 0));
+    const QPoint objBelow(objFriends.center().x(), Groups()->viewport()->height() - 3);
+    QTest::mouseClick(Groups()->viewport(), Qt::LeftButton, {}, objFriends.center());
+    QTest::mouseClick(Groups()->viewport(), Qt::LeftButton, {}, objBelow);
+    // The click on empty space still focuses the list, so Delete is about the group.
+    QCOMPARE(QApplication::focusWidget(), Groups());
+    m_toolkit->Answer(Toolkit::Answer::No);
+    QTest::keyClick(Groups(), Qt::Key_Delete);
+    QCOMPARE(m_toolkit->Boxes().size(), 1);
+    QCOMPARE(m_toolkit->Boxes().first().Text,
+             QStringLiteral("Are you sure you want to remove the group \"Friends\" from your Phone Book?"));
+
+    // A new contact joins the group on show.
+    QTest::mouseClick(Groups()->viewport(), Qt::LeftButton, {}, objBelow);
+    ModalScript objScript([](QDialog *dlg) {
+        dlg->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText("Zed");
+        dlg->findChild<QLineEdit *>(QStringLiteral("txtMobile"))->setText("07811111111");
+        QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    Trigger("mnuAddContact");
+    QVERIFY(objScript.m_blnShown);
+    QVERIFY(GroupNamed("Friends").IsMember(ContactNamed("Zed")));
+    QCOMPARE(ContactNames(), (QStringList{"Ann Archer", "bob Baker", "Zed"}));
 }
 
 void TestPhoneBookCommands::deleteGroupKeepsItsContacts_data()

@@ -2,17 +2,20 @@
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Utils.h"
+#include "messaging/QSSendHistory.h"
 #include "numbers/QSCountryList.h"
 #include "ui/PhoneBook.h"
 
 #include "PhoneBookWindowTest.h"
 #include "ScriptedToolkit.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 #include "WhenModalShows.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -31,38 +34,15 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 
+const FixtureFolder kFixtures;
+
 const QString kBackupFilter = QStringLiteral("Quillsend Phonebook (*.qpb)|*.qpb");
 const QString kExportFilter = QStringLiteral("CSV (Comma delimited) (*.csv)|*.csv");
-
-QString Fixture(const QString &strName)
-{
-    return QStringLiteral(QS_TEST_DATA_DIR "/") + strName;
-}
-
-QByteArray ReadFile(const QString &strPath)
-{
-    QFile objFile(strPath);
-    if (!objFile.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return objFile.readAll();
-}
-
-bool WriteFile(const QString &strPath, const QByteArray &bytText)
-{
-    QFile objFile(strPath);
-    return objFile.open(QIODevice::WriteOnly) && objFile.write(bytText) == bytText.size();
-}
-
-QStringList Column(const QAbstractItemModel &objModel, int lngColumn)
-{
-    QStringList colTexts;
-    for (int lngRow = 0; lngRow < objModel.rowCount(); ++lngRow)
-        colTexts << objModel.index(lngRow, lngColumn).data().toString();
-    return colTexts;
-}
 
 // "name|country code|user mobile" of each member, in the group's order.
 QStringList Describe(const QSGroup &objGroup)
@@ -82,6 +62,13 @@ struct PreviewTexts
     QString strOtherNumbers; // "" when hidden
     QStringList colRows;     // "name|mobile|groups"
     QString strSkipped;      // "" when hidden
+    bool blnFileGroupsShown = false;
+    bool blnFileGroupsTicked = false;
+    QString strDestination;
+    // Set before: the box is clicked when it is not ticked so; then the
+    // destination text is read again.
+    std::optional<bool> blnTickFileGroups;
+    QString strDestinationAfter;
 };
 
 // Reads the preview, then presses its OK or Cancel.
@@ -100,6 +87,14 @@ void AnswerPreview(PreviewTexts *objTexts, const char *strButton)
             }
             auto *txtSkipped = dlg->findChild<QPlainTextEdit *>(QStringLiteral("txtSkipped"));
             objTexts->strSkipped = txtSkipped->isVisible() ? txtSkipped->toPlainText() : QString();
+            auto *chkFileGroups = dlg->findChild<QCheckBox *>(QStringLiteral("chkFileGroups"));
+            auto *lblDestination = dlg->findChild<QLabel *>(QStringLiteral("lblDestination"));
+            objTexts->blnFileGroupsShown = chkFileGroups->isVisible();
+            objTexts->blnFileGroupsTicked = chkFileGroups->isChecked();
+            objTexts->strDestination = lblDestination->isVisible() ? lblDestination->text() : QString();
+            if (objTexts->blnTickFileGroups && *objTexts->blnTickFileGroups != chkFileGroups->isChecked())
+                QTest::mouseClick(chkFileGroups, Qt::LeftButton, {}, QPoint(5, chkFileGroups->height() / 2));
+            objTexts->strDestinationAfter = lblDestination->text();
         }
         dlg->findChild<QPushButton *>(QLatin1String(strButton))->click();
     });
@@ -176,8 +171,12 @@ private slots:
     void backupWritesThePhoneBookFormat();
     void backupAndExportFailuresAreReported_data();
     void backupAndExportFailuresAreReported();
-    void deletedDocumentsFolderIsReported_data();
-    void deletedDocumentsFolderIsReported();
+    void withoutADocumentsFolderTheHomeFolderIsOffered_data();
+    void withoutADocumentsFolderTheHomeFolderIsOffered();
+    void backupAndExportRefuseTheProgramsOwnFiles_data();
+    void backupAndExportRefuseTheProgramsOwnFiles();
+    void exportAddsTheExtensionToANameTypedWithout_data();
+    void exportAddsTheExtensionToANameTypedWithout();
     void restoreReplacesThePhoneBookAndKeepsTheOldFile();
     void restoreAfterUnsavedChangesKeepsThem();
     void cancelledRestoreStillRebuildsTheLists();
@@ -194,6 +193,11 @@ private slots:
     void importPreviewsContactFiles_data();
     void importPreviewsContactFiles();
     void cancelledPreviewChangesNothing();
+    void previewOffersTheFilesOwnGroups_data();
+    void previewOffersTheFilesOwnGroups();
+    void chosenImportFileFocusesOKAndEnterImports();
+    void importFileDialogStartsInTheDocumentsOrTheLastFolder_data();
+    void importFileDialogStartsInTheDocumentsOrTheLastFolder();
     void vCardExportReadsBackTheSameContacts();
 
 private:
@@ -214,7 +218,7 @@ private:
 
 void TestPhoneBookFileCommands::init()
 {
-    StartWindow(Fixture(QStringLiteral("ui/phonebook_window.qpb")));
+    StartWindow(kFixtures.Path(QStringLiteral("ui/phonebook_window.qpb")));
     QVERIFY(QDir().mkpath(Utils::GetDocumentsFolder()));
     m_bytFixture = ReadFile(m_strFile);
 }
@@ -289,15 +293,21 @@ void TestPhoneBookFileCommands::fileDialogsOfferTheDocumentsFolderThenTheLastFil
     QTest::addColumn<QString>("defaultName");
     QTest::addColumn<QString>("section");
     QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("extension"); // added to a name typed without one
     QTest::newRow("backup") << "mnuBackup"
                             << "Select File to Backup to" << kBackupFilter << "Backup of Quillsend phonebook"
-                            << "Backup Phonebook" << false;
+                            << "Backup Phonebook" << false << "";
     QTest::newRow("restore") << "mnuRestore"
                              << "Select Backup File to Restore" << kBackupFilter << "Backup of Quillsend phonebook"
-                             << "Backup Phonebook" << true;
+                             << "Backup Phonebook" << true << "";
     QTest::newRow("export") << "mnuContactsExport"
-                            << "Select File to Export to" << kExportFilter << "Quillsend Contacts"
-                            << "Export Contacts" << false;
+                            << "Select File to Export to" << kExportFilter << "Quillsend Contacts.csv"
+                            << "Export Contacts" << false << ".csv";
+    QTest::newRow("vCard export") << "mnuContactsExportVCard"
+                                  << "Select File to Export to"
+                                  << "vCard (*.vcf)|*.vcf"
+                                  << "Quillsend Contacts.vcf"
+                                  << "Export vCard" << false << ".vcf";
 }
 
 void TestPhoneBookFileCommands::fileDialogsOfferTheDocumentsFolderThenTheLastFile()
@@ -308,25 +318,27 @@ void TestPhoneBookFileCommands::fileDialogsOfferTheDocumentsFolderThenTheLastFil
     QFETCH(QString, defaultName);
     QFETCH(QString, section);
     QFETCH(bool, open);
+    QFETCH(QString, extension);
     OpenWindow();
-    // The restore reads what the backup wrote; the name has no extension
-    // and gets none.
+    // The backup's name has no extension and gets none; the restore reads
+    // what the backup wrote. The second time the user takes the name offered.
     const QString strChosen = m_folders->Path("chosen");
+    const QString strWritten = strChosen + extension;
     if (open)
         QVERIFY(QFile::copy(m_strFile, strChosen));
-    m_toolkit->ChooseFile(strChosen).ChooseFile(strChosen);
+    m_toolkit->ChooseFile(strChosen).ChooseFile(strWritten);
     Trigger(command.toLatin1().constData());
-    QCOMPARE(Settings::GetSetting(section, "File"), strChosen);
+    QCOMPARE(Settings::GetSetting(section, "File"), strWritten);
     Trigger(command.toLatin1().constData());
     QVERIFY2(m_toolkit->Boxes().isEmpty(),
              m_toolkit->Boxes().isEmpty() ? "" : qPrintable(Describe(m_toolkit->Boxes()[0])));
-    QVERIFY(QFileInfo::exists(strChosen));
-    QVERIFY(!QFileInfo::exists(strChosen + ".qpb") && !QFileInfo::exists(strChosen + ".csv"));
+    QVERIFY(QFileInfo::exists(strWritten));
+    QCOMPARE(QDir(m_folders->Root()).entryList({"chosen*"}, QDir::Files), QStringList{"chosen" + extension});
 
     const QList<Toolkit::FileDialog> &colDialogs = m_toolkit->Dialogs();
     QCOMPARE(colDialogs.size(), 2);
     QCOMPARE(colDialogs[0].FileName, Utils::GetDocumentsFolder() + u'/' + defaultName);
-    QCOMPARE(colDialogs[1].FileName, strChosen);
+    QCOMPARE(colDialogs[1].FileName, strWritten);
     for (const Toolkit::FileDialog &objDialog : colDialogs) {
         QCOMPARE(objDialog.Title, title);
         QCOMPARE(objDialog.Filter, filter);
@@ -334,6 +346,8 @@ void TestPhoneBookFileCommands::fileDialogsOfferTheDocumentsFolderThenTheLastFil
         QVERIFY(objDialog.HideReadOnly);
         QCOMPARE(objDialog.Save, !open);
         QCOMPARE(objDialog.FileMustExist, open);
+        // An export asks before it replaces a file; the backup's dialog does not.
+        QCOMPARE(objDialog.OverwritePrompt, !extension.isEmpty());
     }
 }
 
@@ -430,51 +444,210 @@ void TestPhoneBookFileCommands::backupAndExportFailuresAreReported()
     QCOMPARE(ReadFile(m_strFile), m_bytFixture);
 }
 
-void TestPhoneBookFileCommands::deletedDocumentsFolderIsReported_data()
+void TestPhoneBookFileCommands::withoutADocumentsFolderTheHomeFolderIsOffered_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("defaultName");
     QTest::newRow("backup") << "mnuBackup"
-                            << "Backup Failed"
-                            << "The phonebook could not be backed up: "
                             << "Backup of Quillsend phonebook";
     QTest::newRow("export") << "mnuContactsExport"
-                            << "Export Failed"
-                            << "The phonebook could not be exported: "
-                            << "Quillsend Contacts";
+                            << "Quillsend Contacts.csv";
+    QTest::newRow("vCard export") << "mnuContactsExportVCard"
+                                  << "Quillsend Contacts.vcf";
 }
 
-void TestPhoneBookFileCommands::deletedDocumentsFolderIsReported()
+void TestPhoneBookFileCommands::withoutADocumentsFolderTheHomeFolderIsOffered()
 {
     QFETCH(QString, command);
-    QFETCH(QString, caption);
-    QFETCH(QString, text);
     QFETCH(QString, defaultName);
     OpenWindow();
     const QString strDocuments = Utils::GetDocumentsFolder();
     QVERIFY(QDir(strDocuments).removeRecursively());
-    // The user takes the name offered, in the folder that is gone.
-    const QString strOffered = strDocuments + u'/' + defaultName;
-    m_toolkit->ChooseFile(strOffered).Answer(Toolkit::Answer::OK);
-    const QStringList colBefore = ContactNames();
+    // The user takes the name offered, which must be one that can be written.
+    const QString strOffered = QDir::homePath() + u'/' + defaultName;
+    m_toolkit->ChooseFile(strOffered);
     Trigger(command.toLatin1().constData());
     QCOMPARE(m_toolkit->Dialogs().size(), 1);
     QCOMPARE(m_toolkit->Dialogs().first().FileName, strOffered);
-    ExpectBox(caption, Toolkit::Icon::Information, text);
-    // The platform's description follows.
-    QVERIFY2(m_toolkit->Boxes().first().Text.size() > text.size(), qPrintable(Describe(m_toolkit->Boxes().first())));
+    QVERIFY2(m_toolkit->Boxes().isEmpty(),
+             m_toolkit->Boxes().isEmpty() ? "" : qPrintable(Describe(m_toolkit->Boxes()[0])));
+    QVERIFY(ReadFile(strOffered).contains("Ann Archer"));
     QVERIFY(!QFileInfo::exists(strDocuments));
-    QCOMPARE(ContactNames(), colBefore);
-    QCOMPARE(ReadFile(m_strFile), m_bytFixture);
+}
+
+void TestPhoneBookFileCommands::backupAndExportRefuseTheProgramsOwnFiles_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("target"); // which of the program's files
+    QTest::addColumn<QString>("how");    // the path chosen: the file's own, a link to it, a hard link
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    const QString strBackup = QStringLiteral("The phonebook could not be backed up: ");
+    const QString strExport = QStringLiteral("The phonebook could not be exported: ");
+    QTest::newRow("backup onto the phone book") << "mnuBackup"
+                                                << "phone book"
+                                                << "path"
+                                                << "Backup Failed" << strBackup;
+    QTest::newRow("export onto the phone book by a symbolic link") << "mnuContactsExport"
+                                                                   << "phone book"
+                                                                   << "symlink"
+                                                                   << "Export Failed" << strExport;
+    QTest::newRow("vCard export onto the phone book by a hard link") << "mnuContactsExportVCard"
+                                                                     << "phone book"
+                                                                     << "hardlink"
+                                                                     << "Export Failed" << strExport;
+    QTest::newRow("export onto the phone book by another spelling") << "mnuContactsExport"
+                                                                    << "phone book"
+                                                                    << "dots"
+                                                                    << "Export Failed" << strExport;
+    QTest::newRow("export onto the history") << "mnuContactsExport"
+                                             << "history"
+                                             << "path"
+                                             << "Export Failed" << strExport;
+    QTest::newRow("backup onto the history not made yet") << "mnuBackup"
+                                                          << "missing history"
+                                                          << "path"
+                                                          << "Backup Failed" << strBackup;
+    QTest::newRow("backup onto the settings by a hard link") << "mnuBackup"
+                                                             << "settings"
+                                                             << "hardlink"
+                                                             << "Backup Failed" << strBackup;
+}
+
+void TestPhoneBookFileCommands::backupAndExportRefuseTheProgramsOwnFiles()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, target);
+    QFETCH(QString, how);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    OpenWindow();
+    Settings::SaveSetting("Test", "Key", "Value");
+    QString strOwn = m_strFile;
+    QString strKept = QStringLiteral("your phone book");
+    if (target.endsWith("history")) {
+        strOwn = QSSendHistory::DefaultFileName();
+        strKept = QStringLiteral("the history of sent messages");
+        if (target == "history")
+            QVERIFY(WriteFile(strOwn, "SQLite format 3"));
+        else
+            QVERIFY(!QFileInfo::exists(strOwn));
+    } else if (target == "settings") {
+        strOwn = Settings::FilePath();
+        strKept = QStringLiteral("its settings");
+    }
+    const QByteArray bytBefore = ReadFile(strOwn);
+    QString strChosen = strOwn;
+    if (how == "symlink") {
+        strChosen = m_folders->Path("looks harmless.csv");
+        QVERIFY(QFile::link(strOwn, strChosen));
+    } else if (how == "hardlink") {
+        strChosen = m_folders->Path("looks harmless.vcf");
+        QCOMPARE(::link(QFile::encodeName(strOwn).constData(), QFile::encodeName(strChosen).constData()), 0);
+    } else if (how == "dots") {
+        const QFileInfo objOwn(strOwn);
+        strChosen = objOwn.absolutePath() + "/../" + objOwn.absoluteDir().dirName() + "/./" + objOwn.fileName();
+    }
+    m_toolkit->ChooseFile(strChosen).Answer(Toolkit::Answer::OK);
+    Trigger(command.toLatin1().constData());
+
+    QCOMPARE(m_toolkit->Boxes().size(), 1);
+    const Toolkit::MessageBox &objBox = m_toolkit->Boxes().first();
+    QCOMPARE(objBox.Caption, caption);
+    QCOMPARE(objBox.MsgIcon, Toolkit::Icon::Exclamation);
+    QCOMPARE(objBox.Text,
+             text + strChosen + " is the file Quillsend keeps " + strKept + " in. Please choose another file.");
+    QCOMPARE(ReadFile(strOwn), bytBefore);
+    QCOMPARE(QFileInfo::exists(strOwn), target != "missing history");
+    // Not offered again next time.
+    QCOMPARE(Settings::GetSetting(command == "mnuBackup"           ? "Backup Phonebook"
+                                  : command == "mnuContactsExport" ? "Export Contacts"
+                                                                   : "Export vCard",
+                                  "File", "unset"),
+             QStringLiteral("unset"));
+}
+
+void TestPhoneBookFileCommands::exportAddsTheExtensionToANameTypedWithout_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written"); // "" when nothing is
+    QTest::addColumn<bool>("exists");     // the name with its extension is there before
+    QTest::addColumn<bool>("replace");    // the answer to the question that then comes
+    QTest::newRow("CSV without extension") << "mnuContactsExport"
+                                           << "contacts"
+                                           << "contacts.csv" << false << false;
+    QTest::newRow("CSV with another extension") << "mnuContactsExport"
+                                                << "contacts.txt"
+                                                << "contacts.txt" << false << false;
+    QTest::newRow("CSV ending in a dot") << "mnuContactsExport"
+                                         << "contacts."
+                                         << "contacts.csv" << false << false;
+    QTest::newRow("CSV already with it") << "mnuContactsExport"
+                                         << "contacts.csv"
+                                         << "contacts.csv" << true << false;
+    QTest::newRow("vCard without extension") << "mnuContactsExportVCard"
+                                             << "cards"
+                                             << "cards.vcf" << false << false;
+    QTest::newRow("completed name there, replaced") << "mnuContactsExport"
+                                                    << "contacts"
+                                                    << "contacts.csv" << true << true;
+    QTest::newRow("completed name there, kept") << "mnuContactsExport"
+                                                << "contacts"
+                                                << "" << true << false;
+}
+
+void TestPhoneBookFileCommands::exportAddsTheExtensionToANameTypedWithout()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, exists);
+    QFETCH(bool, replace);
+    OpenWindow();
+    const QString strCompleted =
+        m_folders->Path(typed.contains('.') && !typed.endsWith('.')
+                            ? typed
+                            : QString(typed).remove('.') + (command == "mnuContactsExport" ? ".csv" : ".vcf"));
+    if (exists)
+        QVERIFY(WriteFile(strCompleted, "the user's own file"));
+    m_toolkit->ChooseFile(m_folders->Path(typed));
+    // The dialog asked about the name it was given; the completed one is asked about here.
+    const bool blnAsked = exists && strCompleted != m_folders->Path(typed);
+    if (blnAsked) {
+        m_toolkit->Answer(replace ? Toolkit::Answer::Yes : Toolkit::Answer::No);
+        if (!replace)
+            m_toolkit->CancelFile();
+    }
+    Trigger(command.toLatin1().constData());
+    if (blnAsked) {
+        QCOMPARE(m_toolkit->Boxes().size(), 1);
+        const Toolkit::MessageBox &objBox = m_toolkit->Boxes().first();
+        QCOMPARE(objBox.Text, QFileInfo(strCompleted).fileName() + " already exists.\r\nDo you want to replace it?");
+        QCOMPARE(objBox.Caption, QStringLiteral("Select File to Export to"));
+        QCOMPARE(objBox.MsgButtons, Toolkit::Buttons::YesNo);
+    } else {
+        QVERIFY(m_toolkit->Boxes().isEmpty());
+    }
+    if (written.isEmpty()) {
+        // Kept: the dialog comes again with the completed name, and is cancelled.
+        QCOMPARE(m_toolkit->Dialogs().size(), 2);
+        QCOMPARE(m_toolkit->Dialogs().at(1).FileName, strCompleted);
+        QCOMPARE(ReadFile(strCompleted), QByteArray("the user's own file"));
+        return;
+    }
+    QCOMPARE(m_toolkit->Dialogs().size(), 1);
+    QVERIFY(ReadFile(m_folders->Path(written)).contains("Ann Archer"));
+    QCOMPARE(QDir(m_folders->Root()).entryList({"contacts*", "cards*"}, QDir::Files), QStringList{written});
+    QCOMPARE(Settings::GetSetting(command == "mnuContactsExport" ? "Export Contacts" : "Export vCard", "File"),
+             m_folders->Path(written));
 }
 
 void TestPhoneBookFileCommands::restoreReplacesThePhoneBookAndKeepsTheOldFile()
 {
     OpenWindow();
     const QString strBackup = m_folders->Path("restore me.qpb");
-    QVERIFY(QFile::copy(Fixture("ui/import/phonebook.qpb"), strBackup));
+    QVERIFY(QFile::copy(kFixtures.Path("ui/import/phonebook.qpb"), strBackup));
     m_frm->SelectGroup(GroupNamed("Work"));
     QSignalSpy objGroupsReset(Groups()->model(), &QAbstractItemModel::modelReset);
     m_toolkit->ChooseFile(strBackup);
@@ -515,7 +688,7 @@ void TestPhoneBookFileCommands::restoreAfterUnsavedChangesKeepsThem()
     OpenWindow();
     MarkUnsaved();
     const QString strBackup = m_folders->Path("backup.qpb");
-    QVERIFY(QFile::copy(Fixture("ui/import/phonebook.qpb"), strBackup));
+    QVERIFY(QFile::copy(kFixtures.Path("ui/import/phonebook.qpb"), strBackup));
     m_toolkit->ChooseFile(strBackup);
     Trigger("mnuRestore");
     QVERIFY(m_toolkit->Boxes().isEmpty());
@@ -544,8 +717,8 @@ void TestPhoneBookFileCommands::failedRestoreRevertsToTheSavedPhoneBook_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("description");
     QTest::newRow("missing file") << QString() << QString();
-    QTest::newRow("not a phone book") << Fixture("phonebook/not_a_phonebook.txt") << "is not a phone book file";
-    QTest::newRow("UTF-16 file") << Fixture("phonebook/utf16.qpb") << "is not a phone book file";
+    QTest::newRow("not a phone book") << kFixtures.Path("phonebook/not_a_phonebook.txt") << "is not a phone book file";
+    QTest::newRow("UTF-16 file") << kFixtures.Path("phonebook/utf16.qpb") << "is not a phone book file";
     QTest::newRow("a folder") << "folder" << QString();
 }
 
@@ -579,13 +752,13 @@ void TestPhoneBookFileCommands::restoreRefusedWhenThePhoneBookCannotBeSaved()
 {
     // A phone book file that could not be read is never written over, so
     // saving it fails for every user.
-    const QByteArray bytOther = ReadFile(Fixture("phonebook/not_a_phonebook.txt"));
+    const QByteArray bytOther = ReadFile(kFixtures.Path("phonebook/not_a_phonebook.txt"));
     QVERIFY(WriteFile(m_strFile, bytOther));
     QVERIFY_THROWS_EXCEPTION(QSError, m_frm->LoadData());
     m_frm->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_frm.get()));
     const QString strBackup = m_folders->Path("backup.qpb");
-    QVERIFY(QFile::copy(Fixture("ui/import/phonebook.qpb"), strBackup));
+    QVERIFY(QFile::copy(kFixtures.Path("ui/import/phonebook.qpb"), strBackup));
     QSignalSpy objGroupsReset(Groups()->model(), &QAbstractItemModel::modelReset);
     // The second box comes as the window closes and saves once more.
     m_toolkit->ChooseFile(strBackup).Answer(Toolkit::Answer::OK).Answer(Toolkit::Answer::OK);
@@ -643,7 +816,7 @@ void TestPhoneBookFileCommands::importReadsRealFiles_data()
                                                        << "import" << colSheet;
     QTest::newRow("UTF-8 with a byte order mark") << "utf8_bom.csv"
                                                   << "mnuContactsImport" << colSheet;
-    // A phone book file brings its contacts, not its groups.
+    // A phone book file brings its contacts, and their groups with them.
     QTest::newRow("phone book file") << "phonebook.qpb"
                                      << "mnuContactsImport"
                                      << QStringList{"Ann Archer|44|07971 001234", "Jo JJ Jones|44|07700 900123",
@@ -660,7 +833,7 @@ void TestPhoneBookFileCommands::importReadsRealFiles()
     QFETCH(QString, route);
     QFETCH(QStringList, contacts);
     OpenWindow();
-    m_toolkit->ChooseFile(Fixture("ui/import/" + fixture));
+    m_toolkit->ChooseFile(kFixtures.Path("ui/import/" + fixture));
     BrowseAndConfirmImport();
     Trigger(route.toLatin1().constData());
     QVERIFY(m_toolkit->Boxes().isEmpty());
@@ -676,7 +849,8 @@ void TestPhoneBookFileCommands::importReadsRealFiles()
     for (const QSContactPtr &objContact : objImported)
         QVERIFY2(strSaved.contains(u'"' + QString(objContact->Name()).replace("\"", "\"\"") + u'"'),
                  qPrintable(objContact->Name()));
-    QCOMPARE(strSaved.count(",\"Imported\"\r\n"), contacts.size());
+    // Also in the file's own groups, where it names them.
+    QCOMPARE(strSaved.count(QRegularExpression("[\";]Imported[\";]")), contacts.size());
     // The new group is shown, and its name is open for typing.
     QCOMPARE(&m_frm->CurrentGroup(), &objImported);
     QCOMPARE(ContactNames().size(), contacts.size());
@@ -688,13 +862,13 @@ void TestPhoneBookFileCommands::importReadsRealFiles()
     QTest::keyClick(txtEditor, Qt::Key_Return);
     QTRY_COMPARE(GroupEditor(), nullptr);
     QCOMPARE(objImported.Name(), QStringLiteral("Spreadsheet"));
-    QCOMPARE(Saved().count(",\"Spreadsheet\"\r\n"), contacts.size());
+    QCOMPARE(Saved().count(QRegularExpression("[\";]Spreadsheet[\";]")), contacts.size());
 }
 
 void TestPhoneBookFileCommands::importingTwiceMakesImported2()
 {
     OpenWindow();
-    const QString strFile = Fixture("ui/import/libreoffice_utf8_lf.csv");
+    const QString strFile = kFixtures.Path("ui/import/libreoffice_utf8_lf.csv");
     m_toolkit->ChooseFile(strFile);
     BrowseAndConfirmImport();
     Trigger("mnuContactsImport");
@@ -715,14 +889,14 @@ void TestPhoneBookFileCommands::importingTwiceMakesImported2()
     // Copies, not the same contacts twice.
     QVERIFY(objSecond.Contacts().front() != GroupNamed("Imported").Contacts().front());
     QCOMPARE(Saved().count("\"Ann Archer\""), 3);
-    QCOMPARE(Saved().count(",\"Imported (2)\"\r\n"), 5);
+    QCOMPARE(Saved().count(QRegularExpression("[\";]Imported \\(2\\)[\";]")), 5);
 }
 
 void TestPhoneBookFileCommands::cancelledImportChangesNothing()
 {
     OpenWindow();
     // A file was chosen and read before, and the dialog then cancelled.
-    Settings::SaveSetting("Import Contacts", "FileName", Fixture("ui/import/libreoffice_utf8_lf.csv"));
+    Settings::SaveSetting("Import Contacts", "FileName", kFixtures.Path("ui/import/libreoffice_utf8_lf.csv"));
     QSignalSpy objGroupsReset(Groups()->model(), &QAbstractItemModel::modelReset);
     CancelImport();
     Trigger("mnuContactsImport");
@@ -851,13 +1025,18 @@ void TestPhoneBookFileCommands::importPreviewsContactFiles()
     QFETCH(QStringList, skipped);
     QFETCH(QStringList, contacts);
     OpenWindow();
-    m_toolkit->ChooseFile(Fixture("phonebook/import/" + fixture));
+    m_toolkit->ChooseFile(kFixtures.Path("phonebook/import/" + fixture));
     PreviewTexts objPreview;
+    objPreview.blnTickFileGroups = false;
     BrowseAndConfirmImport(&objPreview);
     Trigger("mnuContactsImport");
     QVERIFY(m_toolkit->Boxes().isEmpty());
 
     QVERIFY(objPreview.blnShown);
+    // Every one of these files names groups: the preview offers them.
+    QVERIFY(objPreview.blnFileGroupsShown);
+    QVERIFY(objPreview.blnFileGroupsTicked);
+    QCOMPARE(objPreview.strDestinationAfter, QStringLiteral("The contacts will go into the new group \"Imported\"."));
     QCOMPARE(objPreview.strSummary, summary);
     QCOMPARE(objPreview.strOtherNumbers, otherNumbers);
     QCOMPARE(objPreview.colRows, rows);
@@ -866,7 +1045,7 @@ void TestPhoneBookFileCommands::importPreviewsContactFiles()
     for (qsizetype i = 0; i < skipped.size(); ++i)
         QVERIFY2(colSkipped.at(i).startsWith(skipped.at(i) + ": "), qPrintable(colSkipped.at(i)));
 
-    // Into the new group only, as every import, and saved.
+    // The box unticked, into the new group only, and saved.
     QCOMPARE(Describe(GroupNamed("Imported")), contacts);
     QCOMPARE(m_frm->ReadOnlyPhoneBook().AllContacts().Count(), 4 + contacts.size());
     QCOMPARE(GroupNames(), (QStringList{"Everyone", "Imported", "Work", "Friends"}));
@@ -884,7 +1063,7 @@ void TestPhoneBookFileCommands::importPreviewsContactFiles()
 void TestPhoneBookFileCommands::cancelledPreviewChangesNothing()
 {
     OpenWindow();
-    m_toolkit->ChooseFile(Fixture("phonebook/import/contacts_30.vcf"));
+    m_toolkit->ChooseFile(kFixtures.Path("phonebook/import/contacts_30.vcf"));
     QSignalSpy objGroupsReset(Groups()->model(), &QAbstractItemModel::modelReset);
     QSignalSpy objContactsReset(Contacts()->model(), &QAbstractItemModel::modelReset);
     PreviewTexts objPreview;
@@ -938,6 +1117,153 @@ void TestPhoneBookFileCommands::vCardExportReadsBackTheSameContacts()
     Trigger("mnuContactsImport");
     QCOMPARE(Describe(GroupNamed("Imported")), (QStringList{"Ann Archer|44|7971001234", "bob Baker|33|612345678",
                                                             "Cy Carter|1|2025550123", "Dee Dunn|44|7700900123"}));
+}
+
+void TestPhoneBookFileCommands::previewOffersTheFilesOwnGroups_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("tick");           // what the user leaves the box at
+    QTest::addColumn<bool>("importedExists"); // a group "Imported" is there before
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<QString>("destination"); // as the preview shows it when OK is pressed
+    QTest::addColumn<QStringList>("groups");  // afterwards, as the list shows them
+    QTest::addColumn<QStringList>("friends"); // the members of "Friends" afterwards
+    const QStringList colFriends{"Ann Archer", "bob Baker"};
+    QTest::newRow("file's groups, left ticked")
+        << "ui/import_groups.qpb" << true << false << true
+        << "The contacts will go into the new group \"Imported\" and into the file's groups: \"Friends\", "
+           "\"Neighbours\" (new)."
+        << QStringList{"Everyone", "Neighbours", "Imported", "Work", "Friends"}
+        << colFriends + QStringList{"Ann New", "Ben New"};
+    QTest::newRow("file's groups, unticked")
+        << "ui/import_groups.qpb" << false << false << true << "The contacts will go into the new group \"Imported\"."
+        << QStringList{"Everyone", "Imported", "Work", "Friends"} << colFriends;
+    QTest::newRow("file's groups, a second import")
+        << "ui/import_groups.qpb" << true << true << true
+        << "The contacts will go into the new group \"Imported (2)\" and into the file's groups: \"Friends\", "
+           "\"Neighbours\" (new)."
+        << QStringList{"Everyone", "Neighbours", "Imported (2)", "Imported", "Work", "Friends"}
+        << colFriends + QStringList{"Ann New", "Ben New"};
+    QTest::newRow("file without groups") << "ui/import_contacts.csv" << true << false << false
+                                         << "The contacts will go into the new group \"Imported\"."
+                                         << QStringList{"Everyone", "Imported", "Work", "Friends"} << colFriends;
+}
+
+void TestPhoneBookFileCommands::previewOffersTheFilesOwnGroups()
+{
+    QFETCH(QString, fixture);
+    QFETCH(bool, tick);
+    QFETCH(bool, importedExists);
+    QFETCH(bool, offered);
+    QFETCH(QString, destination);
+    QFETCH(QStringList, groups);
+    QFETCH(QStringList, friends);
+    OpenWindow();
+    if (importedExists) {
+        m_frm->ReadOnlyPhoneBook().Groups().CreateGroup("Imported");
+        m_frm->RefreshLists();
+    }
+    m_toolkit->ChooseFile(kFixtures.Path(fixture));
+    PreviewTexts objPreview;
+    objPreview.blnTickFileGroups = tick;
+    BrowseAndConfirmImport(&objPreview);
+    Trigger("mnuContactsImport");
+    QVERIFY(objPreview.blnShown);
+    QCOMPARE(objPreview.blnFileGroupsShown, offered);
+    QCOMPARE(objPreview.blnFileGroupsTicked, offered);
+    QVERIFY(!objPreview.strDestination.isEmpty());
+    QCOMPARE(objPreview.strDestinationAfter, destination);
+
+    QCOMPARE(GroupNames(), groups);
+    QStringList colFriends;
+    for (const QSContactPtr &objContact : GroupNamed("Friends"))
+        colFriends << objContact->Name();
+    QCOMPARE(colFriends, friends);
+    const QString strImported = importedExists ? QStringLiteral("Imported (2)") : QStringLiteral("Imported");
+    QCOMPARE(GroupNamed(strImported).Count(), fixture.endsWith(".qpb") ? 3 : 2);
+    if (groups.contains("Neighbours")) {
+        QCOMPARE(GroupNamed("Neighbours").Count(), 1);
+        QVERIFY(Saved().contains("\"Ben New\",44,\"07700900202\",\""));
+        QVERIFY(Saved().contains("Neighbours"));
+    }
+    // Only the contacts of the file joined: the ones there before are as they were.
+    QCOMPARE(ContactNamed("Ann Archer").GroupMembership().Count(), 2); // Everyone and Friends
+}
+
+void TestPhoneBookFileCommands::chosenImportFileFocusesOKAndEnterImports()
+{
+    OpenWindow();
+    m_toolkit->ChooseFile(kFixtures.Path("ui/import_contacts.csv"));
+    QWidget *objFocusAfterBrowse = nullptr;
+    bool blnClosedByEnter = false;
+    WhenModalShows(
+        QStringLiteral("Import"),
+        [&](QWidget *dlg) {
+            auto *cmdBrowse = dlg->findChild<QPushButton *>(QStringLiteral("cmdBrowse"));
+            cmdBrowse->setFocus();
+            QTest::keyClick(cmdBrowse, Qt::Key_Space);
+            // The dialog's own focus: the window's activation may lag under load.
+            objFocusAfterBrowse = dlg->focusWidget();
+            if (objFocusAfterBrowse)
+                QTest::keyClick(objFocusAfterBrowse, Qt::Key_Return);
+            blnClosedByEnter = !dlg->isVisible();
+            if (dlg->isVisible())
+                static_cast<QDialog *>(dlg)->reject();
+        },
+        [] { return QApplication::activeWindow() == QApplication::activeModalWidget(); });
+    PreviewTexts objPreview;
+    AnswerPreview(&objPreview, "cmdCancel");
+    Trigger("mnuContactsImport");
+    QVERIFY(objFocusAfterBrowse);
+    QCOMPARE(objFocusAfterBrowse->objectName(), QStringLiteral("cmdOK"));
+    QVERIFY(blnClosedByEnter);
+    QVERIFY(objPreview.blnShown);
+    QCOMPARE(objPreview.strSummary, QStringLiteral("2 contacts found, 0 lines skipped."));
+    QCOMPARE(m_toolkit->Dialogs().size(), 1);
+}
+
+void TestPhoneBookFileCommands::importFileDialogStartsInTheDocumentsOrTheLastFolder_data()
+{
+    QTest::addColumn<QString>("last");     // the file chosen before: "", or a path below the test folder
+    QTest::addColumn<bool>("documents");   // the documents folder is there
+    QTest::addColumn<QString>("fileName"); // what the dialog is given, "@" standing for the test folder
+    QTest::addColumn<QString>("initDir");
+    QTest::newRow("first time") << "" << true << ""
+                                << "@/home/Documents/";
+    QTest::newRow("first time, no documents folder") << "" << false << ""
+                                                     << "@/home/";
+    QTest::newRow("after a file was chosen") << "@/elsewhere/old.csv" << true << "@/elsewhere/old.csv"
+                                             << "";
+    QTest::newRow("the last file's folder gone") << "@/gone/old.csv" << true << ""
+                                                 << "@/home/Documents/";
+}
+
+void TestPhoneBookFileCommands::importFileDialogStartsInTheDocumentsOrTheLastFolder()
+{
+    QFETCH(QString, last);
+    QFETCH(bool, documents);
+    QFETCH(QString, fileName);
+    QFETCH(QString, initDir);
+    const QString strRoot = m_folders->Root();
+    QVERIFY(QDir().mkpath(m_folders->Path("elsewhere")));
+    if (!documents)
+        QVERIFY(QDir(Utils::GetDocumentsFolder()).removeRecursively());
+    if (!last.isEmpty())
+        Settings::SaveSetting("Import Contacts", "FileName", QString(last).replace('@', strRoot));
+    OpenWindow();
+    m_toolkit->CancelFile();
+    WhenModalShows(QStringLiteral("Import"), [](QWidget *dlg) {
+        dlg->findChild<QPushButton *>(QStringLiteral("cmdBrowse"))->click();
+        static_cast<QDialog *>(dlg)->reject();
+    });
+    Trigger("mnuContactsImport");
+    QCOMPARE(m_toolkit->Dialogs().size(), 1);
+    const Toolkit::FileDialog &objDialog = m_toolkit->Dialogs().first();
+    QCOMPARE(objDialog.FileName, QString(fileName).replace('@', strRoot));
+    QCOMPARE(objDialog.InitDir, QString(initDir).replace('@', strRoot));
+    // A cancelled dialog leaves the file chosen before as it was.
+    QCOMPARE(Settings::GetSetting("Import Contacts", "FileName", "unset"),
+             last.isEmpty() ? QString() : QString(last).replace('@', strRoot));
 }
 
 QTEST_MAIN(TestPhoneBookFileCommands)

@@ -4,6 +4,7 @@
 #include "ModalScript.h"
 #include "PhoneBookWindowTest.h"
 #include "ScriptedToolkit.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 
 #include <QAbstractItemModelTester>
@@ -27,26 +28,7 @@
 
 namespace {
 
-QString Fixture(const QString &strName)
-{
-    return QStringLiteral(QS_TEST_DATA_DIR "/ui/") + strName;
-}
-
-QString ReadText(const QString &strPath)
-{
-    QFile objFile(strPath);
-    if (!objFile.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(objFile.readAll());
-}
-
-QStringList Column(const QAbstractItemModel &objModel, int lngColumn)
-{
-    QStringList colTexts;
-    for (int lngRow = 0; lngRow < objModel.rowCount(); ++lngRow)
-        colTexts << objModel.index(lngRow, lngColumn).data().toString();
-    return colTexts;
-}
+const FixtureFolder kFixtures(QStringLiteral("ui"));
 
 // Exact matching as the rule reads: every line against every contact.
 qint32 DeleteByPlainRule(QSPhoneBook &objBook, const QStringList &colLines)
@@ -93,8 +75,7 @@ private:
     void DeleteMultiple(const QString &strText);
     QStringList ContactNames() const { return Column(*Contacts()->model(), 0); }
     QStringList GroupNames() const { return Column(*Groups()->model(), 0); }
-    QString Saved() const { return ReadText(m_strFile); }
-
+    QString Saved() const { return QString::fromUtf8(ReadFile(m_strFile)); }
 };
 
 void TestPhoneBookToolCommands::init()
@@ -176,7 +157,7 @@ void TestPhoneBookToolCommands::deleteMultipleRemovesExactMatches()
 {
     QFETCH(QString, lines);
     QFETCH(QStringList, deleted);
-    Load(Fixture("delete_multiple.qpb"));
+    Load(kFixtures.Path("delete_multiple.qpb"));
     OpenWindow();
     const QStringList colBefore = ContactNames();
     DeleteMultiple(lines);
@@ -192,7 +173,8 @@ void TestPhoneBookToolCommands::deleteMultipleRemovesExactMatches()
     QCOMPARE(m_frm->ReadOnlyPhoneBook().AllContacts().Count(), colLeft.size());
     // Saved: the file's lines less those of the deleted contacts.
     QString strExpected;
-    for (const QString &strLine : ReadText(Fixture("delete_multiple.qpb")).split("\r\n", Qt::SkipEmptyParts)) {
+    for (const QString &strLine :
+         QString::fromUtf8(ReadFile(kFixtures.Path("delete_multiple.qpb"))).split("\r\n", Qt::SkipEmptyParts)) {
         const QString strName = strLine.section(QLatin1Char('"'), 1, 1);
         if (!deleted.contains(strName))
             strExpected += strLine + "\r\n";
@@ -203,7 +185,7 @@ void TestPhoneBookToolCommands::deleteMultipleRemovesExactMatches()
 
 void TestPhoneBookToolCommands::deleteMultipleCancelledChangesNothing()
 {
-    Load(Fixture("delete_multiple.qpb"));
+    Load(kFixtures.Path("delete_multiple.qpb"));
     OpenWindow();
     const QString strBefore = Saved();
     const QStringList colBefore = ContactNames();
@@ -222,7 +204,7 @@ void TestPhoneBookToolCommands::deleteMultipleCancelledChangesNothing()
 
 void TestPhoneBookToolCommands::deleteMultipleOffersTheLastLines()
 {
-    Load(Fixture("delete_multiple.qpb"));
+    Load(kFixtures.Path("delete_multiple.qpb"));
     OpenWindow();
     QString strFirst;
     {
@@ -374,7 +356,7 @@ void TestPhoneBookToolCommands::deleteMultipleEqualsThePlainRule()
     QVERIFY(lngPlainCount > 0);
     QVERIFY(objPlain.AllContacts().Count() > 0);
     QCOMPARE(StatusText(), QString::number(lngPlainCount) + QStringLiteral(" contacts deleted"));
-    QCOMPARE(Saved(), ReadText(strPlainFile));
+    QCOMPARE(Saved(), QString::fromUtf8(ReadFile(strPlainFile)));
     QCOMPARE(m_frm->ReadOnlyPhoneBook().AllContacts().Count(), objPlain.AllContacts().Count());
 }
 
@@ -388,7 +370,7 @@ void TestPhoneBookToolCommands::mergeAsksFirst_data()
 void TestPhoneBookToolCommands::mergeAsksFirst()
 {
     QFETCH(bool, yes);
-    Load(Fixture("merge_duplicates.qpb"));
+    Load(kFixtures.Path("merge_duplicates.qpb"));
     OpenWindow();
     const QString strBefore = Saved();
     const QStringList colBefore = ContactNames();
@@ -418,7 +400,7 @@ void TestPhoneBookToolCommands::mergeAsksFirst()
 
 void TestPhoneBookToolCommands::mergeKeepsFirstIdentityAndLastRealName()
 {
-    Load(Fixture("merge_duplicates.qpb"));
+    Load(kFixtures.Path("merge_duplicates.qpb"));
     OpenWindow();
     const qint32 lngAnnID = ContactNamed("Ann").ContactID();
     const qint32 lngBobID = ContactNamed("Bob").ContactID();
@@ -448,7 +430,7 @@ void TestPhoneBookToolCommands::mergeKeepsFirstIdentityAndLastRealName()
 
 void TestPhoneBookToolCommands::mergeLeavesContactsWithoutANumberAlone()
 {
-    Load(Fixture("merge_duplicates.qpb"));
+    Load(kFixtures.Path("merge_duplicates.qpb"));
     OpenWindow();
     // No file holds a contact without a number; only code can make one.
     QSPhoneBook &objBook = m_frm->ReadOnlyPhoneBook();

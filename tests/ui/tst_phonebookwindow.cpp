@@ -6,6 +6,7 @@
 #include "../core/Unprivileged.h"
 #include "PhoneBookWindowTest.h"
 #include "ScriptedToolkit.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 
 #include <QAbstractItemModelTester>
@@ -29,27 +30,6 @@
 #include <memory>
 
 namespace {
-
-QString FixturePath()
-{
-    return QStringLiteral(QS_TEST_DATA_DIR "/ui/phonebook_window.qpb");
-}
-
-QByteArray ReadFile(const QString &strPath)
-{
-    QFile objFile(strPath);
-    if (!objFile.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return objFile.readAll();
-}
-
-QStringList Column(const QAbstractItemModel &objModel, int lngColumn, int lngRole = Qt::DisplayRole)
-{
-    QStringList colTexts;
-    for (int lngRow = 0; lngRow < objModel.rowCount(); ++lngRow)
-        colTexts << objModel.index(lngRow, lngColumn).data(lngRole).toString();
-    return colTexts;
-}
 
 } // namespace
 
@@ -108,7 +88,7 @@ private:
 
 void TestPhoneBookWindow::init()
 {
-    StartWindow(FixturePath());
+    StartWindow(WindowFixture());
     m_frm->LoadData();
 }
 

@@ -1,17 +1,22 @@
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
+#include "ui/ListColumns.h"
 #include "ui/SendResults.h"
 
 #include "ScriptedToolkit.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 namespace {
@@ -33,12 +38,6 @@ QSMessageRequests SampleRequests()
             Request(QStringLiteral("C\u00E9"), QStringLiteral("+33600000003"), QStringLiteral("x,y"), std::nullopt)};
 }
 
-QByteArray ReadFile(const QString &strPath)
-{
-    QFile objFile(strPath);
-    return objFile.open(QIODevice::ReadOnly) ? objFile.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestSendResults : public QObject
@@ -58,6 +57,9 @@ private slots:
     void csvFollowsMovedColumns();
     void layoutKeepsMinimums();
     void layoutIsStoredOnClose();
+    void wholeNumbersShowAndTheTextTakesTheRest_data();
+    void wholeNumbersShowAndTheTextTakesTheRest();
+    void cutCellsShowTheirWholeTextAsToolTip();
 
 private:
     std::unique_ptr<TestFolders> m_objFolders;
@@ -149,9 +151,7 @@ void TestSendResults::saveAsWritesTheListAndRemembersTheName()
     QVERIFY(dlgFirst.HideReadOnly);
     QVERIFY(!dlgFirst.OverwritePrompt);
     QVERIFY2(dlgFirst.FileName.endsWith(QStringLiteral("/Send Results")), qPrintable(dlgFirst.FileName));
-    QFile objExpected(QStringLiteral(QS_TEST_DATA_DIR "/messaging/send_results.csv"));
-    QVERIFY(objExpected.open(QIODevice::ReadOnly));
-    QCOMPARE(ReadFile(strFile), objExpected.readAll());
+    QCOMPARE(ReadFile(strFile), FixtureFolder(QStringLiteral("messaging")).Read(QStringLiteral("send_results.csv")));
     QCOMPARE(Settings::GetSetting(QStringLiteral("Send Results"), QStringLiteral("File")), strFile);
 
     // The second save offers the same name and replaces the file without asking.
@@ -244,6 +244,91 @@ void TestSendResults::layoutIsStoredOnClose()
     SendResults frmAgain;
     frmAgain.show();
     QCOMPARE(frmAgain.findChild<QTreeWidget *>(QStringLiteral("lvwSendResults"))->columnWidth(1), 123);
+}
+
+namespace {
+
+const QString kLongName = QStringLiteral("Wolfgang Amadeus Hieronymus von Brandenburg-Ost");
+const QString kLongNumber = QStringLiteral("+491512345678901");
+
+QSMessageRequests LongRequests()
+{
+    return {Request(QStringLiteral("Ann"), QStringLiteral("+447700900001"), QStringLiteral("Team meeting at 9"), true),
+            Request(kLongName, kLongNumber,
+                    QStringLiteral("Team meeting moves to Thursday at nine in the big room upstairs"), false)};
+}
+
+// Whether the cell shows its whole text.
+bool Whole(const QTreeWidget *lvw, int lngRow, int lngColumn)
+{
+    const QModelIndex objIndex = lvw->model()->index(lngRow, lngColumn);
+    return lvw->visualRect(objIndex).width() >= ListColumns::CellWidth(lvw, objIndex);
+}
+
+} // namespace
+
+void TestSendResults::wholeNumbersShowAndTheTextTakesTheRest_data()
+{
+    QTest::addColumn<int>("lngStoredMobileWidth");
+    QTest::newRow("first layout") << 0;
+    // A width stored by an older layout that cut the numbers.
+    QTest::newRow("narrow stored layout") << 40;
+}
+
+void TestSendResults::wholeNumbersShowAndTheTextTakesTheRest()
+{
+    QFETCH(int, lngStoredMobileWidth);
+    if (lngStoredMobileWidth > 0)
+        Settings::SaveSetting(QStringLiteral("lvwSendResults Column Widths"), QStringLiteral("Mobile"),
+                              QString::number(qRound(Toolkit::PixelsToTwips(lngStoredMobileWidth))));
+    SendResults frm;
+    frm.Results(LongRequests());
+    frm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    auto *lvw = frm.findChild<QTreeWidget *>(QStringLiteral("lvwSendResults"));
+    for (int lngRow = 0; lngRow < 2; ++lngRow) {
+        QVERIFY2(Whole(lvw, lngRow, 2), qPrintable(lvw->topLevelItem(lngRow)->text(2)));
+        QVERIFY(Whole(lvw, lngRow, 0));
+    }
+    QVERIFY(Whole(lvw, 0, 1));
+    // The status column has no room to spare, and the message fills the rest.
+    QCOMPARE(lvw->columnWidth(0), ListColumns::ContentWidth(lvw, 0));
+    const QRect rctMessage = lvw->visualRect(lvw->model()->index(0, 3));
+    QCOMPARE(rctMessage.right() + 1, lvw->viewport()->width());
+    QVERIFY(rctMessage.width() > lvw->columnWidth(0));
+    frm.resize(frm.width() * 2, frm.height());
+    QCOMPARE(lvw->visualRect(lvw->model()->index(0, 3)).right() + 1, lvw->viewport()->width());
+}
+
+void TestSendResults::cutCellsShowTheirWholeTextAsToolTip()
+{
+    SendResults frm;
+    frm.Results(LongRequests());
+    frm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    auto *lvw = frm.findChild<QTreeWidget *>(QStringLiteral("lvwSendResults"));
+    // The longest name shows its start only, at the default size.
+    const QModelIndex objLongName = lvw->model()->index(1, 1);
+    QVERIFY(!Whole(lvw, 1, 1));
+    QCOMPARE(ListColumns::CutCellToolTip(lvw, objLongName), kLongName);
+    QCOMPARE(ListColumns::CutCellToolTip(lvw, lvw->model()->index(0, 1)), QString());
+
+    // What the pointer resting on the cells shows.
+    const auto Hover = [lvw](const QModelIndex &objIndex) {
+        const QPoint ptAt = lvw->visualRect(objIndex).center();
+        QHelpEvent objEvent(QEvent::ToolTip, ptAt, lvw->viewport()->mapToGlobal(ptAt));
+        QApplication::sendEvent(lvw->viewport(), &objEvent);
+    };
+    Hover(objLongName);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), kLongName);
+    Hover(lvw->model()->index(0, 2));
+    QTRY_VERIFY(!QToolTip::isVisible());
+    lvw->header()->setStretchLastSection(false);
+    lvw->setColumnWidth(3, 30);
+    Hover(lvw->model()->index(0, 3));
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Team meeting at 9"));
 }
 
 QTEST_MAIN(TestSendResults)

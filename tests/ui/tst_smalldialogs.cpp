@@ -1,12 +1,20 @@
 #include "core/QSError.h"
 #include "core/Settings.h"
+#include "numbers/QSCountryList.h"
+#include "phonebook/QSContact.h"
+#include "phonebook/QSImportReport.h"
+#include "phonebook/QSPhoneBook.h"
+#include "ui/ChooseGroup.h"
 #include "ui/DeleteMany.h"
 #include "ui/Import.h"
+#include "ui/ImportPreview.h"
 #include "ui/PhoneBook.h"
 
 #include "ScriptedToolkit.h"
+#include "TestFiles.h"
 #include "TestFolders.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,33 +22,25 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <memory>
 #include <unistd.h>
 
 namespace {
 
+const FixtureFolder kFixtures(QStringLiteral("ui"));
+
 const QString kImportFilter = QStringLiteral(
     "All contact files (*.csv, *.txt, *.qpb, *.vcf)|*.csv;*.txt;*.qpb;*.vcf|CSV (Comma delimited) (*.csv)|*.csv|Text "
     "(Tab delimited) (*.txt)|*.txt|Quillsend phonebook (*.qpb)|*.qpb|vCard (*.vcf)|*.vcf|All files (*.*)|*.*");
 const QString kNotAvailableEnd =
     QStringLiteral("\r\n\r\nPlease ensure the file is not in use in another application, and try again.");
-
-QString Fixture(const QString &strName)
-{
-    return QStringLiteral(QS_TEST_DATA_DIR "/ui/") + strName;
-}
-
-QByteArray FileBytes(const QString &strPath)
-{
-    QFile objFile(strPath);
-    if (!objFile.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(strPath));
-    return objFile.readAll();
-}
 
 template <typename T> T *Child(const QWidget *objDialog, const char *strName)
 {
@@ -92,6 +92,9 @@ private slots:
     void importKeepsDataThroughTheUnload();
     void importRunsModally();
     void importMoreHelpOpensThePage();
+
+    void importPreviewRowsShowTheAccentsOfCapitals();
+    void chooseGroupIsWideEnoughForItsTitle();
 
     void askImportFileDialog_data();
     void askImportFileDialog();
@@ -145,7 +148,7 @@ QString TestSmallDialogs::CopyFixture(const QString &strName)
 {
     const QString strPath = m_folders->Path(QStringLiteral("home/Documents/") + strName);
     QFile::remove(strPath);
-    if (!QFile::copy(Fixture(strName), strPath))
+    if (!QFile::copy(kFixtures.Path(strName), strPath))
         qFatal("cannot copy %s", qPrintable(strName));
     QFile::setPermissions(strPath, QFile::ReadOwner | QFile::WriteOwner);
     return strPath;
@@ -243,7 +246,7 @@ void TestSmallDialogs::importOffersTheLastFileAgain()
         QTest::keyClick(m_import.get(), Qt::Key_Escape);
     QVERIFY(!m_import->isVisible());
     QCOMPARE(m_import->Canceled(), how != QLatin1String("OK"));
-    QCOMPARE(m_import->ContactData(), how == QLatin1String("OK") ? QString::fromLatin1(FileBytes(strPath)) : QString());
+    QCOMPARE(m_import->ContactData(), how == QLatin1String("OK") ? QString::fromLatin1(ReadFile(strPath)) : QString());
     QCOMPARE(Settings::GetSetting("Import Contacts", "FileName"), strPath);
     // A fixed dialog stores its place only.
     QVERIFY(!Settings::GetSetting("Import", "Left").isEmpty());
@@ -392,13 +395,13 @@ void TestSmallDialogs::importReadsOddFilesAsText_data()
     // characters, one for each byte, and the import command finds no
     // contacts in them.
     QTest::addColumn<QString>("path");
-    QTest::newRow("binary") << QStringLiteral(QS_TEST_DATA_DIR "/phonebook/binary.bin");
+    QTest::newRow("binary") << FixtureFolder(QStringLiteral("phonebook")).Path(QStringLiteral("binary.bin"));
 }
 
 void TestSmallDialogs::importReadsOddFilesAsText()
 {
     QFETCH(QString, path);
-    const QByteArray bytFile = FileBytes(path);
+    const QByteArray bytFile = ReadFile(path);
     ShowImport();
     m_toolkit->ChooseFile(path);
     Browse();
@@ -412,7 +415,7 @@ void TestSmallDialogs::importReadsOddFilesAsText()
 void TestSmallDialogs::importReadsUnicodeText()
 {
     ShowImport();
-    m_toolkit->ChooseFile(Fixture("import_utf16.txt"));
+    m_toolkit->ChooseFile(kFixtures.Path("import_utf16.txt"));
     Browse();
     QTest::mouseClick(ImportOK(), Qt::LeftButton);
     QVERIFY(!m_import->isVisible());
@@ -453,7 +456,7 @@ void TestSmallDialogs::importRunsModally()
     });
     QCOMPARE(m_import->exec(), int(QDialog::Accepted));
     QVERIFY(!m_import->Canceled());
-    QCOMPARE(m_import->ContactData(), QString::fromLatin1(FileBytes(strPath)));
+    QCOMPARE(m_import->ContactData(), QString::fromLatin1(ReadFile(strPath)));
     QCOMPARE(Settings::GetSetting("Import Contacts", "FileName"), strPath);
 }
 
@@ -626,6 +629,70 @@ void TestSmallDialogs::deleteManyEnterAndCtrlEnter()
         QCOMPARE(m_deleteMany->ExclusionList(), text + QStringLiteral("Fred"));
         m_deleteMany->reject();
     }
+}
+
+void TestSmallDialogs::importPreviewRowsShowTheAccentsOfCapitals()
+{
+    // The font of a Debian desktop draws the dots of a capital above the line.
+    const QFont objFont = QApplication::font();
+    const auto objRestore = qScopeGuard([objFont] { QApplication::setFont(objFont); });
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    gCountries.Add(QStringLiteral("Turkey"), 90, false);
+    const auto objCountries = qScopeGuard([] { gCountries.Clear(); });
+    QSPhoneBook objBook;
+    QSContactPtr objContact = QSContact::Create();
+    objContact->SetName(QStringLiteral("\u00DCmit \u00C5ngstr\u00F6m"));
+    objContact->SetCountryCode(90);
+    objContact->SetUserMobile(QStringLiteral("5321234567"));
+    objBook.AllContacts().Add(*objContact);
+    QSImportReport objReport;
+    objReport.lngContacts = 1;
+    const QSPhoneBook objInto;
+    ImportPreview dlg(objBook, objReport, objInto, QStringLiteral("Imported"));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto *lvw = Child<QTreeWidget>(&dlg, "lvwPreview");
+    lvw->setCurrentIndex(QModelIndex());
+    dlg.setFocus();
+    const QRect rctRow = lvw->visualRect(lvw->model()->index(0, 0));
+    const QImage objPicture = lvw->viewport()->grab(rctRow).toImage();
+    // The letters' ink, row by row of pixels: none may touch the row's edges,
+    // where the row would cut it.
+    const auto InkIn = [&objPicture](int lngY) {
+        for (int lngX = 0; lngX < objPicture.width(); ++lngX)
+            if (qGray(objPicture.pixel(lngX, lngY)) < 160)
+                return true;
+        return false;
+    };
+    int lngTop = 0;
+    while (lngTop < objPicture.height() && !InkIn(lngTop))
+        ++lngTop;
+    QVERIFY2(lngTop < objPicture.height(), "no text drawn");
+    int lngBottom = objPicture.height() - 1;
+    while (!InkIn(lngBottom))
+        --lngBottom;
+    QVERIFY2(lngTop > 0, qPrintable(QStringLiteral("ink from the top edge, row %1 high").arg(objPicture.height())));
+    QVERIFY(lngBottom < objPicture.height() - 1);
+}
+
+void TestSmallDialogs::chooseGroupIsWideEnoughForItsTitle()
+{
+    QSPhoneBook objBook;
+    ChooseGroup dlg;
+    dlg.ActionTitle(QStringLiteral("Select Group to Add Contacts to"));
+    dlg.Populate(objBook.Groups());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    // The title as a desktop's window manager draws it: bold, a fifth larger
+    // than the text of windows, beside four buttons.
+    QFont objTitleFont = dlg.font();
+    objTitleFont.setBold(true);
+    objTitleFont.setPointSizeF(objTitleFont.pointSizeF() * 1.2);
+    const int lngTitle = QFontMetrics(objTitleFont).horizontalAdvance(dlg.windowTitle()) +
+                         4 * dlg.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dlg);
+    QVERIFY2(dlg.width() >= lngTitle, qPrintable(QStringLiteral("%1 < %2").arg(dlg.width()).arg(lngTitle)));
+    dlg.resize(10, dlg.height());
+    QVERIFY(dlg.width() >= lngTitle);
 }
 
 QTEST_MAIN(TestSmallDialogs)

@@ -5,9 +5,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +48,10 @@ private slots:
     void nameFilters_data();
     void nameFilters();
     void consoleBackendTakesTheCautiousAnswer();
+    void failedOpenShowsTheAddress_data();
+    void failedOpenShowsTheAddress();
+    void launcherFailureIsReported_data();
+    void launcherFailureIsReported();
     void widgetMessageBox_data();
     void widgetMessageBox();
     void widgetQuestionShowsItsButtonTexts_data();
@@ -325,6 +331,87 @@ void TestToolkit::widgetFileDialog()
         QCOMPARE(objDialog.FileName, objDir.filePath(choose));
         QCOMPARE(objDialog.FilterIndex, filterIndex);
     }
+}
+
+void TestToolkit::failedOpenShowsTheAddress_data()
+{
+    QTest::addColumn<QString>("strTarget");
+    QTest::addColumn<QString>("strText");
+    QTest::newRow("web page") << "https://www.orvanto.example/quillsend/help.html"
+                              << "No web browser could be started to show this page.\r\n\r\nPlease open this "
+                                 "address in your browser:\r\nhttps://www.orvanto.example/quillsend/help.html";
+    QTest::newRow("local help page") << "file:///usr/share/doc/quillsend/help/index.html"
+                                     << "No web browser could be started to show this page.\r\n\r\nPlease open "
+                                        "this address in your browser:\r\nfile:///usr/share/doc/quillsend/help/"
+                                        "index.html";
+    QTest::newRow("mail link with subject") << "mailto:quillsend@orvanto.example?subject=Hello"
+                                            << "No mail program could be started to write this message.\r\n\r\n"
+                                               "Please write to this address from your mail program:\r\n"
+                                               "quillsend@orvanto.example";
+    QTest::newRow("document") << "/home/ann/Send Results.csv"
+                              << "No program could be started to open this file.\r\n\r\nPlease open it by "
+                                 "hand:\r\n/home/ann/Send Results.csv";
+}
+
+void TestToolkit::failedOpenShowsTheAddress()
+{
+    QFETCH(QString, strTarget);
+    QFETCH(QString, strText);
+    ScriptedToolkit objToolkit;
+    QVERIFY(Toolkit::OpenDocument(strTarget));
+    QVERIFY(objToolkit.Boxes().isEmpty());
+    objToolkit.SetOpensDocuments(false);
+    objToolkit.Answer(Toolkit::Answer::OK);
+    QVERIFY(!Toolkit::OpenDocument(strTarget));
+    QCOMPARE(objToolkit.Boxes().size(), 1);
+    QCOMPARE(objToolkit.Boxes().first().Text, strText);
+    QCOMPARE(objToolkit.Boxes().first().MsgIcon, Toolkit::Icon::Exclamation);
+    QCOMPARE(objToolkit.Boxes().first().MsgButtons, Toolkit::Buttons::OK);
+    QCOMPARE(objToolkit.OpenedDocuments(), (QStringList{strTarget, strTarget}));
+}
+
+void TestToolkit::launcherFailureIsReported_data()
+{
+    QTest::addColumn<int>("lngExitCode");
+    QTest::addColumn<bool>("blnReported");
+    QTest::newRow("page opened") << 0 << false;
+    // What xdg-open answers where no browser is set up.
+    QTest::newRow("no browser") << 3 << true;
+    QTest::newRow("action failed") << 4 << true;
+}
+
+void TestToolkit::launcherFailureIsReported()
+{
+    QFETCH(int, lngExitCode);
+    QFETCH(bool, blnReported);
+    QTemporaryDir objDir;
+    QVERIFY(objDir.isValid());
+    // A stand-in for the desktop's launcher, first on the path.
+    QFile objLauncher(objDir.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(objLauncher.open(QIODevice::WriteOnly));
+    objLauncher.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > \"%1\"\nexit %2\n")
+                          .arg(objDir.filePath(QStringLiteral("opened")))
+                          .arg(lngExitCode)
+                          .toUtf8());
+    objLauncher.close();
+    QVERIFY(objLauncher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray bytPath = qgetenv("PATH");
+    const auto objRestore = qScopeGuard([bytPath] { qputenv("PATH", bytPath); });
+    qputenv("PATH", objDir.path().toLocal8Bit() + ':' + bytPath);
+
+    ScriptedToolkit objToolkit;
+    if (blnReported)
+        objToolkit.Answer(Toolkit::Answer::OK);
+    const QString strTarget = QStringLiteral("http://www.orvanto.example/quillsend/help.html");
+    WidgetToolkit objWidgets;
+    QVERIFY(objWidgets.OpenDocument(strTarget));
+    QTRY_COMPARE(WidgetToolkit::WatchedOpens(), 0);
+    QFile objOpened(objDir.filePath(QStringLiteral("opened")));
+    QVERIFY(objOpened.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(objOpened.readAll()), strTarget);
+    QCOMPARE(objToolkit.Boxes().size(), blnReported ? 1 : 0);
+    if (blnReported)
+        QVERIFY(objToolkit.Boxes().first().Text.endsWith(QStringLiteral("\r\n") + strTarget));
 }
 
 QTEST_MAIN(TestToolkit)

@@ -16,7 +16,7 @@
 // Until Take returns, the starting thread must neither make nor end contacts
 // or groups (their identities live in one table without a lock) nor change
 // the country list the lines are read against.
-class QSPhoneBookReader
+class QSBackgroundBookOpen
 {
 public:
     // What the open left: the phone book in whatever state it is, and what
@@ -27,11 +27,11 @@ public:
         std::exception_ptr objError;
     };
 
-    explicit QSPhoneBookReader(const QString &strFileName);
+    explicit QSBackgroundBookOpen(const QString &strFileName);
     // Waits for the thread if Take was not called.
-    ~QSPhoneBookReader();
-    QSPhoneBookReader(const QSPhoneBookReader &) = delete;
-    QSPhoneBookReader &operator=(const QSPhoneBookReader &) = delete;
+    ~QSBackgroundBookOpen();
+    QSBackgroundBookOpen(const QSBackgroundBookOpen &) = delete;
+    QSBackgroundBookOpen &operator=(const QSBackgroundBookOpen &) = delete;
 
     // Waits for the reading to end; once only.
     Result Take();

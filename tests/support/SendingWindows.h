@@ -2,6 +2,7 @@
 
 #include "messaging/QSHttpPoster.h"
 #include "messaging/QSResultsPresenter.h"
+#include "messaging/QSSendHistory.h"
 #include "ui/CGIPost.h"
 #include "ui/SendResults.h"
 
@@ -24,6 +25,8 @@ public:
 
     ~SendingWindows()
     {
+        // The test's sends are in its history (and their notices shown) before its folders go.
+        QSSendHistory::Flush();
         QSHttpPoster::Install(m_objPreviousPoster);
         QSResultsPresenter::Install(m_objPreviousPresenter);
         if (!m_bytProxy.isNull())

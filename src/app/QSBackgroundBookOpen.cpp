@@ -1,10 +1,10 @@
-#include "app/QSPhoneBookReader.h"
+#include "app/QSBackgroundBookOpen.h"
 
 #include <QThread>
 
 #include <system_error>
 
-QSPhoneBookReader::QSPhoneBookReader(const QString &strFileName)
+QSBackgroundBookOpen::QSBackgroundBookOpen(const QString &strFileName)
 {
     QThread *thrOwner = QThread::currentThread();
     try {
@@ -15,20 +15,20 @@ QSPhoneBookReader::QSPhoneBookReader(const QString &strFileName)
     }
 }
 
-QSPhoneBookReader::~QSPhoneBookReader()
+QSBackgroundBookOpen::~QSBackgroundBookOpen()
 {
     if (m_thrReader.joinable())
         m_thrReader.join();
 }
 
-QSPhoneBookReader::Result QSPhoneBookReader::Take()
+QSBackgroundBookOpen::Result QSBackgroundBookOpen::Take()
 {
     if (m_thrReader.joinable())
         m_thrReader.join();
     return std::move(m_objResult);
 }
 
-void QSPhoneBookReader::Read(const QString &strFileName, QThread *thrOwner)
+void QSBackgroundBookOpen::Read(const QString &strFileName, QThread *thrOwner)
 {
     try {
         m_objResult.objPhoneBook = std::make_unique<QSPhoneBook>();
