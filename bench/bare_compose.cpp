@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The start-up yardstick with the main window's widgets: a menu bar of three
 // menus, an editable combo box, a text box, two buttons and a status label,
 // laid out plainly, with nothing read or set up behind them. It ends once

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reads a 960 KB gateway answer made of 160,000 stray "</MSG>" closes before
 // its three results (under the answer cap, and once a scan per stray close),
 // and for comparison an ordinary answer of 33,000 results. Run by hand in a

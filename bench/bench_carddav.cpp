@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Requests and time of a shared phone book's syncs against a real Radicale:
 // the first sync of a phone book of N contacts (argument, 10000 unless
 // given), then incremental syncs of 10 changes made here and 10 made on

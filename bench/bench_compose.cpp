@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times the Compose window with 100,000 contacts and 500 groups, under the
 // offscreen platform: activating the window (which rebuilds the recipient
 // list) and each keystroke of recipient completion. Run by hand; it prints

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times a send to 10,000 recipients with name fields in the text against the
 // same send without fields, in the same run and alternating: the whole send
 // as the Compose window makes it (each recipient's own text, one message per

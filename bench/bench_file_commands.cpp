@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times the phone book window's file commands under the offscreen platform:
 // importing a file of 100,000 lines (CSV in UTF-8, and "Unicode text" in
 // UTF-16) through the import dialog, into an empty phone book and into one of

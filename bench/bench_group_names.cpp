@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times reading and importing 100,000 lines that all name one group whose name
 // is longer than a group name may be, and prints median, min and max. Run by
 // hand on a Release build: bench_group_names [runs].

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times the History window over a long history, under the offscreen
 // platform: 10,000 recorded sends of 100 recipients each are written through
 // the recording the send path uses, then the window is opened to its first

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times importing 100,000 contacts from a Google Contacts CSV export and from
 // a vCard file, as the import command does it once the file is chosen:
 // reading the file's text, reading the contacts from it, building the

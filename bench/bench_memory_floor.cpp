@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a fresh process pays for the memory of an opened phone book before it
 // parses a byte: the page faults of the book's resident size, and the three
 // allocations a contact needs (the contact, its name and number, its

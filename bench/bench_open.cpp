@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Opening and closing the phone book as a started program does: each run is
 // a fresh process (this program started again with --child), so every page
 // the open touches is new to it, as at start-up. Beside it, in turns, the

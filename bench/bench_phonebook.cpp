@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times what a user waits for with a large phone book, on files as users'
 // look: opening it (beside Python's csv module tokenising the same file),
 // the memory it takes, saving it synced to disk (beside a plain copy and

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times the phone book window with a large phone book, under the offscreen
 // platform: the book is a file as users' look (20 groups, 1 to 5 memberships
 // a contact, Windows-1252 names) opened the way the program opens it, then

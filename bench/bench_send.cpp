@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times a whole send of a three-part message to 1,000 recipients the way the
 // Compose window does it (SendingSMS::SendMessage: build the requests and the
 // document, encode, post, read the answer, check every result), against the

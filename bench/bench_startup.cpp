@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times start-up, from starting the process to the first window painted, of
 // quillsend with a 100,000-contact phone book against a bare Qt window
 // program (bare_window), run in turns in the same session, each run in a

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times the phone book window's tool commands under the offscreen platform,
 // with the window open on a phone book of 100,000 contacts: Merge Duplicates
 // with 10,000 duplicates among them, and Delete Multiple with 1,000 lines of

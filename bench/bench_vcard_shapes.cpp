@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times the vCard reader over files of one shape at four sizes, so that a
 // time growing faster than the size shows: one long quoted-printable value
 // in soft-broken lines, one long folded value, and many small cards. By hand:

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Opens the phone book window on the user's own phone book, as the program
 // would, and closes it after the given number of seconds (0: when the user
 // closes it). For looking at the window and taking screenshots of it.

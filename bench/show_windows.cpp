@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Grabs every window and dialog into PNG files, filled with long names, long
 // numbers and long group names, on a throw-away profile. For looking at the
 // windows at each scale: run it under xvfb-run with QT_QPA_PLATFORM=xcb and

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Quillsend developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Checks that each screenshot named in QS_METAINFO_FILE is a picture in the
 # tree QS_TREE_DIR. Included by the build and run on its own by the tests:
 #   cmake -DQS_METAINFO_FILE=... -DQS_TREE_DIR=... -P CheckScreenshots.cmake

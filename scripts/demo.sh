@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Quillsend developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # shellcheck shell=bash
 # The demo run of scripts/run --demo: Quillsend against the local test gateway,
 # with a demo account and a small phone book in a throw-away profile.

@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: 2026 The Quillsend developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Writes data/countries.csv, the table of international dialling codes.
 
 Run by hand when the phone-number metadata changes:

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The phone book window's editing commands: menus, popups, toolbar, keys and
 // in-place renaming, and what each does to the phone book and the lists.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The phone book window's file and whole-book commands: backup, restore,
 // import and export, with their file dialogs and failure messages.
 

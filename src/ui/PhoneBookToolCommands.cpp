@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The phone book window's tool commands: deleting every contact that a list of
 // names and numbers matches exactly, and merging the contacts that share an
 // international number.

@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: 2026 The Quillsend developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """A user's journey through Quillsend driven over the accessibility bus alone.
 
 The program runs in a profile of its own, against the local test gateway, on a

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/ApplicationModule.h"
 #include "core/QSInstanceChannel.h"
 #include "core/QSInstanceLock.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A running copy's side of the instance channel in a process of its own:
 // listens at the socket named on the command line and prints "raised" for
 // every request. With "--as-nobody" a root process first becomes the user

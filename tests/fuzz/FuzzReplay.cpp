@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Runs a fuzz target over files and folders of inputs, as libFuzzer would
 // run them once each: the same targets build with any compiler and run as
 // ordinary tests over their seed corpus and every input found so far.

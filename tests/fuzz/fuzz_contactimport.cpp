@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Importing contacts from text: every contact ParseContacts finds can be
 // copied into a phone book, and the phone book saved and reopened gives the
 // same contacts, all in the group they were imported into.

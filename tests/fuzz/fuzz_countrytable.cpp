@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The country-table reader: whatever the file holds, the list has unique
 // codes, each country found by its code, and every line that failed was
 // asked about once, in order.

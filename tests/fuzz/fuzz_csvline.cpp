@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // SplitCsvLine against the four-state machine it implements, and the byte
 // reader of the phone book file (SplitCsvFields with CsvFieldText and
 // CsvFieldTextInto) against SplitCsvLine of the decoded line.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reading the gateway's answer: ParseGatewayResponse, CheckGatewayResponse
 // and ParseMessageResult, against the tag search they are built on.
 #include "FuzzSupport.h"

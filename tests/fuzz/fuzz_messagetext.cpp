@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The message text rules (the allowed characters, the cutting into parts)
 // and the gateway's encodings of the texts that go into a request.
 #include "FuzzSupport.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The phone book file: whatever a file holds, what is read from it is saved
 // so that it reads back to the same contacts, groups and memberships, and a
 // second save writes the same bytes. Lines an open dropped are kept in a copy.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The proxy settings: ParseProxyServer's list form, the environment value
 // turned into it, no_proxy, and ReadProxySettings over all of them.
 #include "FuzzSupport.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The text files' reading and writing rule: a line that is valid UTF-8 reads
 // as UTF-8, any other as Windows-1252, a leading byte order mark dropped;
 // text is written as Windows-1252 when every character fits and reads back

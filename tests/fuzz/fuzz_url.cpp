@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // ParseURL: a URL it accepts splits into a scheme, a host, a port and a
 // path that put together give the URL back.
 #include "FuzzSupport.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The vCard reader and writer: whatever a file holds, reading it takes
 // linear time, every contact it gives has a number the mobile check accepts,
 // and the phone book it makes, written as vCard and read again, gives the

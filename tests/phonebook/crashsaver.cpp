@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saves again and again until it is killed, for tst_crashsafety. Each save
 // writes a new generation number; a line "saved <n>" follows each save that
 // returned, so the test knows which generations the file may hold.
