@@ -10,6 +10,7 @@
 #include "messaging/QSAccount.h"
 #include "messaging/QSMessage.h"
 #include "messaging/QSQuietHttpPoster.h"
+#include "messaging/QSSavedTexts.h"
 #include "messaging/QSScheduledSends.h"
 #include "messaging/QSSendHistory.h"
 #include "messaging/QSSendOrder.h"
@@ -28,6 +29,7 @@
 
 #include <memory>
 #include <optional>
+#include <poll.h>
 #include <unistd.h>
 
 namespace CommandLineSend {
@@ -39,6 +41,7 @@ struct Request
 {
     QStringList To;
     std::optional<QString> Text;
+    std::optional<QString> Template;
     bool Yes = false;
 };
 
@@ -82,6 +85,10 @@ Request ParseArguments(const QStringList &aArgs)
             if (objRequest.Text)
                 throw BadArguments{QStringLiteral("--text may be given once only.")};
             objRequest.Text = *strText;
+        } else if (std::optional<QString> strName = OptionValue(aArgs, i, QStringLiteral("--template"))) {
+            if (objRequest.Template)
+                throw BadArguments{QStringLiteral("--template may be given once only.")};
+            objRequest.Template = *strName;
         } else if (OptionValue(aArgs, i, QStringLiteral("--server")) ||
                    strArg.compare(QStringLiteral("usetestcountry"), Qt::CaseInsensitive) == 0) {
             // Read elsewhere: ServerAddress takes the server for this run, the
@@ -92,6 +99,8 @@ Request ParseArguments(const QStringList &aArgs)
     }
     if (objRequest.To.isEmpty())
         throw BadArguments{QStringLiteral("Give at least one recipient with --to.")};
+    if (objRequest.Template && objRequest.Text)
+        throw BadArguments{QStringLiteral("Give either --template or --text, not both.")};
     return objRequest;
 }
 
@@ -118,6 +127,37 @@ QString ReadStandardInput()
     while (strText.endsWith(QLatin1Char('\n')) || strText.endsWith(QLatin1Char('\r')))
         strText.chop(1);
     return strText;
+}
+
+// Whether a text waits on standard input beside --template. A pipe's writer
+// starts with the program, so a short wait finds what it writes; an input
+// that says nothing in that time (a terminal, cron's /dev/null, an idle pipe)
+// is not read.
+bool StandardInputHasText()
+{
+    if (::isatty(STDIN_FILENO))
+        return false;
+    constexpr int kWaitMilliseconds = 200;
+    pollfd objPoll{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&objPoll, 1, kWaitMilliseconds) <= 0 || !(objPoll.revents & (POLLIN | POLLHUP)))
+        return false;
+    char chrFirst = 0;
+    return ::read(STDIN_FILENO, &chrFirst, 1) > 0;
+}
+
+// The text saved under strName, as typed text would be checked.
+QString SavedText(const QString &strName)
+{
+    if (StandardInputHasText())
+        throw BadArguments{QStringLiteral("Give either --template or a text on standard input, not both.")};
+    QSSavedTexts objTexts(QSSavedTexts::DefaultFileName());
+    if (!objTexts.Open())
+        throw BadArguments{QStringLiteral("The saved texts cannot be read: ") + objTexts.Error()};
+    std::optional<QString> strText = objTexts.Text(strName);
+    if (!strText)
+        throw BadArguments{objTexts.Error().isEmpty() ? QStringLiteral("No text is saved as \"%1\".").arg(strName)
+                                                      : objTexts.Error()};
+    return *strText;
 }
 
 // The text as the Compose window's box would hand it to the send: every line
@@ -260,7 +300,9 @@ QString RefusalReason(const RecordingPoster &objPoster)
 
 int Send(const Request &objRequest)
 {
-    const QString strText = objRequest.Text ? *objRequest.Text : ReadStandardInput();
+    const QString strText = objRequest.Template ? SavedText(*objRequest.Template)
+                            : objRequest.Text   ? *objRequest.Text
+                                                : ReadStandardInput();
     const QSMessage objMessage = MakeMessage(strText);
 
     const QSAccount objAccount = QSAccount::Stored();
@@ -409,6 +451,8 @@ const char *Usage()
            "                   <name> and <first name> become each recipient's own name\n"
            "                   (left out where there is none); a number reached twice gets\n"
            "                   one message; a text too long for someone is refused, naming them\n"
+           "    --template N   the text saved as N in Tools > Templates, instead of --text\n"
+           "                   or standard input (either beside it is refused)\n"
            "    --yes          send although it takes more messages than the balance, or\n"
            "                   more than Account Details asks about (10 unless set)\n"
            "                   (else nothing is sent)\n"

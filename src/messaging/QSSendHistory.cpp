@@ -79,7 +79,14 @@ constexpr const char *kVersion2[] = {
     "CREATE INDEX scheduled_by_state ON scheduled (state, due_at)",
 };
 
-constexpr std::array<Migration, 2> kMigrations = {{{1, kVersion1}, {2, kVersion2}}};
+// Texts saved under a name (QSSavedTexts); a name is one text whatever its
+// ASCII case.
+constexpr const char *kVersion4[] = {
+    "CREATE TABLE saved_texts (id INTEGER PRIMARY KEY, name TEXT NOT NULL COLLATE NOCASE UNIQUE, "
+    "text TEXT NOT NULL)",
+};
+
+constexpr std::array<Migration, 3> kMigrations = {{{1, kVersion1}, {2, kVersion2}, {4, kVersion4}}};
 
 bool IsDamage(const QSqlError &objError)
 {

@@ -25,7 +25,7 @@ class QSqlQuery;
 class QSSendHistory
 {
 public:
-    static constexpr qint32 SchemaVersion = 2;
+    static constexpr qint32 SchemaVersion = 4;
 
     explicit QSSendHistory(const QString &strFileName);
     ~QSSendHistory();

@@ -29,6 +29,7 @@
 #include "ui/QSAfterFirstFrame.h"
 #include "ui/QSRecipientsModel.h"
 #include "ui/ScheduleSend.h"
+#include "ui/Templates.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -255,6 +256,17 @@ void Compose::BuildMenus()
             &QAction::triggered, this, [this] { InsertField(NameFields::FirstName); });
     connect(Controls::AddItem(this, mnuTools, QStringLiteral("mnuPreview"), QStringLiteral("Pre&view Texts...")),
             &QAction::triggered, this, &Compose::PreviewTexts);
+    connect(Controls::AddItem(this, mnuTools, QStringLiteral("mnuTemplates"), QStringLiteral("&Templates...")),
+            &QAction::triggered, this, [this] {
+                Templates dlgTemplates(TextMessage(), this);
+                dlgTemplates.exec();
+                // At the caret, as a paste: nothing typed is lost, and an empty box simply gets the text.
+                if (const std::optional<QString> &strText = dlgTemplates.ChosenText()) {
+                    QString strPlain = *strText;
+                    txtTextMessage->insertPlainText(strPlain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                    txtTextMessage->setFocus();
+                }
+            });
 
     QMenu *mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));

@@ -4,6 +4,7 @@
 
 #include "core/QSInstanceLock.h"
 #include "core/Settings.h"
+#include "messaging/QSSavedTexts.h"
 #include "messaging/QSSendHistory.h"
 #include "phonebook/QSPhoneBook.h"
 
@@ -80,6 +81,9 @@ private slots:
     void eachPersonReceivesTheirOwnText();
     void textTooLongForSomeoneIsRefusedNamingThem();
     void duplicatesLeftOutAreCountedInTheQuestion();
+    void templateIsFilledForEachRecipient();
+    void templateIsRefusedWhenUnknownOrBesideAText_data();
+    void templateIsRefusedWhenUnknownOrBesideAText();
 
 private:
     Run Send(const QStringList &aArgs, const QByteArray &bytInput = QByteArray());
@@ -444,6 +448,63 @@ void TestCommandLine::sendsWhileTheWindowProgramIsOpen()
     QCOMPARE(objWindow.state(), QProcess::Running);
     objWindow.kill();
     objWindow.waitForFinished(5000);
+}
+
+void TestCommandLine::templateIsFilledForEachRecipient()
+{
+    UsePhoneBook(QStringLiteral("namefields.qpb"));
+    {
+        QSSavedTexts objTexts(QSSavedTexts::DefaultFileName());
+        QCOMPARE(objTexts.Save(QStringLiteral("Ready"), QStringLiteral("Dear <first name>,\nyour table"), false),
+                 QSSavedTexts::Result::Done);
+    }
+    const Run objRun = Send(
+        {QStringLiteral("--to"), QStringLiteral("Clients"), QStringLiteral("--template"), QStringLiteral(" ready ")});
+    QCOMPARE(objRun.Err, QString());
+    QCOMPARE(objRun.ExitCode, 0);
+    using Message = QPair<QString, QString>;
+    const QList<Message> aExpected{
+        {QStringLiteral("447700900011"), QStringLiteral("Dear Zoe,\r\nyour table")},
+        {QStringLiteral("447700900012"), QStringLiteral("Dear,\r\nyour table")},
+        {QStringLiteral("447700900013"), QStringLiteral("Dear Ann,\r\nyour table")},
+    };
+    QCOMPARE(Received(), aExpected);
+}
+
+void TestCommandLine::templateIsRefusedWhenUnknownOrBesideAText_data()
+{
+    QTest::addColumn<QStringList>("aArgs");
+    QTest::addColumn<QByteArray>("bytInput");
+    QTest::addColumn<QString>("strError");
+    const QStringList aTo{QStringLiteral("--to"), QStringLiteral("07700 900001")};
+    QTest::newRow("unknown") << aTo + QStringList{QStringLiteral("--template"), QStringLiteral("Nope")} << QByteArray()
+                             << QStringLiteral("No text is saved as \"Nope\".");
+    QTest::newRow("with --text") << aTo + QStringList{QStringLiteral("--template=Ready"), QStringLiteral("--text"),
+                                                      QStringLiteral("Hi")}
+                                 << QByteArray() << QStringLiteral("Give either --template or --text, not both.");
+    QTest::newRow("with standard input") << aTo + QStringList{QStringLiteral("--template"), QStringLiteral("Ready")}
+                                         << QByteArray("Hi\n")
+                                         << QStringLiteral(
+                                                "Give either --template or a text on standard input, not both.");
+    QTest::newRow("twice") << aTo + QStringList{QStringLiteral("--template"), QStringLiteral("Ready"),
+                                                QStringLiteral("--template"), QStringLiteral("Ready")}
+                           << QByteArray() << QStringLiteral("--template may be given once only.");
+}
+
+void TestCommandLine::templateIsRefusedWhenUnknownOrBesideAText()
+{
+    QFETCH(QStringList, aArgs);
+    QFETCH(QByteArray, bytInput);
+    QFETCH(QString, strError);
+    {
+        QSSavedTexts objTexts(QSSavedTexts::DefaultFileName());
+        QCOMPARE(objTexts.Save(QStringLiteral("Ready"), QStringLiteral("Your table"), false),
+                 QSSavedTexts::Result::Done);
+    }
+    const Run objRun = Send(aArgs, bytInput);
+    QCOMPARE(objRun.Err, QStringLiteral("quillsend: ") + strError + QLatin1Char('\n'));
+    QCOMPARE(objRun.ExitCode, 2);
+    QCOMPARE(Sends(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

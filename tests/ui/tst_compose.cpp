@@ -6,6 +6,7 @@
 #include "messaging/AccountSettings.h"
 #include "messaging/QSClock.h"
 #include "messaging/QSResultsPresenter.h"
+#include "messaging/QSSavedTexts.h"
 #include "messaging/QSScheduledSends.h"
 #include "messaging/ScheduledSending.h"
 #include "messaging/SendingSMS.h"
@@ -37,6 +38,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -120,6 +122,7 @@ private slots:
     void defaultSizeShowsTheWholeStatus();
     void fieldsGiveEachRecipientTheirOwnText();
     void textTooLongForSomeRecipientIsRefusedNamingThem();
+    void templatesAreSavedRenamedInsertedAndDeleted();
 
 private:
     void UseAccount(int lngBalance = 100);
@@ -1311,6 +1314,123 @@ void TestCompose::textTooLongForSomeRecipientIsRefusedNamingThem()
              qPrintable(strBox));
     QVERIFY(strBox.contains(QStringLiteral("Message was not sent.")));
     QCOMPARE(m_objGateway->Documents().size(), lngDocuments);
+}
+
+namespace {
+
+// Runs fnSteps on the Templates dialog opened from the window's Tools menu;
+// the dialog is closed after unless a step closed it.
+void InTemplates(Compose *frm, const std::function<void(QWidget *)> &fnSteps)
+{
+    bool blnRan = false;
+    WhenModalShows(QStringLiteral("Templates"), [&](QWidget *dlg) {
+        fnSteps(dlg);
+        blnRan = true;
+        if (dlg->isVisible())
+            dlg->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+    });
+    frm->findChild<QAction *>(QStringLiteral("mnuTemplates"))->trigger();
+    QVERIFY(blnRan);
+}
+
+QStringList Listed(QWidget *dlg)
+{
+    QStringList aNames;
+    const auto *lst = dlg->findChild<QListWidget *>(QStringLiteral("lstTexts"));
+    for (int i = 0; i < lst->count(); ++i)
+        aNames << lst->item(i)->text();
+    return aNames;
+}
+
+void Click(QWidget *dlg, const char *strButton)
+{
+    dlg->findChild<QPushButton *>(QString::fromLatin1(strButton))->click();
+}
+
+void Name(QWidget *dlg, const QString &strName)
+{
+    dlg->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(strName);
+}
+
+void Select(QWidget *dlg, int lngRow)
+{
+    dlg->findChild<QListWidget *>(QStringLiteral("lstTexts"))->setCurrentRow(lngRow);
+}
+
+} // namespace
+
+void TestCompose::templatesAreSavedRenamedInsertedAndDeleted()
+{
+    UseAccount();
+    Open();
+    Type(QStringLiteral("Dear <name>,"));
+    QTest::keyClick(Text(), Qt::Key_Return);
+    Type(QStringLiteral("your table is ready"));
+    InTemplates(m_frm, [&](QWidget *dlg) {
+        QCOMPARE(Listed(dlg), QStringList());
+        Name(dlg, QStringLiteral("  Table  "));
+        Click(dlg, "cmdSave");
+        QCOMPARE(Listed(dlg), QStringList{QStringLiteral("Table")});
+        QCOMPARE(dlg->findChild<QPlainTextEdit *>(QStringLiteral("txtPreview"))->toPlainText(),
+                 QStringLiteral("Dear <name>,\nyour table is ready"));
+    });
+    QCOMPARE(m_objToolkit->Boxes().size(), 0);
+
+    // A restart: the window and the dialog read the store anew.
+    delete m_frm;
+    Open();
+    Text()->setPlainText(QStringLiteral("Closed today"));
+    m_objToolkit->Clear();
+    m_objToolkit->Answer(Toolkit::Answer::No).Answer(Toolkit::Answer::OK);
+    InTemplates(m_frm, [&](QWidget *dlg) {
+        QCOMPARE(Listed(dlg), QStringList{QStringLiteral("Table")});
+        // Saving under a name in use asks; keeping the old text changes nothing.
+        Name(dlg, QStringLiteral("table"));
+        Click(dlg, "cmdSave");
+        QCOMPARE(Listed(dlg), QStringList{QStringLiteral("Table")});
+        Name(dlg, QStringLiteral("Closed"));
+        Click(dlg, "cmdSave");
+        QCOMPARE(Listed(dlg), (QStringList{QStringLiteral("Closed"), QStringLiteral("Table")}));
+        // Renaming onto a name in use is refused and told.
+        Select(dlg, 1);
+        Name(dlg, QStringLiteral("CLOSED"));
+        Click(dlg, "cmdRename");
+        QCOMPARE(Listed(dlg), (QStringList{QStringLiteral("Closed"), QStringLiteral("Table")}));
+        Select(dlg, 1);
+        Name(dlg, QStringLiteral("Ready"));
+        Click(dlg, "cmdRename");
+        QCOMPARE(Listed(dlg), (QStringList{QStringLiteral("Closed"), QStringLiteral("Ready")}));
+    });
+    QCOMPARE(m_objToolkit->Boxes().size(), 2);
+    QCOMPARE(m_objToolkit->Boxes()[0].Text,
+             QStringLiteral("A text called \"table\" is already saved. Replace it with the current text?"));
+    QCOMPARE(m_objToolkit->Boxes()[1].Text,
+             QStringLiteral("The text was not renamed: A text called \"CLOSED\" is already saved."));
+    QSSavedTexts objStore(QSSavedTexts::DefaultFileName());
+    QCOMPARE(objStore.Text(QStringLiteral("Ready")), QStringLiteral("Dear <name>,\r\nyour table is ready"));
+    QCOMPARE(objStore.Text(QStringLiteral("Closed")), QStringLiteral("Closed today"));
+
+    // Insert puts the saved text at the caret, as a paste would.
+    Text()->setPlainText(QStringLiteral("Hi. Bye"));
+    QTextCursor objCursor = Text()->textCursor();
+    objCursor.setPosition(4);
+    Text()->setTextCursor(objCursor);
+    InTemplates(m_frm, [&](QWidget *dlg) {
+        Select(dlg, 1);
+        Click(dlg, "cmdInsert");
+        QVERIFY(!dlg->isVisible());
+    });
+    QCOMPARE(Text()->toPlainText(), QStringLiteral("Hi. Dear <name>,\nyour table is readyBye"));
+
+    m_objToolkit->Clear();
+    m_objToolkit->Answer(Toolkit::Answer::Yes);
+    InTemplates(m_frm, [&](QWidget *dlg) {
+        Select(dlg, 0);
+        Click(dlg, "cmdDelete");
+        QCOMPARE(Listed(dlg), QStringList{QStringLiteral("Ready")});
+    });
+    QCOMPARE(m_objToolkit->Boxes().first().Text, QStringLiteral("Delete the text saved as \"Closed\"?"));
+    QCOMPARE(objStore.Names(), QStringList{QStringLiteral("Ready")});
 }
 
 #include "tst_compose.moc"
