@@ -75,7 +75,12 @@ constexpr const char *kVersion2[] = {
     "CREATE INDEX scheduled_by_state ON scheduled (state, due_at)",
 };
 
-constexpr std::array<Migration, 2> kMigrations = {{{1, kVersion1}, {2, kVersion2}}};
+// The numbers that must never be texted (QSDoNotText), in international form.
+constexpr const char *kVersion3[] = {
+    "CREATE TABLE do_not_text (mobile TEXT PRIMARY KEY, added_at INTEGER NOT NULL) WITHOUT ROWID",
+};
+
+constexpr std::array<Migration, 3> kMigrations = {{{1, kVersion1}, {2, kVersion2}, {3, kVersion3}}};
 
 bool IsDamage(const QSqlError &objError)
 {

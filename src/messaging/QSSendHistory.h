@@ -21,7 +21,7 @@ class QSqlQuery;
 class QSSendHistory
 {
 public:
-    static constexpr qint32 SchemaVersion = 2;
+    static constexpr qint32 SchemaVersion = 3;
 
     explicit QSSendHistory(const QString &strFileName);
     ~QSSendHistory();
