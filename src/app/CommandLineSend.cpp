@@ -285,8 +285,11 @@ int Send(const Request &objRequest)
             PrintError(strQuestion + QStringLiteral(" Nothing was sent: add --yes to send."));
         return objRequest.Yes;
     });
-    if (!objOutcome.Attempted)
+    if (!objOutcome.Attempted) {
+        if (objOrder.NoOneLeft())
+            return ExitNoOneLeft;
         return objOutcome.Declined ? ExitNeedsYes : ExitNotSent;
+    }
     const QSMessageRequests &aRequests = objOutcome.Requests;
     const qint16 intRemaining = objOutcome.Balance;
 
@@ -404,14 +407,17 @@ const char *Usage()
            "    --text T       the message; without it, the text is read from standard input;\n"
            "                   <name> and <first name> become each recipient's own name\n"
            "                   (left out where there is none); a number reached twice gets\n"
-           "                   one message; a text too long for someone is refused, naming them\n"
+           "                   one message; a text too long for someone is refused, naming them;\n"
+           "                   numbers on the do-not-text list (Tools, Do Not Text List) are\n"
+           "                   left out, which the cost question tells (so it needs --yes)\n"
            "    --yes          send although it takes more messages than the balance, or\n"
            "                   more than Account Details asks about (10 unless set)\n"
            "                   (else nothing is sent)\n"
            "                   Prints one line per recipient (name, number, result) and a\n"
            "                   summary. Exit codes: 0 every message sent, 1 some not sent,\n"
            "                   2 bad arguments, 3 some not confirmed by the gateway (none\n"
-           "                   refused), 4 no account set up, 5 the cost needs --yes.\n"
+           "                   refused), 4 no account set up, 5 the cost needs --yes,\n"
+           "                   7 every recipient asked not to be texted.\n"
            "  --send-due       Send every scheduled send that is due, then exit. One that\n"
            "                   is later than the grace period (12 hours unless set) is not\n"
            "                   sent: the window program asks about it at its next start.\n"
