@@ -114,9 +114,17 @@ QProcessEnvironment MakeProfile(const QString &strRoot, const QString &strCache,
     return objEnvironment;
 }
 
-// Milliseconds from starting strProgram to its marker line.
-double TimeOneStart(const QString &strProgram, const QString &strRoot, const QString &strCache,
-                    const QString &strPlatform, Book enmBook)
+// Milliseconds from starting a program to its first painted frame, and to
+// the moment it takes input (the same for the bare windows).
+struct StartTimes
+{
+    double dblFirstPaint = -1;
+    double dblReady = -1;
+};
+
+// The times of strProgram's two marker lines.
+StartTimes TimeOneStart(const QString &strProgram, const QString &strRoot, const QString &strCache,
+                        const QString &strPlatform, Book enmBook)
 {
     QDir(strRoot).removeRecursively();
     QProcess objProcess;
@@ -129,20 +137,28 @@ double TimeOneStart(const QString &strProgram, const QString &strRoot, const QSt
     objTimer.start();
     objProcess.start();
     QByteArray bytOutput;
-    double dblMs = -1;
-    while (dblMs < 0 && objProcess.waitForReadyRead(kTimeoutMs)) {
+    StartTimes objTimes;
+    while (objTimes.dblReady < 0 && objProcess.waitForReadyRead(kTimeoutMs)) {
         bytOutput += objProcess.readAllStandardOutput();
-        if (bytOutput.contains(QByteArray(QSFirstShowMarker::kMarker) + '\n'))
-            dblMs = double(objTimer.nsecsElapsed()) / 1e6;
+        const double dblNow = double(objTimer.nsecsElapsed()) / 1e6;
+        if (objTimes.dblFirstPaint < 0 && bytOutput.contains(QByteArray(QSFirstShowMarker::kMarker) + '\n'))
+            objTimes.dblFirstPaint = dblNow;
+        if (bytOutput.contains(QByteArray(QSFirstShowMarker::kReadyMarker) + '\n'))
+            objTimes.dblReady = dblNow;
     }
-    const bool blnEnded = objProcess.waitForFinished(kTimeoutMs);
-    if (dblMs < 0 || !blnEnded || objProcess.exitStatus() != QProcess::NormalExit || objProcess.exitCode() != 0) {
+    // An earlier build may have ended in the loop already.
+    const bool blnEnded = objProcess.state() == QProcess::NotRunning || objProcess.waitForFinished(kTimeoutMs);
+    // An earlier build (--baseline) tells the first frame alone: it takes input from then on.
+    if (objTimes.dblReady < 0)
+        objTimes.dblReady = objTimes.dblFirstPaint;
+    if (objTimes.dblFirstPaint < 0 || !blnEnded || objProcess.exitStatus() != QProcess::NormalExit ||
+        objProcess.exitCode() != 0) {
         std::fprintf(stderr, "bench_startup: %s did not show its window and end (exit %d, output \"%s\")\n",
                      qPrintable(strProgram), objProcess.exitCode(), bytOutput.constData());
         std::exit(1);
     }
     QDir(strRoot).removeRecursively();
-    return dblMs;
+    return objTimes;
 }
 
 } // namespace
@@ -174,24 +190,34 @@ int main(int argc, char *argv[])
     BenchFigures objBareCompose;
     BenchFigures objComposeRatio;
     BenchFigures objLarge;
+    BenchFigures objLargeReady;
     BenchFigures objEmpty;
+    BenchFigures objEmptyReady;
     BenchFigures objRatio;
     BenchFigures objBaseline;
     BenchFigures objBaselineRatio;
     for (int i = 0; i < objSettings.lngRuns; ++i) {
-        const double dblBare = TimeOneStart(strBare, strProfile, strCache, objSettings.strPlatform, Book::None);
+        const double dblBare =
+            TimeOneStart(strBare, strProfile, strCache, objSettings.strPlatform, Book::None).dblFirstPaint;
         const double dblBareCompose =
-            TimeOneStart(strBareCompose, strProfile, strCache, objSettings.strPlatform, Book::None);
-        const double dblLarge = TimeOneStart(strQuillsend, strProfile, strCache, objSettings.strPlatform, Book::Large);
-        objEmpty.Add(TimeOneStart(strQuillsend, strProfile, strCache, objSettings.strPlatform, Book::Empty));
+            TimeOneStart(strBareCompose, strProfile, strCache, objSettings.strPlatform, Book::None).dblFirstPaint;
+        const StartTimes objLargeTimes =
+            TimeOneStart(strQuillsend, strProfile, strCache, objSettings.strPlatform, Book::Large);
+        const double dblLarge = objLargeTimes.dblFirstPaint;
+        const StartTimes objEmptyTimes =
+            TimeOneStart(strQuillsend, strProfile, strCache, objSettings.strPlatform, Book::Empty);
+        objEmpty.Add(objEmptyTimes.dblFirstPaint);
+        objEmptyReady.Add(objEmptyTimes.dblReady);
         objBare.Add(dblBare);
         objLarge.Add(dblLarge);
+        objLargeReady.Add(objLargeTimes.dblReady);
         objRatio.Add(dblLarge / dblBare);
         objBareCompose.Add(dblBareCompose);
         objComposeRatio.Add(dblLarge / dblBareCompose);
         if (blnBaseline) {
             const double dblBaseline =
-                TimeOneStart(objSettings.strBaseline, strProfile, strCache, objSettings.strPlatform, Book::Large);
+                TimeOneStart(objSettings.strBaseline, strProfile, strCache, objSettings.strPlatform, Book::Large)
+                    .dblFirstPaint;
             objBaseline.Add(dblBaseline);
             objBaselineRatio.Add(dblBaseline / dblBare);
         }
@@ -200,8 +226,10 @@ int main(int argc, char *argv[])
     const double dblEmpty = objEmpty.Median();
     objBare.Print("bare window (QWidget shown)", 0);
     objBareCompose.Print("bare compose (the same widgets, nothing behind)", 0);
-    objLarge.Print("quillsend, 100,000 contacts", 0);
-    objEmpty.Print("quillsend, empty phone book", 0);
+    objLarge.Print("quillsend, 100,000 contacts, first paint", 0);
+    objLargeReady.Print("quillsend, 100,000 contacts, list full and taking input (goal < 200 ms)", 0);
+    objEmpty.Print("quillsend, empty phone book, first paint", 0);
+    objEmptyReady.Print("quillsend, empty phone book, taking input", 0);
     objRatio.PrintRatio("ratio quillsend 100,000 / bare window, run by run", 0);
     objComposeRatio.PrintRatio("ratio quillsend 100,000 / bare compose, run by run", kGoalRatio);
     if (blnBaseline) {

@@ -18,6 +18,7 @@ QS_PACKAGES=(
   lintian reuse
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   weston qt6-wayland
+  radicale apache2-utils
   clang-format clang-tidy
 )
 

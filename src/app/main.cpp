@@ -1,5 +1,6 @@
 #include "app/ApplicationModule.h"
 #include "app/CommandLineSend.h"
+#include "app/CommandLineSync.h"
 #include "app/MallocSettings.h"
 #include "core/Toolkit.h"
 #include "core/Version.h"
@@ -23,9 +24,10 @@ void PrintUsage()
                 "  --server URL     Use URL as the gateway's base address for this run.\n"
                 "  usetestcountry   Add the test country (code 99) to the country list.\n"
                 "%s"
+                "%s"
                 "\nExample (a reminder every Monday at 8:00, from crontab):\n"
                 "  0 8 * * 1  quillsend --send --to \"Friends\" --text \"Football tonight\" --yes\n",
-                CommandLineSend::Usage());
+                CommandLineSend::Usage(), CommandLineSync::Usage());
 }
 
 bool AsksForSend(int argc, char *argv[])
@@ -55,6 +57,12 @@ int main(int argc, char *argv[])
     }
 
     // Without a window system: it runs from cron and over ssh, and beside the window program.
+    if (CommandLineSync::IsAsked(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(Toolkit::AppTitle());
+        QCoreApplication::setApplicationVersion(Toolkit::AppVersionText());
+        return CommandLineSync::Run();
+    }
     if (AsksForSend(argc, argv)) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(Toolkit::AppTitle());

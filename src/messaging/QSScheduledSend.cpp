@@ -3,11 +3,9 @@
 QSMessageRequests QSScheduledSend::Requests() const
 {
     QSMessageRequests aRequests;
-    aRequests.reserve(Recipients.size() * Parts.size());
-    for (const Recipient &objRecipient : Recipients) {
-        for (const QString &strPart : Parts)
-            aRequests.append({objRecipient.InternationalMobile, objRecipient.Name, strPart, std::nullopt});
-    }
+    aRequests.reserve(Messages.size());
+    for (const QSMessageRequest &objMessage : Messages)
+        aRequests.append({objMessage.InternationalMobile, objMessage.Name, objMessage.Message, std::nullopt});
     return aRequests;
 }
 

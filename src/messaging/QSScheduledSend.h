@@ -35,11 +35,12 @@ struct QSScheduledSend
     QString Text;
     QString Description;
     QList<Recipient> Recipients;
-    QStringList Parts; // the text as sent, one entry per message of one recipient
+    // Every message as it goes: each recipient's own text, part by part.
+    QSMessageRequests Messages;
     State SendState = State::Pending;
     qint32 ResultCode = 0;
 
-    // Every part for every recipient, in the order a send from Compose makes them.
+    // The messages to post, none answered yet.
     QSMessageRequests Requests() const;
     // The recipients' names, joined for a list.
     QString RecipientNames() const;

@@ -83,17 +83,23 @@ QList<QSScheduledSend::Recipient> RecipientsFrom(const QString &strJson)
     return aRecipients;
 }
 
-QString PartsJson(const QStringList &aParts)
+// Each message as [name, number, text].
+QString MessagesJson(const QSMessageRequests &aMessages)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(aParts)).toJson(QJsonDocument::Compact));
+    QJsonArray aJson;
+    for (const QSMessageRequest &objMessage : aMessages)
+        aJson.append(QJsonArray{objMessage.Name, objMessage.InternationalMobile, objMessage.Message});
+    return QString::fromUtf8(QJsonDocument(aJson).toJson(QJsonDocument::Compact));
 }
 
-QStringList PartsFrom(const QString &strJson)
+QSMessageRequests MessagesFrom(const QString &strJson)
 {
-    QStringList aParts;
-    for (const QJsonValue &objValue : QJsonDocument::fromJson(strJson.toUtf8()).array())
-        aParts << objValue.toString();
-    return aParts;
+    QSMessageRequests aMessages;
+    for (const QJsonValue &objValue : QJsonDocument::fromJson(strJson.toUtf8()).array()) {
+        const QJsonArray aFields = objValue.toArray();
+        aMessages.append({aFields.at(1).toString(), aFields.at(0).toString(), aFields.at(2).toString(), std::nullopt});
+    }
+    return aMessages;
 }
 
 qint64 Stamp(const QDateTime &objTime)
@@ -229,7 +235,7 @@ qint64 QSScheduledSends::Add(const QSScheduledSend &objSend)
     objQuery.addBindValue(objSend.Text.isNull() ? QStringLiteral("") : objSend.Text);
     objQuery.addBindValue(objSend.Description.isNull() ? QStringLiteral("") : objSend.Description);
     objQuery.addBindValue(RecipientsJson(objSend.Recipients));
-    objQuery.addBindValue(PartsJson(objSend.Parts));
+    objQuery.addBindValue(MessagesJson(objSend.Messages));
     objQuery.addBindValue(qint32(State::Pending));
     if (!objQuery.exec()) {
         m_strError = Why(objQuery.lastError());
@@ -266,7 +272,7 @@ QList<QSScheduledSend> QSScheduledSends::Select(const QString &strWhere, const Q
         objSend.Text = objQuery.value(4).toString();
         objSend.Description = objQuery.value(5).toString();
         objSend.Recipients = RecipientsFrom(objQuery.value(6).toString());
-        objSend.Parts = PartsFrom(objQuery.value(7).toString());
+        objSend.Messages = MessagesFrom(objQuery.value(7).toString());
         objSend.SendState = State(objQuery.value(8).toInt());
         objSend.ResultCode = objQuery.value(9).toInt();
         aSends.append(std::move(objSend));

@@ -6,6 +6,7 @@
 #include "messaging/QSMessage.h"
 #include "messaging/QSScheduledSends.h"
 #include "messaging/QSSendOrder.h"
+#include "messaging/QSSendPlan.h"
 #include "phonebook/QSContact.h"
 #include "phonebook/QSContactList.h"
 
@@ -22,9 +23,13 @@ QSScheduledSend Make(const QSContactList &objRecipients, const QSMessage &objMes
     objSend.CreatedAt = QSClock::NowUtc();
     objSend.Text = objMessage.Text();
     objSend.Description = QStringLiteral("To: ") + objRecipients.Name();
-    objSend.Parts = objMessage.MessageParts();
-    for (const QSContactPtr &objContact : objRecipients)
-        objSend.Recipients.append({objContact->Name(), objContact->InternationalMobile()});
+    // Worked out now, as the send would: each recipient's own text, one message a number.
+    objSend.Messages = QSSendPlan::Of(objRecipients, objMessage).Requests;
+    for (const QSMessageRequest &objMessage : objSend.Messages) {
+        if (objSend.Recipients.isEmpty() || objSend.Recipients.last().Name != objMessage.Name ||
+            objSend.Recipients.last().InternationalMobile != objMessage.InternationalMobile)
+            objSend.Recipients.append({objMessage.Name, objMessage.InternationalMobile});
+    }
     return objSend;
 }
 

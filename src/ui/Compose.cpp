@@ -5,6 +5,7 @@
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
+#include "messaging/AccountSettings.h"
 #include "messaging/NameFields.h"
 #include "messaging/QSClock.h"
 #include "messaging/QSScheduledSends.h"
@@ -21,6 +22,7 @@
 #include "ui/History.h"
 #include "ui/Icons.h"
 #include "ui/PhoneBook.h"
+#include "ui/QSAfterFirstFrame.h"
 #include "ui/QSRecipientsModel.h"
 #include "ui/ScheduleSend.h"
 
@@ -83,13 +85,39 @@ Compose::Compose(QWidget *objParent) : QMainWindow(objParent)
     setWindowTitle(Toolkit::AppTitle());
     setWindowIcon(Icons::Named(QStringLiteral("program")));
     m_objRecipients = new QSRecipientsModel(this);
-    m_dlgAccount = new AccountDetails(this);
     BuildControls();
     BuildMenus();
     FormLoad();
+    // A large phone book's list takes a while to build: the window is on the
+    // screen first, and takes no input before the list is full.
+    m_objFirstFrame = new QSAfterFirstFrame(this, [this] { FillRecipientsIfStale(); });
 }
 
-Compose::~Compose() = default;
+Compose::~Compose()
+{
+    // Not left to the child list: what ~QWidget sends on must not build a
+    // list in a window that is gone.
+    delete m_objFirstFrame;
+    m_objFirstFrame = nullptr;
+}
+
+AccountDetails &Compose::Account()
+{
+    // Made when first shown, not at start-up: the window is not needed to
+    // read the account, which is in the settings.
+    if (!m_dlgAccount)
+        m_dlgAccount = new AccountDetails(this);
+    return *m_dlgAccount;
+}
+
+void Compose::FillRecipientsIfStale()
+{
+    const QSPhoneBook &objBook = PhoneBook::Instance().ReadOnlyPhoneBook();
+    // Not again for the activation that follows the show, nor for any other
+    // after which the book is as it was.
+    if (m_blnRecipientsStale || m_objRecipientsFrom != &objBook)
+        FillRecipients(objBook);
+}
 
 void Compose::BuildControls()
 {
@@ -248,14 +276,8 @@ bool Compose::event(QEvent *objEvent)
     // the phone book window show up here. And when shown: a compositor may
     // leave a new window unactivated (a headless one always does), and a name
     // typed then must still find its contact.
-    if (objEvent->type() == QEvent::WindowActivate || objEvent->type() == QEvent::Show) {
-        const QSPhoneBook &objBook = PhoneBook::Instance().ReadOnlyPhoneBook();
-        // The list of a large phone book takes a while to build: not again
-        // for the activation that follows the show, nor for any other after
-        // which the book is as it was.
-        if (m_blnRecipientsStale || m_objRecipientsFrom != &objBook)
-            FillRecipients(objBook);
-    }
+    if ((objEvent->type() == QEvent::WindowActivate || objEvent->type() == QEvent::Show) && !m_objFirstFrame->Pending())
+        FillRecipientsIfStale();
     return QMainWindow::event(objEvent);
 }
 
@@ -314,7 +336,7 @@ void Compose::FirstShow()
     Controls::LoadFormPosition(this);
     // A first start shows where the account goes, in place of the prompt
     // for a text; a text kept from before keeps its count.
-    if (!m_dlgAccount->Username().isEmpty())
+    if (!AccountSettings::Username().isEmpty())
         ShowBalance();
     else if (TextMessage().isEmpty())
         SetStatus(QStringLiteral("No account: Tools \u25B8 Account Details"));
@@ -582,12 +604,12 @@ void Compose::SetStatus(const QString &strText)
 
 void Compose::ShowBalance()
 {
-    const QString strUsername = m_dlgAccount->Username();
+    const QString strUsername = AccountSettings::Username();
     if (strUsername.isEmpty())
         return;
     qint16 intBalance = -1;
     QString strError;
-    if (SendingSMS::GetBalance(strUsername, m_dlgAccount->Password(), intBalance, strError) ==
+    if (SendingSMS::GetBalance(strUsername, AccountSettings::Password(), intBalance, strError) ==
         SendingSMS::CodeSuccess) {
         SetStatus(QString::number(intBalance) + QStringLiteral(" Messages Remaining"));
     }
@@ -650,8 +672,8 @@ void Compose::SendCommand()
         QSSendOutcome objOutcome;
         if (!blnCancelled) {
             const QSSendOrder objOrder(
-                {m_dlgAccount->Username(), m_dlgAccount->Password(), m_dlgAccount->ReplyEmailAddress()}, objRecipients,
-                m_objMessage);
+                {AccountSettings::Username(), AccountSettings::Password(), AccountSettings::ReplyEmailAddress()},
+                objRecipients, m_objMessage);
             objOutcome = objOrder.SendWithRetries(&QSSendOrder::AskInBox);
             blnCancelled = objOutcome.Declined;
         }
@@ -674,16 +696,16 @@ void Compose::SendCommand()
 
 bool Compose::EnsureAccount()
 {
-    if (!m_dlgAccount->Username().isEmpty())
+    if (!AccountSettings::Username().isEmpty())
         return true;
     if (Toolkit::MsgBox(QStringLiteral("Please buy some messages to continue.\r\n\r\nIf you have already bought "
                                        "messages then please enter your account details sent to you by email, subject "
                                        "\"Quillsend Account\".\r\n\r\nDo you want to buy messages online now?"),
                         Toolkit::Buttons::YesNo, Toolkit::Icon::Information) == Toolkit::Answer::Yes)
-        m_dlgAccount->BuyMessages();
+        Account().BuyMessages();
     // Either answer leads to where the account is entered; once it
     // is, the send the user asked for goes on.
-    return ShowAccount() && !m_dlgAccount->Username().isEmpty();
+    return ShowAccount() && !AccountSettings::Username().isEmpty();
 }
 
 void Compose::SendLaterCommand()
@@ -703,8 +725,8 @@ void Compose::SendLaterCommand()
         if (!blnCancelled) {
             // Asked now, as Send asks: when it goes, nobody may be at the keyboard.
             const QSSendOrder objOrder(
-                {m_dlgAccount->Username(), m_dlgAccount->Password(), m_dlgAccount->ReplyEmailAddress()}, objRecipients,
-                m_objMessage);
+                {AccountSettings::Username(), AccountSettings::Password(), AccountSettings::ReplyEmailAddress()},
+                objRecipients, m_objMessage);
             const QSSendOrder::Approval enmApproval = objOrder.Approve(&QSSendOrder::AskInBox);
             if (enmApproval == QSSendOrder::Approval::Refused) {
                 cboTo->setFocus();
@@ -746,7 +768,7 @@ void Compose::ShowPhoneBook()
 
 bool Compose::ShowAccount()
 {
-    if (m_dlgAccount->exec() != QDialog::Accepted)
+    if (Account().exec() != QDialog::Accepted)
         return false;
     // An account just entered has its balance asked for at once, so the
     // next cost question knows it and the status shows it.

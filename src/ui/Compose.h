@@ -13,6 +13,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSAfterFirstFrame;
 class QSContactList;
 class QSPhoneBook;
 class QSRecipientsModel;
@@ -45,6 +46,8 @@ private:
     void FormResize();
 
     void FillRecipients(const QSPhoneBook &objPhoneBook);
+    void FillRecipientsIfStale();
+    AccountDetails &Account();
     void RecipientTextChanged();
     void TextMessageChanged();
     void TrimToMaxLength();
@@ -86,6 +89,7 @@ private:
     // ends), and whether it changed since.
     QPointer<QSPhoneBook> m_objRecipientsFrom;
     bool m_blnRecipientsStale = true;
+    QSAfterFirstFrame *m_objFirstFrame = nullptr;
 
     AccountDetails *m_dlgAccount = nullptr;
     QSRecipientsModel *m_objRecipients = nullptr;

@@ -251,6 +251,12 @@ void TestCommandLine::exitCodes_data()
                                            "1 of 1 messages sent to 1 recipients: 0 not sent, 0 not confirmed. "
                                            "99 messages remaining.\n"
                                         << "" << 1;
+    // A "(0)" with nothing before it is the national trunk zero, as in the contact dialog.
+    QTest::newRow("trunk zero in brackets") << "" << QStringList{"--to", "(0)7700-900321", "--text", "Hi"} << 0
+                                            << "(0)7700-900321\t+447700900321\tSent\n"
+                                               "1 of 1 messages sent to 1 recipients: 0 not sent, 0 not confirmed. "
+                                               "99 messages remaining.\n"
+                                            << "" << 1;
     QTest::newRow("16 digits") << "" << QStringList{"--to", "+4477009009991234", "--text", "Hi"} << 2 << ""
                                << "\"+4477009009991234\" is not a mobile number: it has more than 15 digits." << 0;
     QTest::newRow("120,000 digits") << "" << QStringList{"--to", QString(120000, u'7'), "--text", "Hi"} << 2 << ""

@@ -66,7 +66,7 @@ QSScheduledSend Reminder(const QDateTime &objDue, const QString &strText,
     objSend.Text = strText;
     objSend.Description = QStringLiteral("To: Ann");
     objSend.Recipients = {{QStringLiteral("Ann"), strMobile}};
-    objSend.Parts = {strText};
+    objSend.Messages = {{strMobile, QStringLiteral("Ann"), strText, std::nullopt}};
     return objSend;
 }
 

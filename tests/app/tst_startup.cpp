@@ -469,7 +469,8 @@ void TestStartup::firstShowMarkerEndsTheProgram()
     QVERIFY(objProgram.waitForFinished(30000));
     QCOMPARE(objProgram.exitStatus(), QProcess::NormalExit);
     QCOMPARE(objProgram.exitCode(), 0);
-    QCOMPARE(objProgram.readAllStandardOutput(), QByteArray("first-shown\n"));
+    // The first frame, then the moment the window takes input.
+    QCOMPARE(objProgram.readAllStandardOutput(), QByteArray("first-shown\ninput-ready\n"));
 }
 
 void TestStartup::signalEndsTheRunFromAnOpenDialogAndSaves_data()

@@ -44,7 +44,8 @@ QSScheduledSend Reminder(const QDateTime &objDue, const QString &strText = QStri
     objSend.Description = QStringLiteral("To: Ann");
     objSend.Recipients = {{QStringLiteral("Ann \"A\" Smith"), QStringLiteral("+447700900001")},
                           {QStringLiteral("Bob"), QStringLiteral("+447700900002")}};
-    objSend.Parts = {strText};
+    for (const QSScheduledSend::Recipient &objRecipient : objSend.Recipients)
+        objSend.Messages.append({objRecipient.InternationalMobile, objRecipient.Name, strText, std::nullopt});
     return objSend;
 }
 
@@ -107,6 +108,7 @@ private slots:
     void init();
     void cleanup();
     void keepsWhatWasResolved();
+    void eachRecipientKeepsTheirOwnText();
     void dueSendIsClaimedOnceAndFinished();
     void notClaimedBeforeItsTime();
     void lateBeyondTheGraceIsMissedNotSent_data();
@@ -165,12 +167,36 @@ void TestScheduledSends::keepsWhatWasResolved()
     QCOMPARE(objRead->Text, strLong);
     QCOMPARE(objRead->Description, QStringLiteral("To: Team"));
     QCOMPARE(objRead->RecipientNames(), QStringLiteral("Ann"));
-    QCOMPARE(objRead->Parts, objMessage.MessageParts());
-    QVERIFY(objRead->Parts.size() > 1);
     QCOMPARE(objRead->SendState, State::Pending);
     const QSMessageRequests aRequests = objRead->Requests();
-    QCOMPARE(aRequests.size(), objRead->Parts.size());
+    QCOMPARE(aRequests.size(), objMessage.MessageParts().size());
+    QVERIFY(aRequests.size() > 1);
+    QCOMPARE(aRequests.first().Message, objMessage.MessageParts().first());
+    QCOMPARE(aRequests.first().Name, QStringLiteral("Ann"));
     QCOMPARE(aRequests.first().InternationalMobile, objAnn->InternationalMobile());
+}
+
+void TestScheduledSends::eachRecipientKeepsTheirOwnText()
+{
+    QSContactList objList;
+    objList.SetName(QStringLiteral("Team"));
+    for (const auto &[strName, strMobile] : {std::pair{QStringLiteral("Ann"), QStringLiteral("7700900001")},
+                                             std::pair{QStringLiteral("Bob"), QStringLiteral("7700900002")}}) {
+        QSContactPtr objContact = QSContact::Create();
+        objContact->SetName(strName);
+        objContact->SetUserMobile(strMobile);
+        objList.Add(*objContact);
+    }
+    QSMessage objMessage;
+    objMessage.SetText(QStringLiteral("Hi <name>, see you at ten"));
+    QSScheduledSends objStore(m_strFile);
+    const qint64 lngID =
+        objStore.Add(ScheduledSending::Make(objList, objMessage, kNine, QTimeZone(QByteArrayLiteral("Europe/Berlin"))));
+    const QSMessageRequests aRequests = objStore.Find(lngID)->Requests();
+    QCOMPARE(aRequests.size(), 2);
+    QCOMPARE(aRequests[0].Message, QStringLiteral("Hi Ann, see you at ten"));
+    QCOMPARE(aRequests[1].Message, QStringLiteral("Hi Bob, see you at ten"));
+    QCOMPARE(objStore.Find(lngID)->RecipientNames(), QStringLiteral("Ann, Bob"));
 }
 
 void TestScheduledSends::dueSendIsClaimedOnceAndFinished()

@@ -298,7 +298,7 @@ void TestPackaging::programFindsItsTable()
 
     objEnvironment.insert(QStringLiteral("QS_EXIT_AFTER_FIRST_SHOW"), QStringLiteral("1"));
     const ToolResult objStart = RunTool(strPath, {}, 30000, objEnvironment, objFolders.Root());
-    QVERIFY2(objStart.Succeeded() && objStart.strOutput == "first-shown\n",
+    QVERIFY2(objStart.Succeeded() && objStart.strOutput == "first-shown\ninput-ready\n",
              qPrintable(QStringLiteral("The program did not reach its window, so it found no country table or met "
                                        "another error at start. ") +
                         objStart.Describe(strPath)));
@@ -464,14 +464,19 @@ void TestPackaging::changelogNamesThePackageVersion()
 // The manual page's EXIT STATUS lists exactly the codes the command-line send returns.
 void TestPackaging::manPageGivesEveryExitCode()
 {
-    QFile objHeader(QStringLiteral(QS_SOURCE_DIR "/src/app/CommandLineSend.h"));
-    QVERIFY(objHeader.open(QIODevice::ReadOnly | QIODevice::Text));
+    // The send's codes, then the sync's, as the page lists them.
     QStringList strCodes;
-    QRegularExpressionMatchIterator objCodes = QRegularExpression(QStringLiteral("constexpr int Exit\\w+ = (\\d+);"))
-                                                   .globalMatch(QString::fromUtf8(objHeader.readAll()));
-    while (objCodes.hasNext())
-        strCodes.append(objCodes.next().captured(1));
-    QVERIFY2(strCodes.size() >= 2, "no exit codes found in CommandLineSend.h");
+    for (const char *strHeader : {"CommandLineSend.h", "CommandLineSync.h"}) {
+        QFile objHeader(QStringLiteral(QS_SOURCE_DIR "/src/app/") + QLatin1String(strHeader));
+        QVERIFY(objHeader.open(QIODevice::ReadOnly | QIODevice::Text));
+        const qsizetype lngBefore = strCodes.size();
+        QRegularExpressionMatchIterator objCodes =
+            QRegularExpression(QStringLiteral("constexpr int Exit\\w+ = (\\d+);"))
+                .globalMatch(QString::fromUtf8(objHeader.readAll()));
+        while (objCodes.hasNext())
+            strCodes.append(objCodes.next().captured(1));
+        QVERIFY2(strCodes.size() - lngBefore >= 2, strHeader);
+    }
 
     QFile objPage(QStringLiteral(QS_SOURCE_DIR "/packaging/quillsend.1"));
     QVERIFY(objPage.open(QIODevice::ReadOnly | QIODevice::Text));

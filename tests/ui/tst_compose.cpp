@@ -11,6 +11,7 @@
 #include "ui/CGIPost.h"
 #include "ui/Compose.h"
 #include "ui/PhoneBook.h"
+#include "ui/QSAfterFirstFrame.h"
 #include "ui/QSRecipientsModel.h"
 #include "ui/SendResults.h"
 
@@ -27,6 +28,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QDynamicPropertyChangeEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -72,7 +74,8 @@ private slots:
     void backspaceAndDeleteDoNotComplete();
     void completesKeysTypedAtTheBox();
     void recipientListFollowsThePhoneBook();
-    void recipientListIsFullBeforeAnyActivation();
+    void inputBeforeTheFirstFrameFindsTheListFull();
+    void firstFrameIsOutBeforeTheListIsFilled();
     void recipientListIsRebuiltOnlyAfterAChange();
     void resolvesRecipients_data();
     void resolvesRecipients();
@@ -407,19 +410,54 @@ void TestCompose::recipientListFollowsThePhoneBook()
 
 // A compositor may show a new window without activating it: what is typed
 // there still completes from the phone book, and the list is full at once.
-void TestCompose::recipientListIsFullBeforeAnyActivation()
+void TestCompose::inputBeforeTheFirstFrameFindsTheListFull()
 {
     m_frm = new Compose;
     m_frm->setAttribute(Qt::WA_ShowWithoutActivating);
     // The test platform activates every shown window, but only once the
-    // events after the show are handled: until then it is as unactivated.
+    // events after the show are handled: until then it is as unactivated,
+    // and not painted either.
     m_frm->show();
     QVERIFY(!m_frm->isActiveWindow());
-    QVERIFY(To()->findText(QStringLiteral("John Smith")) >= 0);
-    QVERIFY(To()->findText(QStringLiteral("Friends")) >= 0);
+    QVERIFY(!m_frm->property(QSAfterFirstFrame::kFirstFrameProperty).toBool());
     QTest::keyClicks(To()->lineEdit(), QStringLiteral("jO"));
     QCOMPARE(To()->lineEdit()->text(), QStringLiteral("jOhn Smith"));
     QCOMPARE(To()->lineEdit()->selectedText(), QStringLiteral("hn Smith"));
+    QVERIFY(To()->findText(QStringLiteral("Friends")) >= 0);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+// Records the recipient list's length when the window's start-up properties change.
+class StartWatcher : public QObject
+{
+public:
+    StartWatcher(QWidget *frm, QComboBox *cbo) : m_cbo(cbo) { frm->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *objEvent) override
+    {
+        if (objEvent->type() == QEvent::DynamicPropertyChange)
+            colSeen.append({static_cast<QDynamicPropertyChangeEvent *>(objEvent)->propertyName(), m_cbo->count()});
+        return false;
+    }
+    QList<QPair<QByteArray, int>> colSeen;
+
+private:
+    QComboBox *m_cbo;
+};
+
+void TestCompose::firstFrameIsOutBeforeTheListIsFilled()
+{
+    m_frm = new Compose;
+    m_frm->setAttribute(Qt::WA_ShowWithoutActivating);
+    StartWatcher objWatcher(m_frm, To());
+    m_frm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frm));
+    // No input was given: the list is filled after the first frame all the same.
+    QTRY_VERIFY(m_frm->property(QSAfterFirstFrame::kReadyProperty).toBool());
+    QVERIFY(To()->findText(QStringLiteral("John Smith")) >= 0);
+    const int lngFull = To()->count();
+    const QList<QPair<QByteArray, int>> colExpected{{QSAfterFirstFrame::kFirstFrameProperty, 0},
+                                                    {QSAfterFirstFrame::kReadyProperty, lngFull}};
+    QCOMPARE(objWatcher.colSeen, colExpected);
     QTRY_VERIFY(!QApplication::activeModalWidget());
 }
 
@@ -1121,7 +1159,7 @@ void TestCompose::sendLaterAsksTheCostThenTheTime()
     QCOMPARE(aStored.first().Zone, QString::fromUtf8(objZone.id()));
     QCOMPARE(aStored.first().CreatedAt, objNow);
     QCOMPARE(aStored.first().Recipients.size(), 2);
-    QCOMPARE(aStored.first().Parts.size(), 3);
+    QCOMPARE(aStored.first().Messages.size(), 6);
     QCOMPARE(aStored.first().Description, QStringLiteral("To: Friends"));
     QCOMPARE(Status(), ScheduledSending::ScheduledText(objNow.addDays(1)));
     QVERIFY(Status().startsWith(QStringLiteral("Scheduled for ")));

@@ -36,7 +36,8 @@ QSScheduledSend Reminder(const QDateTime &objDue, const QString &strText)
     objSend.Description = QStringLiteral("To: Team");
     objSend.Recipients = {{QStringLiteral("Ann"), QStringLiteral("+447700900001")},
                           {QStringLiteral("Bob"), QStringLiteral("+447700900002")}};
-    objSend.Parts = {strText};
+    for (const QSScheduledSend::Recipient &objRecipient : objSend.Recipients)
+        objSend.Messages.append({objRecipient.InternationalMobile, objRecipient.Name, strText, std::nullopt});
     return objSend;
 }
 

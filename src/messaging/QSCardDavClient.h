@@ -1,0 +1,92 @@
+#pragma once
+
+#include "messaging/QSDavRequest.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+// A card on the server: its href (the path, as the server spells it), its
+// ETag, and the vCard when it was fetched.
+struct QSDavCard
+{
+    QString strHref;
+    QByteArray bytETag;
+    QByteArray bytData;
+};
+
+// What changed in the collection since a sync token. blnComplete means the
+// list holds every card the collection has (no usable token): a card known
+// locally and missing from it was deleted.
+struct QSDavChanges
+{
+    QList<QSDavCard> lstChanged; // href and ETag only
+    QStringList lstRemoved;
+    QByteArray bytToken;
+    bool blnComplete = false;
+};
+
+struct QSDavCollectionInfo
+{
+    QString strName;
+    qint64 lngCards = 0;
+    QByteArray bytToken; // empty when the server offers no sync-collection
+};
+
+// The few CardDAV exchanges a two-way sync needs, against one address book
+// collection. Every href the server names is checked to lie inside that
+// collection before anything is fetched, written or deleted there, so a
+// server cannot steer a write elsewhere. Calls block (the event loop runs)
+// and return false with LastError() set when they fail.
+class QSCardDavClient
+{
+public:
+    // Why strURL cannot serve as the address book, or empty: https, or http
+    // only to a loopback host (the password would travel in the clear).
+    static QString CheckURL(const QString &strURL);
+
+    bool SetCollection(const QString &strURL);
+    void SetCredentials(const QString &strUser, const QString &strPassword);
+    void SetLimits(const QSDavRequest::Limits &objLimits) { m_objLimits = objLimits; }
+    const QUrl &Collection() const { return m_objCollection; }
+
+    bool Probe(QSDavCollectionInfo &objInfo);
+    // Changes since bytToken; an empty token, or one the server no longer
+    // accepts, gives the complete list of cards with their ETags.
+    bool Changes(const QByteArray &bytToken, QSDavChanges &objChanges);
+    // The cards with these hrefs, in batches (addressbook-multiget); a card
+    // gone in between is simply absent from the result.
+    bool Fetch(const QStringList &lstHrefs, QList<QSDavCard> &lstCards);
+    // Creates a card (bytETag empty: only if none is there) or replaces one
+    // only if it still has bytETag. A card changed in between gives false
+    // with Conflict() set. The new ETag is in bytNewETag (empty when the
+    // server does not say).
+    bool Put(const QString &strHref, const QByteArray &bytCard, const QByteArray &bytETag, QByteArray &bytNewETag);
+    bool Delete(const QString &strHref, const QByteArray &bytETag);
+    // A new href for a card this program creates.
+    QString NewHref(const QString &strUID) const;
+
+    const QString &LastError() const { return m_strError; }
+    bool Conflict() const { return m_blnConflict; }
+    // Requests sent so far (the benchmark counts them).
+    qint64 Requests() const { return m_lngRequests; }
+
+    static constexpr int MultigetBatch = 200;
+
+private:
+    QSDavAnswer Send(const QByteArray &bytMethod, const QString &strHref, const QSDavRequest::Headers &lstHeaders,
+                     const QByteArray &bytBody);
+    bool Fail(const QString &strError);
+    bool ListAll(QSDavChanges &objChanges);
+    // The href as a path inside the collection, or empty when it lies outside.
+    QString Inside(const QString &strHref) const;
+
+    QUrl m_objCollection;
+    QByteArray m_bytAuth;
+    QSDavRequest::Limits m_objLimits;
+    QString m_strError;
+    bool m_blnConflict = false;
+    qint64 m_lngRequests = 0;
+};

@@ -1,0 +1,289 @@
+#include "RadicaleServer.h"
+#include "messaging/QSCardDavClient.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace {
+QByteArray Card(const QString &strUID, const QString &strName, const QString &strTel)
+{
+    return QStringLiteral(
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:%1\r\nFN:%2\r\nN:%2;;;;\r\nTEL;TYPE=CELL:%3\r\nEND:VCARD\r\n")
+        .arg(strUID, strName, strTel)
+        .toUtf8();
+}
+
+// A loopback server that answers every request with one fixed answer, sent
+// whole or (blnFlood) followed by bytes without end.
+class FixedServer : public QObject
+{
+public:
+    FixedServer(QByteArray bytAnswer, bool blnFlood, bool blnSilent)
+        : m_bytAnswer(std::move(bytAnswer)), m_blnFlood(blnFlood), m_blnSilent(blnSilent)
+    {
+        m_objServer.listen(QHostAddress::LocalHost, 0);
+        connect(&m_objServer, &QTcpServer::newConnection, this, [this]() {
+            QTcpSocket *objSocket = m_objServer.nextPendingConnection();
+            connect(objSocket, &QTcpSocket::readyRead, objSocket, [this, objSocket]() {
+                m_bytRequests += objSocket->readAll();
+                if (m_blnSilent || !m_bytRequests.contains("\r\n\r\n"))
+                    return;
+                objSocket->write(m_bytAnswer);
+                if (m_blnFlood) {
+                    connect(objSocket, &QTcpSocket::bytesWritten, objSocket, [objSocket]() {
+                        if (objSocket->bytesToWrite() < 65536)
+                            objSocket->write(QByteArray(65536, 'x'));
+                    });
+                    objSocket->write(QByteArray(65536, 'x'));
+                }
+            });
+        });
+    }
+    QString URL() const { return QStringLiteral("http://127.0.0.1:%1/book/").arg(m_objServer.serverPort()); }
+    const QByteArray &Requests() const { return m_bytRequests; }
+
+private:
+    QTcpServer m_objServer;
+    QByteArray m_bytAnswer;
+    QByteArray m_bytRequests;
+    bool m_blnFlood;
+    bool m_blnSilent;
+};
+} // namespace
+
+class TestCardDavClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!m_objServer.Start())
+            QSKIP(qPrintable(m_objServer.Why()));
+    }
+
+    void CheckURL_data()
+    {
+        QTest::addColumn<QString>("strURL");
+        QTest::addColumn<bool>("blnAccepted");
+        QTest::newRow("https") << "https://dav.example.org/book/" << true;
+        QTest::newRow("http localhost") << "http://localhost:5232/u/book/" << true;
+        QTest::newRow("http 127.0.0.1") << "http://127.0.0.1:5232/u/book/" << true;
+        QTest::newRow("http ::1") << "http://[::1]:5232/u/book/" << true;
+        QTest::newRow("http elsewhere") << "http://dav.example.org/book/" << false;
+        QTest::newRow("http lookalike") << "http://localhost.example.org/book/" << false;
+        QTest::newRow("ftp") << "ftp://dav.example.org/book/" << false;
+        QTest::newRow("user info") << "https://me:pw@dav.example.org/book/" << false;
+        QTest::newRow("no host") << "https:///book/" << false;
+    }
+    void CheckURL()
+    {
+        QFETCH(QString, strURL);
+        QFETCH(bool, blnAccepted);
+        QCOMPARE(QSCardDavClient::CheckURL(strURL).isEmpty(), blnAccepted);
+    }
+
+    void ProbeGivesNameSizeAndToken()
+    {
+        QSCardDavClient objClient = NewBook(QStringLiteral("probe"), QStringLiteral("Club members"));
+        QSDavCollectionInfo objInfo;
+        QVERIFY2(objClient.Probe(objInfo), qPrintable(objClient.LastError()));
+        QCOMPARE(objInfo.strName, QStringLiteral("Club members"));
+        QCOMPARE(objInfo.lngCards, 0);
+        QVERIFY(!objInfo.bytToken.isEmpty());
+
+        QByteArray bytETag;
+        QVERIFY(objClient.Put(objClient.NewHref(QStringLiteral("a")), Card("a", "Ann", "+441234567890"), {}, bytETag));
+        QVERIFY(objClient.Put(objClient.NewHref(QStringLiteral("b")), Card("b", "Bob", "+441234567891"), {}, bytETag));
+        QVERIFY(objClient.Probe(objInfo));
+        QCOMPARE(objInfo.lngCards, 2);
+    }
+
+    void ProbeRefusesWrongPasswordAndNonAddressBook()
+    {
+        QSCardDavClient objClient;
+        QVERIFY(objClient.SetCollection(m_objServer.CreateAddressBook(QStringLiteral("refuse"), QStringLiteral("R"))));
+        objClient.SetCredentials(m_objServer.User(), QStringLiteral("wrong"));
+        QSDavCollectionInfo objInfo;
+        QVERIFY(!objClient.Probe(objInfo));
+        QCOMPARE(objClient.LastError(), QStringLiteral("The server refused the user name or password."));
+
+        // The user's home is a collection, not an address book.
+        QVERIFY(objClient.SetCollection(m_objServer.BaseURL() + m_objServer.User() + QLatin1Char('/')));
+        objClient.SetCredentials(m_objServer.User(), m_objServer.Password());
+        QVERIFY(!objClient.Probe(objInfo));
+        QCOMPARE(objClient.LastError(), QStringLiteral("This address is not an address book."));
+    }
+
+    void ChangesSinceTokenListOnlyWhatChanged()
+    {
+        QSCardDavClient objClient = NewBook(QStringLiteral("changes"), QStringLiteral("C"));
+        QByteArray bytA, bytB, bytC;
+        const QString strA = objClient.NewHref(QStringLiteral("a"));
+        const QString strB = objClient.NewHref(QStringLiteral("b"));
+        const QString strC = objClient.NewHref(QStringLiteral("c"));
+        QVERIFY(objClient.Put(strA, Card("a", "Ann", "+441234567890"), {}, bytA));
+        QVERIFY(objClient.Put(strB, Card("b", "Bob", "+441234567891"), {}, bytB));
+
+        QSDavChanges objAll;
+        QVERIFY(objClient.Changes({}, objAll));
+        QVERIFY(objAll.blnComplete);
+        QCOMPARE(objAll.lstChanged.size(), 2);
+        QVERIFY(!objAll.bytToken.isEmpty());
+
+        // One changed, one new, one deleted: exactly those are listed.
+        QByteArray bytNew;
+        QVERIFY(objClient.Put(strA, Card("a", "Ann Lee", "+441234567890"), bytA, bytNew));
+        QVERIFY(objClient.Put(strC, Card("c", "Cy", "+441234567892"), {}, bytC));
+        QVERIFY(objClient.Delete(strB, bytB));
+        QSDavChanges objSince;
+        QVERIFY2(objClient.Changes(objAll.bytToken, objSince), qPrintable(objClient.LastError()));
+        QVERIFY(!objSince.blnComplete);
+        QStringList lstChanged;
+        for (const QSDavCard &objCard : objSince.lstChanged)
+            lstChanged.append(objCard.strHref);
+        lstChanged.sort();
+        QCOMPARE(lstChanged, (QStringList{strA, strC}));
+        QCOMPARE(objSince.lstRemoved, QStringList{strB});
+        QVERIFY(objSince.bytToken != objAll.bytToken);
+
+        // Nothing since the newest token.
+        QSDavChanges objNone;
+        QVERIFY(objClient.Changes(objSince.bytToken, objNone));
+        QVERIFY(objNone.lstChanged.isEmpty());
+        QVERIFY(objNone.lstRemoved.isEmpty());
+
+        // A token the server does not know: the complete list instead.
+        QSDavChanges objUnknown;
+        QVERIFY(objClient.Changes("http://radicale.org/ns/sync/0123456789abcdef", objUnknown));
+        QVERIFY(objUnknown.blnComplete);
+        QCOMPARE(objUnknown.lstChanged.size(), 2);
+    }
+
+    void FetchGivesCardsInBatches()
+    {
+        QSCardDavClient objClient = NewBook(QStringLiteral("fetch"), QStringLiteral("F"));
+        QStringList lstHrefs;
+        QByteArray bytETag;
+        for (int lngAt = 0; lngAt < QSCardDavClient::MultigetBatch + 3; ++lngAt) {
+            const QString strUID = QStringLiteral("u%1").arg(lngAt);
+            lstHrefs.append(objClient.NewHref(strUID));
+            QVERIFY(objClient.Put(
+                lstHrefs.last(), Card(strUID, strUID, QStringLiteral("+4412345%1").arg(lngAt, 5, 10, QLatin1Char('0'))),
+                {}, bytETag));
+        }
+        const qint64 lngBefore = objClient.Requests();
+        QList<QSDavCard> lstCards;
+        QVERIFY(objClient.Fetch(lstHrefs, lstCards));
+        QCOMPARE(objClient.Requests() - lngBefore, 2);
+        QCOMPARE(lstCards.size(), lstHrefs.size());
+        QVERIFY(lstCards.last().bytData.contains("BEGIN:VCARD"));
+        QVERIFY(!lstCards.last().bytETag.isEmpty());
+    }
+
+    void WritesNeverOverwriteAnotherClientsChange()
+    {
+        QSCardDavClient objClient = NewBook(QStringLiteral("etags"), QStringLiteral("E"));
+        const QString strHref = objClient.NewHref(QStringLiteral("a"));
+        QByteArray bytFirst, bytSecond, bytIgnored;
+        QVERIFY(objClient.Put(strHref, Card("a", "Ann", "+441234567890"), {}, bytFirst));
+        QVERIFY(!bytFirst.isEmpty());
+        // Creating again where a card is: refused.
+        QVERIFY(!objClient.Put(strHref, Card("a", "Ann", "+441234567899"), {}, bytIgnored));
+        QVERIFY(objClient.Conflict());
+        QVERIFY(objClient.Put(strHref, Card("a", "Ann B", "+441234567890"), bytFirst, bytSecond));
+        // The first ETag is stale now: neither a write nor a delete goes through.
+        QVERIFY(!objClient.Put(strHref, Card("a", "Ann C", "+441234567890"), bytFirst, bytIgnored));
+        QVERIFY(objClient.Conflict());
+        QVERIFY(!objClient.Delete(strHref, bytFirst));
+        QVERIFY(objClient.Conflict());
+        QList<QSDavCard> lstCards;
+        QVERIFY(objClient.Fetch({strHref}, lstCards));
+        QCOMPARE(lstCards.size(), 1);
+        QVERIFY(lstCards.first().bytData.contains("Ann B"));
+        QVERIFY(objClient.Delete(strHref, bytSecond));
+        QVERIFY(objClient.Fetch({strHref}, lstCards));
+        QVERIFY(lstCards.isEmpty());
+    }
+
+    void HrefsOutsideTheCollectionAreIgnored()
+    {
+        // A server naming cards elsewhere on the host (or in a sub-folder)
+        // cannot steer a fetch, write or delete there.
+        const QByteArray bytXml =
+            "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">"
+            "<d:response><d:href>/book/ok.vcf</d:href><d:propstat><d:prop><d:getetag>\"1\"</d:getetag></d:prop>"
+            "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>"
+            "<d:response><d:href>/other/evil.vcf</d:href><d:propstat><d:prop><d:getetag>\"2\"</d:getetag></d:prop>"
+            "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>"
+            "<d:response><d:href>/book/../other/evil.vcf</d:href><d:propstat><d:prop><d:getetag>\"3\"</d:getetag>"
+            "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>"
+            "<d:response><d:href>http://elsewhere.example/book/x.vcf</d:href><d:propstat><d:prop><d:getetag>\"4\""
+            "</d:getetag></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>"
+            "<d:response><d:href>/book/sub/x.vcf</d:href><d:propstat><d:prop><d:getetag>\"5\"</d:getetag></d:prop>"
+            "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>"
+            "</d:multistatus>";
+        FixedServer objFake("HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\nContent-Length: " +
+                                QByteArray::number(bytXml.size()) + "\r\nConnection: close\r\n\r\n" + bytXml,
+                            false, false);
+        QSCardDavClient objClient;
+        QVERIFY(objClient.SetCollection(objFake.URL()));
+        QSDavChanges objChanges;
+        QVERIFY(objClient.Changes({}, objChanges));
+        QCOMPARE(objChanges.lstChanged.size(), 1);
+        QCOMPARE(objChanges.lstChanged.first().strHref, QStringLiteral("/book/ok.vcf"));
+        QByteArray bytIgnored;
+        QVERIFY(!objClient.Put(QStringLiteral("/other/evil.vcf"), "x", "\"2\"", bytIgnored));
+        QVERIFY(!objClient.Delete(QStringLiteral("/book/../other/evil.vcf"), "\"3\""));
+        QVERIFY(!objFake.Requests().contains("evil"));
+    }
+
+    void AnswersAreBounded_data()
+    {
+        QTest::addColumn<QByteArray>("bytAnswer");
+        QTest::addColumn<bool>("blnFlood");
+        QTest::addColumn<bool>("blnSilent");
+        QTest::addColumn<QString>("strError");
+        QTest::newRow("endless") << QByteArray("HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\n\r\n")
+                                 << true << false << QStringLiteral("The server's answer is larger than 100000 bytes.");
+        QTest::newRow("silent") << QByteArray() << false << true
+                                << QStringLiteral("The server did not answer in time.");
+        QTest::newRow("not xml")
+            << QByteArray("HTTP/1.1 207 Multi-Status\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello") << false
+            << false << QStringLiteral("The server's answer is not a valid WebDAV answer.");
+    }
+    void AnswersAreBounded()
+    {
+        QFETCH(QByteArray, bytAnswer);
+        QFETCH(bool, blnFlood);
+        QFETCH(bool, blnSilent);
+        QFETCH(QString, strError);
+        FixedServer objFake(bytAnswer, blnFlood, blnSilent);
+        QSCardDavClient objClient;
+        QVERIFY(objClient.SetCollection(objFake.URL()));
+        QSDavRequest::Limits objLimits;
+        objLimits.lngMaxAnswerBytes = 100000;
+        objLimits.lngTimeoutMs = 300;
+        objClient.SetLimits(objLimits);
+        QSDavCollectionInfo objInfo;
+        QVERIFY(!objClient.Probe(objInfo));
+        QCOMPARE(objClient.LastError(), strError);
+    }
+
+private:
+    QSCardDavClient NewBook(const QString &strName, const QString &strDisplayName)
+    {
+        QSCardDavClient objClient;
+        const QString strURL = m_objServer.CreateAddressBook(strName, strDisplayName);
+        if (!objClient.SetCollection(strURL))
+            qFatal("no address book %s", qPrintable(strName));
+        objClient.SetCredentials(m_objServer.User(), m_objServer.Password());
+        return objClient;
+    }
+
+    RadicaleServer m_objServer;
+};
+
+QTEST_GUILESS_MAIN(TestCardDavClient)
+#include "tst_carddavclient.moc"
