@@ -163,7 +163,7 @@ QString QSCardDavClient::Inside(const QString &strHref) const
     if (objResolved.scheme() != m_objCollection.scheme() || objResolved.host() != m_objCollection.host() ||
         objResolved.port() != m_objCollection.port())
         return QString();
-    const QString strPath = objResolved.path(QUrl::FullyEncoded);
+    QString strPath = objResolved.path(QUrl::FullyEncoded);
     const QString strBase = m_objCollection.path(QUrl::FullyEncoded);
     // One card directly inside the collection: no "..", no sub-collection.
     if (!strPath.startsWith(strBase) || strPath.size() == strBase.size())

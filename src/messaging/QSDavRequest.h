@@ -25,8 +25,8 @@ namespace QSDavRequest {
 struct Limits
 {
     int lngTimeoutMs = 20000;
-    qint64 lngMaxAnswerBytes = 32 * 1024 * 1024;
-    qint64 lngMaxExchangeMs = 10 * 60 * 1000;
+    qint64 lngMaxAnswerBytes = qint64{32} * 1024 * 1024;
+    qint64 lngMaxExchangeMs = qint64{10} * 60 * 1000;
 };
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;

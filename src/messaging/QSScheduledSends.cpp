@@ -76,7 +76,7 @@ QString RecipientsJson(const QList<QSScheduledSend::Recipient> &aRecipients)
 QList<QSScheduledSend::Recipient> RecipientsFrom(const QString &strJson)
 {
     QList<QSScheduledSend::Recipient> aRecipients;
-    for (const QJsonValue &objValue : QJsonDocument::fromJson(strJson.toUtf8()).array()) {
+    for (const auto &objValue : QJsonDocument::fromJson(strJson.toUtf8()).array()) {
         const QJsonArray aPair = objValue.toArray();
         aRecipients.append({aPair.at(0).toString(), aPair.at(1).toString()});
     }
@@ -95,7 +95,7 @@ QString MessagesJson(const QSMessageRequests &aMessages)
 QSMessageRequests MessagesFrom(const QString &strJson)
 {
     QSMessageRequests aMessages;
-    for (const QJsonValue &objValue : QJsonDocument::fromJson(strJson.toUtf8()).array()) {
+    for (const auto &objValue : QJsonDocument::fromJson(strJson.toUtf8()).array()) {
         const QJsonArray aFields = objValue.toArray();
         aMessages.append({aFields.at(1).toString(), aFields.at(0).toString(), aFields.at(2).toString(), std::nullopt});
     }

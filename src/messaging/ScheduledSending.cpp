@@ -39,7 +39,7 @@ QDateTime NextFullHour(const QDateTime &objNow, const QTimeZone &objZone)
     // Moved on in real hours, not local ones, so an hour that comes twice is
     // passed once and a skipped one is never offered.
     QDateTime objHour = QDateTime::fromSecsSinceEpoch(
-        objNow.toSecsSinceEpoch() - objLocal.time().minute() * 60 - objLocal.time().second(), objZone);
+        objNow.toSecsSinceEpoch() - qint64{objLocal.time().minute()} * 60 - objLocal.time().second(), objZone);
     while (objHour <= objNow)
         objHour = objHour.addSecs(3600);
     return objHour;
