@@ -331,8 +331,11 @@ int Send(const Request &objRequest)
             PrintError(strQuestion + QStringLiteral(" Nothing was sent: add --yes to send."));
         return objRequest.Yes;
     });
-    if (!objOutcome.Attempted)
+    if (!objOutcome.Attempted) {
+        if (objOrder.NoOneLeft())
+            return ExitNoOneLeft;
         return objOutcome.Declined ? ExitNeedsYes : ExitNotSent;
+    }
     const QSMessageRequests &aRequests = objOutcome.Requests;
     const qint16 intRemaining = objOutcome.Balance;
 
@@ -450,7 +453,9 @@ const char *Usage()
            "    --text T       the message; without it, the text is read from standard input;\n"
            "                   <name> and <first name> become each recipient's own name\n"
            "                   (left out where there is none); a number reached twice gets\n"
-           "                   one message; a text too long for someone is refused, naming them\n"
+           "                   one message; a text too long for someone is refused, naming them;\n"
+           "                   numbers on the do-not-text list (Tools, Do Not Text List) are\n"
+           "                   left out, which the cost question tells (so it needs --yes)\n"
            "    --template N   the text saved as N in Tools > Templates, instead of --text\n"
            "                   or standard input (either beside it is refused)\n"
            "    --yes          send although it takes more messages than the balance, or\n"
@@ -459,7 +464,8 @@ const char *Usage()
            "                   Prints one line per recipient (name, number, result) and a\n"
            "                   summary. Exit codes: 0 every message sent, 1 some not sent,\n"
            "                   2 bad arguments, 3 some not confirmed by the gateway (none\n"
-           "                   refused), 4 no account set up, 5 the cost needs --yes.\n"
+           "                   refused), 4 no account set up, 5 the cost needs --yes,\n"
+           "                   7 every recipient asked not to be texted.\n"
            "  --send-due       Send every scheduled send that is due, then exit. One that\n"
            "                   is later than the grace period (12 hours unless set) is not\n"
            "                   sent: the window program asks about it at its next start.\n"

@@ -21,6 +21,7 @@ constexpr int ExitNotConfirmed = 3; // none refused, but the answer confirmed no
 constexpr int ExitNoAccount = 4;    // nothing posted: no account set up
 constexpr int ExitNeedsYes = 5;     // nothing posted: the cost needs --yes
 constexpr int ExitNoSchedule = 6;   // --send-due: the scheduled sends cannot be read
+constexpr int ExitNoOneLeft = 7;    // nothing posted: every recipient asked not to be texted
 
 // Whether the arguments (without the program name) ask for a send.
 bool IsAsked(const QStringList &aArguments);

@@ -79,6 +79,11 @@ constexpr const char *kVersion2[] = {
     "CREATE INDEX scheduled_by_state ON scheduled (state, due_at)",
 };
 
+// The numbers that must never be texted (QSDoNotText), in international form.
+constexpr const char *kVersion3[] = {
+    "CREATE TABLE do_not_text (mobile TEXT PRIMARY KEY, added_at INTEGER NOT NULL) WITHOUT ROWID",
+};
+
 // Texts saved under a name (QSSavedTexts); a name is one text whatever its
 // ASCII case.
 constexpr const char *kVersion4[] = {
@@ -86,7 +91,7 @@ constexpr const char *kVersion4[] = {
     "text TEXT NOT NULL)",
 };
 
-constexpr std::array<Migration, 3> kMigrations = {{{1, kVersion1}, {2, kVersion2}, {4, kVersion4}}};
+constexpr std::array<Migration, 4> kMigrations = {{{1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}}};
 
 bool IsDamage(const QSqlError &objError)
 {

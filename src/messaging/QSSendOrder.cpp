@@ -6,6 +6,7 @@
 
 #include "core/Toolkit.h"
 #include "messaging/AccountSettings.h"
+#include "messaging/QSDoNotText.h"
 #include "messaging/QSMessage.h"
 #include "messaging/QSSendPlan.h"
 #include "messaging/Recipients.h"
@@ -15,13 +16,23 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+QSet<QString> DoNotTextNumbers()
+{
+    return QSDoNotText(QSDoNotText::DefaultFileName()).All();
+}
+
+} // namespace
+
 QSSendOrder::QSSendOrder(QSAccount objAccount, const QSContactList &objRecipients, const QSMessage &objMessage)
     : m_objAccount(std::move(objAccount)), m_strDescription(QStringLiteral("To: ") + objRecipients.Name()),
       m_blnEmptyGroup(objRecipients.Count() == 0)
 {
-    QSSendPlan objPlan = QSSendPlan::Of(objRecipients, objMessage);
+    QSSendPlan objPlan = QSSendPlan::Of(objRecipients, objMessage, true, DoNotTextNumbers());
     m_objCost = QSSendCost::Of(objPlan);
     m_lngDuplicates = objPlan.Duplicates;
+    m_lngDoNotText = objPlan.DoNotText;
     m_aTooLong = std::move(objPlan.TooLong);
     m_aRequests = std::move(objPlan.Requests);
 }
@@ -30,6 +41,17 @@ QSSendOrder::QSSendOrder(QSAccount objAccount, QSMessageRequests aRequests, QStr
     : m_objAccount(std::move(objAccount)), m_aRequests(std::move(aRequests)),
       m_strDescription(std::move(strDescription))
 {
+    const QSet<QString> colDoNotText = DoNotTextNumbers();
+    if (!colDoNotText.isEmpty()) {
+        QSet<QString> colLeftOut;
+        m_aRequests.removeIf([&](const QSMessageRequest &objRequest) {
+            if (!colDoNotText.contains(objRequest.InternationalMobile))
+                return false;
+            colLeftOut.insert(objRequest.Name + u'\n' + objRequest.InternationalMobile);
+            return true;
+        });
+        m_lngDoNotText = colLeftOut.size();
+    }
     // Each recipient of a send again has their own text, with their own parts.
     m_objCost = QSSendCost::Of(m_aRequests);
 }
@@ -52,9 +74,12 @@ bool QSSendOrder::BalanceDecides() const
 QString QSSendOrder::CostQuestion() const
 {
     const qint32 lngBalance = SendingSMS::KnownBalance();
-    if (!m_objCost.NeedsQuestion(lngBalance, AccountSettings::AskAboveMessages()))
+    // Leaving someone out is always asked about, whatever the cost.
+    if (m_lngDoNotText == 0 && !m_objCost.NeedsQuestion(lngBalance, AccountSettings::AskAboveMessages()))
         return QString();
     QString strQuestion = m_objCost.Question(lngBalance);
+    if (m_lngDoNotText > 0)
+        strQuestion += QStringLiteral("\r\n\r\n") + DoNotTextLine(m_lngDoNotText);
     if (m_lngDuplicates > 0)
         strQuestion +=
             QStringLiteral("\r\n\r\n") + QString::number(m_lngDuplicates) +
@@ -62,6 +87,14 @@ QString QSSendOrder::CostQuestion() const
                                   : QStringLiteral(" recipients have a number already in this send and are")) +
             QStringLiteral(" left out: each phone gets one message.");
     return strQuestion;
+}
+
+QString QSSendOrder::DoNotTextLine(qint64 lngCount)
+{
+    return QString::number(lngCount) +
+           (lngCount == 1 ? QStringLiteral(" recipient asked not to be texted and is")
+                          : QStringLiteral(" recipients asked not to be texted and are")) +
+           QStringLiteral(" left out");
 }
 
 QSSendOrder::Approval QSSendOrder::Approve(const Confirm &fnConfirm) const
@@ -84,6 +117,13 @@ QSSendOrder::Approval QSSendOrder::Approve(const Confirm &fnConfirm) const
                                     .arg(QSMessage::MaxLength()) +
                                 QStringLiteral("\r\n\r\n") + strNames + QStringLiteral("\r\n\r\n") +
                                 QStringLiteral("Message was not sent. Please shorten the text."));
+        return Approval::Refused;
+    }
+    if (NoOneLeft()) {
+        SendingSMS::ShowProblem(
+            (m_lngDoNotText == 1 ? QStringLiteral("The only recipient asked not to be texted.")
+                                 : QStringLiteral("All %1 recipients asked not to be texted.").arg(m_lngDoNotText)) +
+            QStringLiteral(" Message was not sent."));
         return Approval::Refused;
     }
     if (m_aRequests.isEmpty())

@@ -27,9 +27,11 @@ public:
     using Confirm = std::function<bool(const QString &strQuestion)>;
 
     // Each contact's own text (its name in the fields), every part of it, one
-    // contact for each number; described "To: " and the list's name.
+    // contact for each number, none to a number on the do-not-text list;
+    // described "To: " and the list's name.
     QSSendOrder(QSAccount objAccount, const QSContactList &objRecipients, const QSMessage &objMessage);
-    // Requests already made, such as those chosen to send again.
+    // Requests already made, such as those chosen to send again; those to a
+    // number put on the do-not-text list since are left out.
     QSSendOrder(QSAccount objAccount, QSMessageRequests aRequests, QString strDescription);
     // The windows' way: the question in a box with Send and Cancel.
     static bool AskInBox(const QString &strQuestion);
@@ -45,6 +47,13 @@ public:
     QString CostQuestion() const;
     // Recipients left out because their number had a message already.
     qint64 Duplicates() const { return m_lngDuplicates; }
+    // Recipients left out because their number is on the do-not-text list.
+    qint64 DoNotText() const { return m_lngDoNotText; }
+    // Whether everyone was left out for the do-not-text list: nothing to send.
+    bool NoOneLeft() const { return m_lngDoNotText > 0 && m_aRequests.isEmpty(); }
+
+    // "N recipients asked not to be texted and are left out", worded for one as well.
+    static QString DoNotTextLine(qint64 lngCount);
 
     enum class Approval { Refused, Declined, Approved };
     // Everything Send checks before it posts: refuses in a box what cannot
@@ -70,6 +79,7 @@ private:
     // A list without contacts, refused with the empty-group message.
     bool m_blnEmptyGroup = false;
     qint64 m_lngDuplicates = 0;
+    qint64 m_lngDoNotText = 0;
     // Recipients whose own text is too long: the send is refused, naming them.
     QStringList m_aTooLong;
 };

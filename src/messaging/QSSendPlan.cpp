@@ -30,7 +30,8 @@ void CountText(QSSendPlan &objPlan, qint64 lngCharacters, qint64 lngParts)
 
 } // namespace
 
-QSSendPlan QSSendPlan::Of(const QSContactList &objRecipients, const QSMessage &objMessage, bool blnOnePerPhone)
+QSSendPlan QSSendPlan::Of(const QSContactList &objRecipients, const QSMessage &objMessage, bool blnOnePerPhone,
+                          const QSet<QString> &colDoNotText)
 {
     QSSendPlan objPlan;
     const bool blnFields = NameFields::HasFields(objMessage.Text());
@@ -41,6 +42,10 @@ QSSendPlan QSSendPlan::Of(const QSContactList &objRecipients, const QSMessage &o
     objPlan.Requests.reserve(qsizetype(objRecipients.Count()) * std::max<qsizetype>(aCommonParts.size(), 1));
     for (const QSContactPtr &objContact : objRecipients) {
         const QString strMobile = objContact->InternationalMobile();
+        if (!colDoNotText.isEmpty() && colDoNotText.contains(strMobile)) {
+            ++objPlan.DoNotText;
+            continue;
+        }
         if (blnOnePerPhone) {
             const qsizetype lngBefore = colNumbers.size();
             colNumbers.insert(strMobile);

@@ -6,6 +6,7 @@
 
 #include "messaging/QSMessageRequest.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,7 @@ struct QSSendPlan
     QSMessageRequests Requests; // recipient by recipient in list order, part by part
     qint64 Recipients = 0;      // who gets a message
     qint64 Duplicates = 0;      // left out: their number had a message already
+    qint64 DoNotText = 0;       // left out: their number is on the do-not-text list
     qint64 FewestParts = 0;
     qint64 MostParts = 0;
     qint64 FewestCharacters = 0;
@@ -29,5 +31,7 @@ struct QSSendPlan
     QStringList TooLong;
 
     // blnOnePerPhone: a number reached a second time gets no second message.
-    static QSSendPlan Of(const QSContactList &objRecipients, const QSMessage &objMessage, bool blnOnePerPhone = true);
+    // A number in colDoNotText (international form) gets none at all.
+    static QSSendPlan Of(const QSContactList &objRecipients, const QSMessage &objMessage, bool blnOnePerPhone = true,
+                         const QSet<QString> &colDoNotText = {});
 };

@@ -5,7 +5,9 @@
 #include "core/QSInstanceLock.h"
 #include "core/Settings.h"
 #include "messaging/QSSavedTexts.h"
+#include "messaging/QSDoNotText.h"
 #include "messaging/QSSendHistory.h"
+#include "numbers/QSCountryList.h"
 #include "phonebook/QSPhoneBook.h"
 
 #include "QSTestGateway.h"
@@ -84,6 +86,9 @@ private slots:
     void templateIsFilledForEachRecipient();
     void templateIsRefusedWhenUnknownOrBesideAText_data();
     void templateIsRefusedWhenUnknownOrBesideAText();
+    void doNotTextNumbersAreLeftOutHoweverReached();
+    void oneLeftOutIsAskedAboutInTheSingular();
+    void aSendLeftWithNoOneSendsNothingAndSaysWhy();
 
 private:
     Run Send(const QStringList &aArgs, const QByteArray &bytInput = QByteArray());
@@ -92,6 +97,8 @@ private:
     // Number and text of each message the gateway received, in order.
     QList<QPair<QString, QString>> Received() const;
     void UsePhoneBook(const QString &strFixture);
+    // Puts the numbers on the do-not-text list in the store the program reads.
+    void DoNotText(const QStringList &aNumbers);
 
     std::unique_ptr<TestFolders> m_objFolders;
     std::unique_ptr<QSTestGateway> m_objGateway;
@@ -565,4 +572,78 @@ void TestCommandLine::duplicatesLeftOutAreCountedInTheQuestion()
     QVERIFY2(objRun.Err.contains(QStringLiteral("2 recipients have a number already in this send and are left out")),
              qPrintable(objRun.Err));
     QCOMPARE(Sends().size(), 0);
+}
+
+void TestCommandLine::DoNotText(const QStringList &aNumbers)
+{
+    // The table is read once: this process's numbers are read as the program's are.
+    static const bool s_blnLoaded = [] {
+        gCountries.LoadCountries(QStringLiteral(QS_COUNTRIES_CSV), QString());
+        return true;
+    }();
+    Q_UNUSED(s_blnLoaded);
+    QSDoNotText objList(QSDoNotText::DefaultFileName());
+    for (const QString &strNumber : aNumbers)
+        QVERIFY2(objList.Add(strNumber), qPrintable(objList.Error()));
+}
+
+void TestCommandLine::doNotTextNumbersAreLeftOutHoweverReached()
+{
+    UsePhoneBook(QStringLiteral("namefields.qpb"));
+    // Through the group (07700900012, and Ann's Shop sharing Ann's number),
+    // a contact by name (Ann Archer) and a typed number.
+    DoNotText({QStringLiteral("+447700900012"), QStringLiteral("07700 900013"), QStringLiteral("0044 7700 900099")});
+    const QStringList aArgs{QStringLiteral("--to"),   QStringLiteral("Clients"),
+                            QStringLiteral("--to"),   QStringLiteral("Ann Archer"),
+                            QStringLiteral("--to"),   QStringLiteral("07700 900099"),
+                            QStringLiteral("--to"),   QStringLiteral("+447700900098"),
+                            QStringLiteral("--text"), QStringLiteral("Hi <first name>")};
+    // Two messages would need no question; leaving people out always asks.
+    const Run objAsked = Send(aArgs);
+    QCOMPARE(objAsked.ExitCode, 5);
+    QVERIFY2(objAsked.Err.contains(QStringLiteral("4 recipients asked not to be texted and are left out")),
+             qPrintable(objAsked.Err));
+    QCOMPARE(Sends().size(), 0);
+
+    const Run objRun = Send(aArgs + QStringList{QStringLiteral("--yes")});
+    QCOMPARE(objRun.Err, QString());
+    QCOMPARE(objRun.ExitCode, 0);
+    using Message = QPair<QString, QString>;
+    QCOMPARE(Received(), QList<Message>({{QStringLiteral("447700900011"), QStringLiteral("Hi Zoe")},
+                                         {QStringLiteral("447700900098"), QStringLiteral("Hi")}}));
+    QVERIFY2(objRun.Out.startsWith(QStringLiteral("Zo\u00EB \u0141ukasik\t+447700900011\tSent\n"
+                                                  "+447700900098\t+447700900098\tSent\n"
+                                                  "2 of 2 messages sent to 2 recipients")),
+             qPrintable(objRun.Out));
+}
+
+void TestCommandLine::oneLeftOutIsAskedAboutInTheSingular()
+{
+    UsePhoneBook(QStringLiteral("namefields.qpb"));
+    DoNotText({QStringLiteral("07700900014")});
+    const Run objRun = Send({QStringLiteral("--to"), QStringLiteral("Long"), QStringLiteral("--to"),
+                             QStringLiteral("Ann Archer"), QStringLiteral("--text"), QStringLiteral("Hi")});
+    QCOMPARE(objRun.ExitCode, 5);
+    QVERIFY2(objRun.Err.contains(QStringLiteral("1 recipient asked not to be texted and is left out")),
+             qPrintable(objRun.Err));
+    QCOMPARE(Sends().size(), 0);
+}
+
+void TestCommandLine::aSendLeftWithNoOneSendsNothingAndSaysWhy()
+{
+    UsePhoneBook(QStringLiteral("namefields.qpb"));
+    DoNotText({QStringLiteral("07700900013"), QStringLiteral("+447700900099")});
+    const Run objOne = Send({QStringLiteral("--to"), QStringLiteral("Ann Archer"), QStringLiteral("--yes"),
+                             QStringLiteral("--text"), QStringLiteral("Hi")});
+    QCOMPARE(objOne.ExitCode, 7);
+    QVERIFY2(objOne.Err.contains(QStringLiteral("The only recipient asked not to be texted. Message was not sent.")),
+             qPrintable(objOne.Err));
+    const Run objAll = Send({QStringLiteral("--to"), QStringLiteral("Ann Archer"), QStringLiteral("--to"),
+                             QStringLiteral("Ann's Shop"), QStringLiteral("--to"), QStringLiteral("07700900099"),
+                             QStringLiteral("--yes"), QStringLiteral("--text"), QStringLiteral("Hi")});
+    QCOMPARE(objAll.ExitCode, 7);
+    QVERIFY2(objAll.Err.contains(QStringLiteral("All 3 recipients asked not to be texted. Message was not sent.")),
+             qPrintable(objAll.Err));
+    QCOMPARE(objAll.Out, QString());
+    QCOMPARE(m_objGateway->RequestCount(), 0);
 }

@@ -210,7 +210,7 @@ void TestSavedTexts::historyFileFromBeforeGainsTheTable()
         QVERIFY(objDatabase.open());
         QSqlQuery objQuery(objDatabase);
         QVERIFY(objQuery.exec(QStringLiteral("DROP TABLE saved_texts")));
-        QVERIFY(objQuery.exec(QStringLiteral("PRAGMA user_version = 2")));
+        QVERIFY(objQuery.exec(QStringLiteral("PRAGMA user_version = 3")));
         objDatabase.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("downgrade"));

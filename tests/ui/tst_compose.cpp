@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "messaging/AccountSettings.h"
 #include "messaging/QSClock.h"
+#include "messaging/QSDoNotText.h"
 #include "messaging/QSResultsPresenter.h"
 #include "messaging/QSSavedTexts.h"
 #include "messaging/QSScheduledSends.h"
@@ -123,6 +124,7 @@ private slots:
     void fieldsGiveEachRecipientTheirOwnText();
     void textTooLongForSomeRecipientIsRefusedNamingThem();
     void templatesAreSavedRenamedInsertedAndDeleted();
+    void doNotTextNumbersAreLeftOutAndAskedAbout();
 
 private:
     void UseAccount(int lngBalance = 100);
@@ -1434,3 +1436,37 @@ void TestCompose::templatesAreSavedRenamedInsertedAndDeleted()
 }
 
 #include "tst_compose.moc"
+
+void TestCompose::doNotTextNumbersAreLeftOutAndAskedAbout()
+{
+    UseAccount();
+    {
+        QSDoNotText objList(QSDoNotText::DefaultFileName());
+        QVERIFY2(objList.Add(QStringLiteral("07700 900001")), qPrintable(objList.Error()));
+    }
+    Open();
+    To()->setEditText(QStringLiteral("Friends"));
+    Type(QStringLiteral("Hello"));
+    const qsizetype lngRequests = m_objGateway->Documents().size();
+    m_objToolkit->Clear();
+    m_objToolkit->Answer(Toolkit::Answer::Yes);
+    Send()->click();
+    // One message within the balance: asked only because someone is left out.
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QVERIFY2(m_objToolkit->Boxes().first().Text.endsWith(
+                 QStringLiteral("\r\n\r\n1 recipient asked not to be texted and is left out")),
+             qPrintable(m_objToolkit->Boxes().first().Text));
+    QCOMPARE(m_objGateway->Documents().size(), lngRequests + 1);
+    const QString strSent = m_objGateway->Documents().last();
+    QVERIFY(strSent.contains(QStringLiteral("<RCV>447700900002</RCV>")));
+    QVERIFY(!strSent.contains(QStringLiteral("447700900001")));
+
+    To()->setEditText(QStringLiteral("John Smith"));
+    m_objToolkit->Clear();
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    Send()->click();
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QCOMPARE(m_objToolkit->Boxes().first().Text,
+             QStringLiteral("The only recipient asked not to be texted. Message was not sent."));
+    QCOMPARE(m_objGateway->Documents().size(), lngRequests + 1);
+}
