@@ -4,8 +4,8 @@
 
 #include "core/QSInstanceLock.h"
 #include "core/Settings.h"
-#include "messaging/QSSavedTexts.h"
 #include "messaging/QSDoNotText.h"
+#include "messaging/QSSavedTexts.h"
 #include "messaging/QSSendHistory.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/QSPhoneBook.h"
