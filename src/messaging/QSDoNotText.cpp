@@ -236,7 +236,7 @@ bool QSDoNotText::Import(const QString &strFileName, ImportResult &objResult)
     const QFileInfo objInfo(strFileName);
     if (objInfo.isFile() && objInfo.size() > MaxImportBytes) {
         m_strError = QStringLiteral("The file is larger than %1 MB, too large to be a list of numbers.")
-                         .arg(MaxImportBytes / (1024 * 1024));
+                         .arg(MaxImportBytes / (qint64{1024} * 1024));
         return false;
     }
     QByteArray bytText;

@@ -24,7 +24,7 @@ public:
     // Where the history lives.
     static QString DefaultFileName();
     // The largest file Import reads.
-    static constexpr qint64 MaxImportBytes = 4 * 1024 * 1024;
+    static constexpr qint64 MaxImportBytes = qint64{4} * 1024 * 1024;
 
     struct Entry
     {

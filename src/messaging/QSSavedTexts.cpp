@@ -56,7 +56,7 @@ QString QSSavedTexts::DefaultFileName()
 
 QString QSSavedTexts::CleanName(const QString &strName, QString &strError)
 {
-    const QString strClean = strName.simplified();
+    QString strClean = strName.simplified();
     if (strClean.isEmpty()) {
         strError = QStringLiteral("Please enter a name for the text.");
         return {};
