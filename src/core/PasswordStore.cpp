@@ -199,7 +199,7 @@ std::optional<QByteArray> Open(const QByteArray &abBox, const QByteArray &abKey)
 
 QString Read(const QString &strSection, const QString &strKey)
 {
-    const QString strStored = Settings::GetSetting(strSection, strKey);
+    QString strStored = Settings::GetSetting(strSection, strKey);
     if (!strStored.isEmpty() && !IsProtected(strStored)) {
         // Clear text from an earlier version is protected as soon as it is
         // found, not left in the file until the user next changes it. Where

@@ -149,7 +149,7 @@ void WidenToContent(QTreeView *lvw, const QList<int> &aColumns)
 
 QString CutCellToolTip(const QAbstractItemView *lvw, const QModelIndex &objIndex)
 {
-    const QString strOwn = objIndex.data(Qt::ToolTipRole).toString();
+    QString strOwn = objIndex.data(Qt::ToolTipRole).toString();
     if (!strOwn.isEmpty())
         return strOwn;
     const QString strText = objIndex.data(Qt::DisplayRole).toString();
