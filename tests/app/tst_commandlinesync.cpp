@@ -29,7 +29,7 @@ private slots:
     {
         gCountries.LoadCountries();
         if (!m_objServer.Start())
-            QSKIP(qPrintable(m_objServer.Why()));
+            QFAIL(qPrintable(m_objServer.Why()));
     }
     void init()
     {

@@ -64,7 +64,7 @@ private slots:
     void initTestCase()
     {
         if (!m_objServer.Start())
-            QSKIP(qPrintable(m_objServer.Why()));
+            QFAIL(qPrintable(m_objServer.Why()));
     }
 
     void CheckURL_data()

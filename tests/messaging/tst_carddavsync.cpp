@@ -90,7 +90,7 @@ private slots:
         gCountries.Clear();
         gCountries.Add(QStringLiteral("Utopia"), 44, true);
         if (!m_objServer.Start())
-            QSKIP(qPrintable(m_objServer.Why()));
+            QFAIL(qPrintable(m_objServer.Why()));
     }
     void cleanupTestCase() { gCountries.Clear(); }
 

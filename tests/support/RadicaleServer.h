@@ -11,7 +11,7 @@
 
 // A real CardDAV server for tests: Radicale on a free loopback port, with a
 // throw-away storage folder and one htpasswd user. Start() returns false with
-// Why() set when the machine lacks radicale or htpasswd.
+// Why() says what kept the server from starting; scripts/common.sh installs radicale, so the tests fail on it.
 class RadicaleServer
 {
 public:
