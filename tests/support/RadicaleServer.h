@@ -11,7 +11,8 @@
 
 // A real CardDAV server for tests: Radicale on a free loopback port, with a
 // throw-away storage folder and one htpasswd user. Start() returns false with
-// Why() says what kept the server from starting; scripts/common.sh installs radicale, so the tests fail on it.
+// Why() saying what kept the server from starting; scripts/common.sh installs
+// radicale, so a test fails on it rather than skipping.
 class RadicaleServer
 {
 public:
