@@ -304,6 +304,9 @@ private slots:
         QVERIFY(!objA.strError.isEmpty());
         QCOMPARE(objA.objBook.AllContacts().Count(), QSCardDavSync::AskAbove + 1);
         QVERIFY(m_objServer.Start());
+        // The short silence limit was only for noticing the kill: a loaded
+        // machine may keep a restarted Radicale busier than that on a write.
+        objA.objClient.SetLimits(QSDavRequest::Limits{});
         objA.fnAsk = [](qint64) { return true; };
         QVERIFY2(objA.Sync(), qPrintable(objA.strError));
         QCOMPARE(objA.objReport.lngSent, QSCardDavSync::AskAbove + 1);
