@@ -4,9 +4,55 @@
 
 #include "app/QSBackgroundBookOpen.h"
 
-#include <QThread>
+#include "core/Encodings.h"
+#include "numbers/PhoneNumbers.h"
 
+#include <QFile>
+#include <QThread>
+#include <QVarLengthArray>
+
+#include <array>
+#include <new>
 #include <system_error>
+#include <utility>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Enough for the first few hundred lines of any phone book; a file that
+// shows no contact in them is left to the whole read to judge.
+constexpr qint64 kSampleBytes = qint64{64} * 1024;
+
+QSBackgroundBookOpen::OpenFunction &OpenForTesting()
+{
+    static QSBackgroundBookOpen::OpenFunction fnOpen;
+    return fnOpen;
+}
+
+// Whether the phone book's reader makes a contact of the line, or keeps it
+// for its country code: three or four fields, a country code that reads as a
+// number and a number a contact takes. Its checks, no more.
+bool LineGivesContact(QByteArrayView bytLine)
+{
+    std::array<Encodings::CsvField, 4> arrFields;
+    const qsizetype lngFields = Encodings::SplitCsvFields(bytLine, arrFields.data(), 4);
+    if (lngFields != 3 && lngFields != 4)
+        return false;
+    const Encodings::LineEncoding enmEncoding = Encodings::LineEncodingOf(bytLine);
+    bool blnNumber = false;
+    Encodings::CsvFieldText(bytLine, arrFields[1], enmEncoding).toShort(&blnNumber);
+    if (!blnNumber)
+        return false;
+    const QString strMobile = Encodings::CsvFieldText(bytLine, arrFields[2], enmEncoding);
+    QVarLengthArray<char16_t, 64> arrClean(strMobile.size());
+    QStringView strLocal(arrClean.data(), PhoneNumbers::CleanMobileInto(strMobile, arrClean.data()));
+    if (strLocal.startsWith(u'0'))
+        strLocal = strLocal.sliced(1);
+    return PhoneNumbers::IsLocalNumber(strLocal);
+}
+
+} // namespace
 
 QSBackgroundBookOpen::QSBackgroundBookOpen(const QString &strFileName)
 {
@@ -21,26 +67,126 @@ QSBackgroundBookOpen::QSBackgroundBookOpen(const QString &strFileName)
 
 QSBackgroundBookOpen::~QSBackgroundBookOpen()
 {
+    GoOn();
     if (m_thrReader.joinable())
         m_thrReader.join();
 }
 
+bool QSBackgroundBookOpen::WaitUntilSure()
+{
+    std::unique_lock objLock(m_mtxState);
+    m_cndState.wait(objLock, [this] { return m_blnSure || m_blnEnded; });
+    m_blnGoOn = true;
+    m_cndState.notify_all();
+    return m_blnEnded;
+}
+
+void QSBackgroundBookOpen::GoOn()
+{
+    {
+        const std::lock_guard objLock(m_mtxState);
+        m_blnGoOn = true;
+    }
+    m_cndState.notify_all();
+}
+
 QSBackgroundBookOpen::Result QSBackgroundBookOpen::Take()
 {
+    GoOn();
     if (m_thrReader.joinable())
         m_thrReader.join();
     return std::move(m_objResult);
 }
 
-void QSBackgroundBookOpen::Read(const QString &strFileName, QThread *thrOwner)
+void QSBackgroundBookOpen::SetOpenForTesting(OpenFunction fnOpen)
+{
+    OpenForTesting() = std::move(fnOpen);
+}
+
+bool QSBackgroundBookOpen::FileStartsAsPhoneBook(const QString &strFileName)
 {
     try {
+        // What the reader refuses before its first line: anything but an
+        // ordinary file, a file it may not open, one too large.
+        struct stat objStat
+        {
+        };
+        if (::stat(QFile::encodeName(strFileName).constData(), &objStat) != 0 || !S_ISREG(objStat.st_mode))
+            return false;
+        QFile objFile(strFileName);
+        if (!objFile.open(QIODevice::ReadOnly) || objFile.size() > QSPhoneBook::kMaxFileBytes)
+            return false;
+        const QByteArray bytSample = objFile.read(kSampleBytes);
+        if (objFile.error() != QFileDevice::NoError)
+            return false;
+        // The lines as the reader ends them: at every CR, and at an LF
+        // outside quotes. A line with an LF inside quotes is read another
+        // way, and one not ended within the sample may go on: neither counts.
+        const char *pText = bytSample.constData();
+        const qsizetype lngLength = bytSample.size();
+        qsizetype lngStart = bytSample.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        bool blnQuoted = false;
+        bool blnBreakInQuotes = false;
+        for (qsizetype i = lngStart; i < lngLength; ++i) {
+            const char chr = pText[i];
+            if (chr == '"') {
+                blnQuoted = !blnQuoted;
+            } else if (chr == '\n' && blnQuoted) {
+                blnBreakInQuotes = true;
+            } else if (chr == '\r' || chr == '\n') {
+                if (!blnBreakInQuotes && LineGivesContact(QByteArrayView(pText + lngStart, i - lngStart)))
+                    return true;
+                if (chr == '\r' && i + 1 < lngLength && pText[i + 1] == '\n')
+                    ++i;
+                lngStart = i + 1;
+                blnQuoted = false;
+                blnBreakInQuotes = false;
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        // Not sure, then: the read itself tells.
+    }
+    return false;
+}
+
+void QSBackgroundBookOpen::Tell(bool blnEnded)
+{
+    {
+        const std::lock_guard objLock(m_mtxState);
+        (blnEnded ? m_blnEnded : m_blnSure) = true;
+    }
+    m_cndState.notify_all();
+}
+
+void QSBackgroundBookOpen::Read(const QString &strFileName, QThread *thrOwner)
+{
+    const OpenFunction fnOpen = OpenForTesting();
+    QMetaObject::Connection objAnnounced;
+    try {
         m_objResult.objPhoneBook = std::make_unique<QSPhoneBook>();
-        m_objResult.objPhoneBook->OpenPhoneBook(strFileName);
+        // An open announces the change of all the contents once it holds the
+        // file's lock, before it reads the first line: the moment the lock
+        // can no longer fail it, and the file can be looked at.
+        objAnnounced = QObject::connect(m_objResult.objPhoneBook.get(), &QSPhoneBook::aboutToBeReset,
+                                        [this, strFileName, blnLooked = false]() mutable {
+                                            if (std::exchange(blnLooked, true) || !FileStartsAsPhoneBook(strFileName))
+                                                return;
+                                            Tell(false);
+                                            std::unique_lock objLock(m_mtxState);
+                                            m_cndState.wait(objLock, [this] { return m_blnGoOn; });
+                                        });
+        if (fnOpen)
+            fnOpen(*m_objResult.objPhoneBook, strFileName);
+        else
+            m_objResult.objPhoneBook->OpenPhoneBook(strFileName);
     } catch (...) {
         m_objResult.objError = std::current_exception();
     }
-    // Only the thread an object lives in may give it away.
-    if (m_objResult.objPhoneBook)
+    if (m_objResult.objPhoneBook) {
+        // The book goes to its window with no connection.
+        QObject::disconnect(objAnnounced);
+        // Only the thread an object lives in may give it away.
         m_objResult.objPhoneBook->moveToThread(thrOwner);
+    }
+    Tell(true);
 }

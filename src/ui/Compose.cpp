@@ -95,7 +95,10 @@ Compose::Compose(QWidget *objParent) : QMainWindow(objParent)
     FormLoad();
     // A large phone book's list takes a while to build: the window is on the
     // screen first, and takes no input before the list is full.
-    m_objFirstFrame = new QSAfterFirstFrame(this, [this] { FillRecipientsIfStale(); });
+    m_objFirstFrame = new QSAfterFirstFrame(this, [this] {
+        FillRecipientsIfStale();
+        emit inputReady();
+    });
 }
 
 Compose::~Compose()
