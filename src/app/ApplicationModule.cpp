@@ -193,8 +193,31 @@ bool Main()
     // copy's, when there is one. Taken out of the environment first, so that
     // no window of this copy spends it.
     const QByteArray bytActivationToken = qgetenv("XDG_ACTIVATION_TOKEN");
+    // Taking a lock syncs its file to the disk, which can take a while: the
+    // program's lock is taken on a thread of its own, which goes on to open
+    // the phone book (its lock, then a look at the file), while the windows
+    // are made here. Nothing is shown, and nothing written, before this copy
+    // is known to be the first.
+    //
+    // What the user sees, and in which order, is as if the book were read
+    // here: a file that may yet fail to open is read whole, and its message
+    // comes before the window; the window takes no input, and nothing touches
+    // a contact, before the book is in place. An open that is sure to succeed
+    // waits for the window to be made before it reads on, so that the two do
+    // not compete; any other reads once the country list is loaded.
     auto objLock = std::make_unique<QSInstanceLock>();
-    if (!objLock->TryAcquire()) {
+    g_objBookOpen = std::make_unique<QSBackgroundBookOpen>(
+        QSPhoneBook::DefaultFileName(), [objTaker = objLock.get()] { return objTaker->TryAcquire(); });
+    g_frmCGIPost = std::make_unique<CGIPost>();
+    g_objSendResults = std::make_unique<ResultsWindowOnDemand>();
+    g_frmCompose = new Compose;
+    g_frmCompose->setAttribute(Qt::WA_DeleteOnClose);
+
+    if (!g_objBookOpen->MayOpen()) {
+        g_objBookOpen.reset();
+        delete g_frmCompose;
+        g_frmCGIPost.reset();
+        g_objSendResults.reset();
         qunsetenv("XDG_ACTIVATION_TOKEN");
         // The running copy comes to the front if it answers; the message is
         // shown either way.
@@ -212,22 +235,10 @@ bool Main()
     // From here on a signal saves what the user has not saved yet.
     EndSignals::Watch(&EndBySignal);
 
-    gCountries.LoadCountries();
-
-    // The phone book is read while the main window shows. What the user sees,
-    // and in which order, is as if it were read here: a file that may yet
-    // fail to open is waited for, and its message comes before the window;
-    // the window takes no input, and nothing touches a contact, before the
-    // book is in place. An open that is sure to succeed waits for the window
-    // to be made before it reads on, so that the two do not compete.
-    g_objBookOpen = std::make_unique<QSBackgroundBookOpen>(QSPhoneBook::DefaultFileName());
-
-    g_frmCGIPost = std::make_unique<CGIPost>();
     QSHttpPoster::Install(g_frmCGIPost.get());
-    g_objSendResults = std::make_unique<ResultsWindowOnDemand>();
     QSResultsPresenter::Install(g_objSendResults.get());
-    g_frmCompose = new Compose;
-    g_frmCompose->setAttribute(Qt::WA_DeleteOnClose);
+    gCountries.LoadCountries();
+    g_objBookOpen->AllowReading();
 
     if (g_objBookOpen->WaitUntilSure())
         InstallReadBook();

@@ -54,19 +54,26 @@ bool LineGivesContact(QByteArrayView bytLine)
 
 } // namespace
 
-QSBackgroundBookOpen::QSBackgroundBookOpen(const QString &strFileName)
+QSBackgroundBookOpen::QSBackgroundBookOpen(const QString &strFileName, std::function<bool()> fnMayOpen)
 {
     QThread *thrOwner = QThread::currentThread();
     try {
-        m_thrReader = std::thread([this, strFileName, thrOwner] { Read(strFileName, thrOwner); });
+        m_thrReader = std::thread([this, strFileName, thrOwner, fnMayOpen] {
+            if (Ask(fnMayOpen))
+                Read(strFileName, thrOwner);
+        });
     } catch (const std::system_error &) {
-        // No thread to be had: the reading is done here, as it would be without one.
-        Read(strFileName, thrOwner);
+        // No thread to be had: the reading is done here, as it would be
+        // without one, once the country list is there.
+        if (Ask(fnMayOpen))
+            m_strReadHere = strFileName;
     }
 }
 
 QSBackgroundBookOpen::~QSBackgroundBookOpen()
 {
+    m_strReadHere.clear();
+    AllowReading();
     GoOn();
     if (m_thrReader.joinable())
         m_thrReader.join();
@@ -74,11 +81,32 @@ QSBackgroundBookOpen::~QSBackgroundBookOpen()
 
 bool QSBackgroundBookOpen::WaitUntilSure()
 {
+    AllowReading();
     std::unique_lock objLock(m_mtxState);
     m_cndState.wait(objLock, [this] { return m_blnSure || m_blnEnded; });
     m_blnGoOn = true;
     m_cndState.notify_all();
     return m_blnEnded;
+}
+
+bool QSBackgroundBookOpen::MayOpen()
+{
+    std::unique_lock objLock(m_mtxState);
+    m_cndState.wait(objLock, [this] { return m_blnAsked; });
+    return m_blnMayOpen;
+}
+
+void QSBackgroundBookOpen::AllowReading()
+{
+    {
+        const std::lock_guard objLock(m_mtxState);
+        m_blnMayRead = true;
+    }
+    m_cndState.notify_all();
+    if (!m_strReadHere.isEmpty()) {
+        GoOn();
+        Read(std::exchange(m_strReadHere, QString()), QThread::currentThread());
+    }
 }
 
 void QSBackgroundBookOpen::GoOn()
@@ -92,6 +120,7 @@ void QSBackgroundBookOpen::GoOn()
 
 QSBackgroundBookOpen::Result QSBackgroundBookOpen::Take()
 {
+    AllowReading();
     GoOn();
     if (m_thrReader.joinable())
         m_thrReader.join();
@@ -158,6 +187,19 @@ void QSBackgroundBookOpen::Tell(bool blnEnded)
     m_cndState.notify_all();
 }
 
+bool QSBackgroundBookOpen::Ask(const std::function<bool()> &fnMayOpen)
+{
+    const bool blnMayOpen = !fnMayOpen || fnMayOpen();
+    {
+        const std::lock_guard objLock(m_mtxState);
+        m_blnAsked = true;
+        m_blnMayOpen = blnMayOpen;
+        m_blnEnded = !blnMayOpen;
+    }
+    m_cndState.notify_all();
+    return blnMayOpen;
+}
+
 void QSBackgroundBookOpen::Read(const QString &strFileName, QThread *thrOwner)
 {
     const OpenFunction fnOpen = OpenForTesting();
@@ -166,15 +208,19 @@ void QSBackgroundBookOpen::Read(const QString &strFileName, QThread *thrOwner)
         m_objResult.objPhoneBook = std::make_unique<QSPhoneBook>();
         // An open announces the change of all the contents once it holds the
         // file's lock, before it reads the first line: the moment the lock
-        // can no longer fail it, and the file can be looked at.
-        objAnnounced = QObject::connect(m_objResult.objPhoneBook.get(), &QSPhoneBook::aboutToBeReset,
-                                        [this, strFileName, blnLooked = false]() mutable {
-                                            if (std::exchange(blnLooked, true) || !FileStartsAsPhoneBook(strFileName))
-                                                return;
-                                            Tell(false);
-                                            std::unique_lock objLock(m_mtxState);
-                                            m_cndState.wait(objLock, [this] { return m_blnGoOn; });
-                                        });
+        // can no longer fail it, and the file can be looked at. A sure open
+        // then waits for WaitUntilSure, any other for AllowReading.
+        objAnnounced = QObject::connect(
+            m_objResult.objPhoneBook.get(), &QSPhoneBook::aboutToBeReset,
+            [this, strFileName, blnLooked = false]() mutable {
+                if (std::exchange(blnLooked, true))
+                    return;
+                const bool blnSure = FileStartsAsPhoneBook(strFileName);
+                if (blnSure)
+                    Tell(false);
+                std::unique_lock objLock(m_mtxState);
+                m_cndState.wait(objLock, [this, blnSure] { return m_blnMayRead && (!blnSure || m_blnGoOn); });
+            });
         if (fnOpen)
             fnOpen(*m_objResult.objPhoneBook, strFileName);
         else

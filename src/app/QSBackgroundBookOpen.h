@@ -37,13 +37,17 @@ public:
     // puts another in its place.
     using OpenFunction = std::function<void(QSPhoneBook &objBook, const QString &strFileName)>;
 
-    explicit QSBackgroundBookOpen(const QString &strFileName);
+    // fnMayOpen, when given, runs first on the thread, and the file is opened
+    // only when it returns true (it must not throw). The open takes the
+    // file's lock and looks at the file, then waits for AllowReading before
+    // it reads the lines against the country list.
+    explicit QSBackgroundBookOpen(const QString &strFileName, std::function<bool()> fnMayOpen = {});
     // Waits for the thread if Take was not called.
     ~QSBackgroundBookOpen();
     QSBackgroundBookOpen(const QSBackgroundBookOpen &) = delete;
     QSBackgroundBookOpen &operator=(const QSBackgroundBookOpen &) = delete;
 
-    // Waits until the open has ended (true), or has gone far enough that
+    // Allows the reading, and waits until the open has ended (true), or has gone far enough that
     // nothing but a failing disk or a lack of memory can still make it fail
     // (false): the file's lock is taken, the file is an ordinary one the
     // reader may open, of an allowed size, and one of its first lines reads
@@ -51,6 +55,10 @@ public:
     // open waits there until this is called, so that the starting thread
     // has the processor and the memory to itself meanwhile.
     bool WaitUntilSure();
+    // Waits for fnMayOpen's answer.
+    bool MayOpen();
+    // The country list is loaded: the lines may be read.
+    void AllowReading();
     // Waits for the reading to end; once only.
     Result Take();
 
@@ -65,6 +73,7 @@ public:
     static void SetOpenForTesting(OpenFunction fnOpen);
 
 private:
+    bool Ask(const std::function<bool()> &fnMayOpen);
     void Read(const QString &strFileName, QThread *thrOwner);
     void Tell(bool blnEnded);
     void GoOn();
@@ -75,5 +84,10 @@ private:
     bool m_blnSure = false;
     bool m_blnEnded = false;
     bool m_blnGoOn = false;
+    bool m_blnMayRead = false;
+    bool m_blnAsked = false;
+    bool m_blnMayOpen = false;
+    // Where no thread was had: the file read by AllowReading.
+    QString m_strReadHere;
     std::thread m_thrReader;
 };

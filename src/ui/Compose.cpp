@@ -88,7 +88,6 @@ Compose::Compose(QWidget *objParent) : QMainWindow(objParent)
 {
     setObjectName(QStringLiteral("Compose"));
     setWindowTitle(Toolkit::AppTitle());
-    setWindowIcon(Icons::Named(QStringLiteral("program")));
     m_objRecipients = new QSRecipientsModel(this);
     BuildControls();
     BuildMenus();
@@ -96,6 +95,10 @@ Compose::Compose(QWidget *objParent) : QMainWindow(objParent)
     // A large phone book's list takes a while to build: the window is on the
     // screen first, and takes no input before the list is full.
     m_objFirstFrame = new QSAfterFirstFrame(this, [this] {
+        // Looking the icon up in the desktop's theme reads its index files
+        // and loads the picture's plugin: a few milliseconds the first frame
+        // does not wait for.
+        setWindowIcon(Icons::Named(QStringLiteral("program")));
         FillRecipientsIfStale();
         emit inputReady();
     });

@@ -34,6 +34,9 @@ private slots:
     void sureOpenWaitsUntilAskedAndReadsWhole();
     void bookInUseIsNeverSure();
     void failureAfterTheVerdictIsHandedOver();
+    void refusedOpenTouchesNothing();
+    void linesWaitForTheCountryList_data();
+    void linesWaitForTheCountryList();
 
 private:
     // Opens strFile as the start-up does; whether the verdict came before
@@ -226,6 +229,46 @@ void TestBackgroundBookOpen::failureAfterTheVerdictIsHandedOver()
     QCOMPARE(strError, QStringLiteral("The disk failed"));
     // The book as the read left it goes along with the error.
     QCOMPARE(lngContacts, 2);
+}
+
+void TestBackgroundBookOpen::refusedOpenTouchesNothing()
+{
+    // A second copy of the program: no book is made, no lock taken.
+    const QString strFile = m_objFolders->Path(QStringLiteral("never made/book.qpb"));
+    QSBackgroundBookOpen objOpen(strFile, [] { return false; });
+    QVERIFY(!objOpen.MayOpen());
+    QVERIFY(objOpen.WaitUntilSure());
+    const QSBackgroundBookOpen::Result objRead = objOpen.Take();
+    QVERIFY(!objRead.objPhoneBook);
+    QVERIFY(!objRead.objError);
+    QVERIFY(!QFileInfo::exists(QFileInfo(strFile).path()));
+}
+
+void TestBackgroundBookOpen::linesWaitForTheCountryList_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("sure");
+    QTest::newRow("sure") << QByteArray("\"Ann\",33,\"0612345678\"\r\n") << true;
+    QTest::newRow("read whole first") << QByteArray("\"Ann\n\",33,\"0612345678\"\r\n") << false;
+}
+
+void TestBackgroundBookOpen::linesWaitForTheCountryList()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, sure);
+    const QString strFile = m_objFolders->Path(QStringLiteral("book.qpb"));
+    QVERIFY(WriteFile(strFile, text));
+    QSBackgroundBookOpen objOpen(strFile, [] { return true; });
+    QVERIFY(objOpen.MayOpen());
+    // The list is loaded after the open started: read before it, the line
+    // would be kept aside for its unknown code rather than make a contact.
+    QTest::qWait(50);
+    gCountries.Add(QStringLiteral("France"), 33, false);
+    objOpen.AllowReading();
+    QCOMPARE(objOpen.WaitUntilSure(), !sure);
+    const QSBackgroundBookOpen::Result objRead = objOpen.Take();
+    QVERIFY(!objRead.objError);
+    QCOMPARE(objRead.objPhoneBook->AllContacts().Count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestBackgroundBookOpen)
