@@ -8,7 +8,6 @@
 #include "numbers/PhoneNumbers.h"
 
 #include <QFile>
-#include <QThread>
 #include <QVarLengthArray>
 
 #include <array>
@@ -56,11 +55,14 @@ bool LineGivesContact(QByteArrayView bytLine)
 
 QSBackgroundBookOpen::QSBackgroundBookOpen(const QString &strFileName, std::function<bool()> fnMayOpen)
 {
-    QThread *thrOwner = QThread::currentThread();
+    // Made here, so that no identity is handed out on the other thread while
+    // this one makes its windows (a first contact may be made for the
+    // message's count), and so that it belongs to this thread.
+    m_objResult.objPhoneBook = std::make_unique<QSPhoneBook>();
     try {
-        m_thrReader = std::thread([this, strFileName, thrOwner, fnMayOpen] {
+        m_thrReader = std::thread([this, strFileName, fnMayOpen] {
             if (Ask(fnMayOpen))
-                Read(strFileName, thrOwner);
+                Read(strFileName);
         });
     } catch (const std::system_error &) {
         // No thread to be had: the reading is done here, as it would be
@@ -105,7 +107,7 @@ void QSBackgroundBookOpen::AllowReading()
     m_cndState.notify_all();
     if (!m_strReadHere.isEmpty()) {
         GoOn();
-        Read(std::exchange(m_strReadHere, QString()), QThread::currentThread());
+        Read(std::exchange(m_strReadHere, QString()));
     }
 }
 
@@ -124,6 +126,9 @@ QSBackgroundBookOpen::Result QSBackgroundBookOpen::Take()
     GoOn();
     if (m_thrReader.joinable())
         m_thrReader.join();
+    // Ended here, where it was made.
+    if (!m_blnMayOpen)
+        m_objResult.objPhoneBook.reset();
     return std::move(m_objResult);
 }
 
@@ -200,12 +205,11 @@ bool QSBackgroundBookOpen::Ask(const std::function<bool()> &fnMayOpen)
     return blnMayOpen;
 }
 
-void QSBackgroundBookOpen::Read(const QString &strFileName, QThread *thrOwner)
+void QSBackgroundBookOpen::Read(const QString &strFileName)
 {
     const OpenFunction fnOpen = OpenForTesting();
     QMetaObject::Connection objAnnounced;
     try {
-        m_objResult.objPhoneBook = std::make_unique<QSPhoneBook>();
         // An open announces the change of all the contents once it holds the
         // file's lock, before it reads the first line: the moment the lock
         // can no longer fail it, and the file can be looked at. A sure open
@@ -228,11 +232,7 @@ void QSBackgroundBookOpen::Read(const QString &strFileName, QThread *thrOwner)
     } catch (...) {
         m_objResult.objError = std::current_exception();
     }
-    if (m_objResult.objPhoneBook) {
-        // The book goes to its window with no connection.
-        QObject::disconnect(objAnnounced);
-        // Only the thread an object lives in may give it away.
-        m_objResult.objPhoneBook->moveToThread(thrOwner);
-    }
+    // The book goes to its window with no connection.
+    QObject::disconnect(objAnnounced);
     Tell(true);
 }

@@ -16,9 +16,9 @@
 #include <thread>
 
 // Opens a phone book file on a thread of its own, so that start-up builds and
-// shows its windows meanwhile. The phone book is made there and handed to the
-// starting thread once read; until then it has no connections, so none of its
-// signals crosses threads.
+// shows its windows meanwhile. The phone book is made on the starting thread,
+// opened on the other and handed back once read, with no connection, so that
+// none of its signals crosses threads.
 //
 // Until Take returns, the starting thread must neither make nor end contacts
 // or groups (their identities live in one table without a lock) nor change
@@ -74,7 +74,7 @@ public:
 
 private:
     bool Ask(const std::function<bool()> &fnMayOpen);
-    void Read(const QString &strFileName, QThread *thrOwner);
+    void Read(const QString &strFileName);
     void Tell(bool blnEnded);
     void GoOn();
 

@@ -561,6 +561,10 @@ int Compose::LongestStatusWidth() const
 QSContactList Compose::NamedRecipients() const
 {
     QSContactList objRecipients;
+    // The window is made before the start-up has its phone book, which is
+    // then still being opened on another thread: no one is named yet.
+    if (!PhoneBook::HasInstance())
+        return objRecipients;
     PhoneBook &frmPhoneBook = PhoneBook::Instance();
     const QString strTyped = cboTo->currentText();
     const int lngIndex = cboTo->currentIndex();

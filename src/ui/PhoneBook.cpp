@@ -73,6 +73,11 @@ PhoneBook &PhoneBook::Instance()
     return *objInstance;
 }
 
+bool PhoneBook::HasInstance()
+{
+    return TheInstance() || PendingCreate();
+}
+
 void PhoneBook::CreateOnFirstUse(std::function<void()> fnCreate)
 {
     Q_ASSERT(!TheInstance() || !fnCreate);

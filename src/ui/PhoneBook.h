@@ -49,6 +49,9 @@ public:
     // asked for, where the phone book is still being read: at start-up the
     // main window shows meanwhile. An empty one forgets the one given.
     static void CreateOnFirstUse(std::function<void()> fnCreate);
+    // Whether the window object is made, or to be made on first use: false
+    // only while the start-up has no phone book yet.
+    static bool HasInstance();
 
     explicit PhoneBook(QWidget *objParent = nullptr);
     // objPhoneBook must belong to this thread and have no connections yet.

@@ -176,6 +176,7 @@ private slots:
     void bookInUseIsReportedBeforeTheWindowShows();
     void lateReadFailureIsToldBeforeTheWindowTakesInput();
     void firstStartWritesNoSettingBeforeTheFirstFrame();
+    void textKeptWithANameFieldFindsTheBookRead();
     void firstShowMarkerEndsTheProgram();
     void signalEndsTheRunFromAnOpenDialogAndSaves_data();
     void signalEndsTheRunFromAnOpenDialogAndSaves();
@@ -607,6 +608,27 @@ void TestStartup::firstStartWritesNoSettingBeforeTheFirstFrame()
     QVERIFY(!blnSettingsAtFrame);
     // Written once the window is up.
     QTRY_COMPARE(Settings::GetSetting(QStringLiteral("Version"), QStringLiteral("Revision")), QStringLiteral("138"));
+}
+
+void TestStartup::textKeptWithANameFieldFindsTheBookRead()
+{
+    // The main window counts a kept text with a field for the recipients
+    // named before the book is there: the book read must still be the one
+    // the program keeps.
+    constexpr int lngContacts = 2000;
+    constexpr int lngGroups = 3;
+    QVERIFY(WriteBook(LargeBook(lngContacts, lngGroups)));
+    Settings::SaveSetting(QStringLiteral("Compose"), QStringLiteral("Text"), QStringLiteral("Hello <name>"));
+    ScriptedToolkit tk;
+    StartMomentsProbe objProbe([] {}, [] {});
+    QVERIFY(ApplicationModule::Main());
+    QTRY_VERIFY_WITH_TIMEOUT(objProbe.Ready(), 15000);
+    const QSPhoneBook &objBook = PhoneBook::Instance().ReadOnlyPhoneBook();
+    QCOMPARE(objBook.AllContacts().Count(), lngContacts);
+    QCOMPARE(objBook.FileName(), QSPhoneBook::DefaultFileName());
+    auto *txtText = MainWindow()->findChild<QPlainTextEdit *>(QStringLiteral("txtTextMessage"));
+    QCOMPARE(txtText->toPlainText(), QStringLiteral("Hello <name>"));
+    QVERIFY(tk.Boxes().isEmpty());
 }
 
 void TestStartup::firstShowMarkerEndsTheProgram()
