@@ -53,7 +53,7 @@ bool LineGivesContact(QByteArrayView bytLine)
 
 } // namespace
 
-QSBackgroundBookOpen::QSBackgroundBookOpen(const QString &strFileName, std::function<bool()> fnMayOpen)
+QSBackgroundBookOpen::QSBackgroundBookOpen(const QString &strFileName, const std::function<bool()> &fnMayOpen)
 {
     // Made here, so that no identity is handed out on the other thread while
     // this one makes its windows (a first contact may be made for the

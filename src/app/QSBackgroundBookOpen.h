@@ -41,7 +41,7 @@ public:
     // only when it returns true (it must not throw). The open takes the
     // file's lock and looks at the file, then waits for AllowReading before
     // it reads the lines against the country list.
-    explicit QSBackgroundBookOpen(const QString &strFileName, std::function<bool()> fnMayOpen = {});
+    explicit QSBackgroundBookOpen(const QString &strFileName, const std::function<bool()> &fnMayOpen = {});
     // Waits for the thread if Take was not called.
     ~QSBackgroundBookOpen();
     QSBackgroundBookOpen(const QSBackgroundBookOpen &) = delete;
