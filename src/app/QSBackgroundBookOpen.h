@@ -20,9 +20,11 @@
 // opened on the other and handed back once read, with no connection, so that
 // none of its signals crosses threads.
 //
-// Until Take returns, the starting thread must neither make nor end contacts
-// or groups (their identities live in one table without a lock) nor change
-// the country list the lines are read against.
+// From AllowReading (or WaitUntilSure) until Take returns, the starting thread
+// must neither make nor end contacts or groups (their identities live in one
+// table without a lock) nor change the country list the lines are read
+// against; before it, the open makes none: it takes the file's lock, looks at
+// the file and waits.
 class QSBackgroundBookOpen
 {
 public:
