@@ -12,6 +12,7 @@
 #include "messaging/AccountSettings.h"
 #include "messaging/NameFields.h"
 #include "messaging/QSClock.h"
+#include "messaging/QSDoNotText.h"
 #include "messaging/QSScheduledSends.h"
 #include "messaging/QSSendOrder.h"
 #include "messaging/QSSendPlan.h"
@@ -34,6 +35,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -482,6 +484,20 @@ void Compose::TextMessageChanged()
 
 namespace {
 
+// The do-not-text numbers for the counts, read again at most every two
+// seconds: the status follows each key, and the list changes only in other
+// windows. The send itself always reads it afresh. None when unreadable.
+const std::optional<QSet<QString>> &ListedForCounts(bool blnFresh = false)
+{
+    static std::optional<QSet<QString>> s_colNumbers;
+    static QElapsedTimer s_tmrRead;
+    if (blnFresh || !s_tmrRead.isValid() || s_tmrRead.hasExpired(2000)) {
+        s_colNumbers = QSDoNotText(QSDoNotText::DefaultFileName()).All();
+        s_tmrRead.start();
+    }
+    return s_colNumbers;
+}
+
 QString Range(qint64 lngFewest, qint64 lngMost)
 {
     return lngFewest == lngMost ? QString::number(lngMost)
@@ -508,13 +524,16 @@ void Compose::UpdateCharacterCount()
         // Before anyone is named, the text as it reads without a name.
         if (objRecipients.Count() == 0)
             objRecipients.Add(*QSContact::Create());
-        const QSSendPlan objPlan = QSSendPlan::Of(objRecipients, m_objMessage);
+        const QSSendPlan objPlan =
+            QSSendPlan::Of(objRecipients, m_objMessage, true, ListedForCounts().value_or(QSet<QString>()));
         if (objPlan.Recipients > 0) {
             strStatus =
                 Range(objPlan.FewestCharacters, objPlan.MostCharacters) + QStringLiteral(" characters") +
                 (objPlan.MostParts == 1 ? QStringLiteral(" in 1 text message")
                                         : QStringLiteral(" in ") + Range(objPlan.FewestParts, objPlan.MostParts) +
                                               QStringLiteral(" text messages"));
+        } else if (objPlan.DoNotText > 0) {
+            strStatus = QStringLiteral("All asked not to be texted");
         }
         if (!objPlan.TooLong.isEmpty()) {
             if (!strStatus.isEmpty())
@@ -589,7 +608,8 @@ void Compose::PreviewTexts()
                         Toolkit::Buttons::OK, Toolkit::Icon::Information);
         return;
     }
-    const QSSendPlan objPlan = QSSendPlan::Of(objRecipients, m_objMessage);
+    const std::optional<QSet<QString>> &colListed = ListedForCounts(true);
+    const QSSendPlan objPlan = QSSendPlan::Of(objRecipients, m_objMessage, true, colListed.value_or(QSet<QString>()));
     QStringList aShown;
     for (qsizetype i = 0; i < objPlan.Requests.size() && aShown.size() < kShown; ++i) {
         const QSMessageRequest &objRequest = objPlan.Requests[i];
@@ -609,6 +629,12 @@ void Compose::PreviewTexts()
     if (!objPlan.TooLong.isEmpty())
         strPreview += QStringLiteral("\r\n\r\nToo long to send, with the name filled in: ") +
                       objPlan.TooLong.join(QStringLiteral(", "));
+    if (objPlan.DoNotText > 0)
+        strPreview += QStringLiteral("\r\n\r\n") + QSSendOrder::DoNotTextLine(objPlan.DoNotText) + u'.';
+    if (!colListed)
+        strPreview += QStringLiteral("\r\n\r\nThe do-not-text list cannot be read: the send will be refused.");
+    if (strPreview.startsWith(QStringLiteral("\r\n\r\n")))
+        strPreview.remove(0, 4); // no texts before the lines that say why
     Toolkit::MsgBox(strPreview, Toolkit::Buttons::OK, Toolkit::Icon::Information);
 }
 
