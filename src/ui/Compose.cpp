@@ -35,7 +35,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +49,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <utility>
@@ -484,16 +486,37 @@ void Compose::TextMessageChanged()
 
 namespace {
 
-// The do-not-text numbers for the counts, read again at most every two
-// seconds: the status follows each key, and the list changes only in other
-// windows. The send itself always reads it afresh. None when unreadable.
-const std::optional<QSet<QString>> &ListedForCounts(bool blnFresh = false)
+// What the history file and its write-ahead log look like on disk: any
+// change to the list changes one of them.
+QByteArray FileStamp(const QString &strFileName)
+{
+    QByteArray bytStamp = QFile::encodeName(strFileName);
+    for (const char *strSuffix : {"", "-wal"}) {
+        struct stat objStat
+        {
+        };
+        if (::stat((QFile::encodeName(strFileName) + strSuffix).constData(), &objStat) != 0)
+            continue;
+        bytStamp += '|' + QByteArray::number(qint64(objStat.st_ino)) + ':' +
+                    QByteArray::number(qint64(objStat.st_size)) + ':' +
+                    QByteArray::number(qint64(objStat.st_mtim.tv_sec)) + '.' +
+                    QByteArray::number(qint64(objStat.st_mtim.tv_nsec));
+    }
+    return bytStamp;
+}
+
+// The do-not-text numbers for the counts, which follow each key: read again
+// only when the file changed. None when the list cannot be read.
+const std::optional<QSet<QString>> &ListedForCounts()
 {
     static std::optional<QSet<QString>> s_colNumbers;
-    static QElapsedTimer s_tmrRead;
-    if (blnFresh || !s_tmrRead.isValid() || s_tmrRead.hasExpired(2000)) {
-        s_colNumbers = QSDoNotText(QSDoNotText::DefaultFileName()).All();
-        s_tmrRead.start();
+    static QByteArray s_bytStamp;
+    const QString strFileName = QSDoNotText::DefaultFileName();
+    const QByteArray bytStamp = FileStamp(strFileName);
+    // Stamped before reading: a change made meanwhile is read at the next look.
+    if (bytStamp != s_bytStamp) {
+        s_colNumbers = QSDoNotText(strFileName).All();
+        s_bytStamp = bytStamp;
     }
     return s_colNumbers;
 }
@@ -608,7 +631,7 @@ void Compose::PreviewTexts()
                         Toolkit::Buttons::OK, Toolkit::Icon::Information);
         return;
     }
-    const std::optional<QSet<QString>> &colListed = ListedForCounts(true);
+    const std::optional<QSet<QString>> &colListed = ListedForCounts();
     const QSSendPlan objPlan = QSSendPlan::Of(objRecipients, m_objMessage, true, colListed.value_or(QSet<QString>()));
     QStringList aShown;
     for (qsizetype i = 0; i < objPlan.Requests.size() && aShown.size() < kShown; ++i) {
