@@ -1532,4 +1532,22 @@ void TestCompose::doNotTextNumbersAreLeftOutAndAskedAbout()
     QCOMPARE(m_objToolkit->Boxes().first().Text,
              QStringLiteral("The only recipient asked not to be texted. Message was not sent."));
     QCOMPARE(m_objGateway->Documents().size(), lngRequests + 1);
+
+    // A typed number no contact has: kept as a new contact first, as any typed number is.
+    QVERIFY(QSDoNotText(QSDoNotText::DefaultFileName()).Add(QStringLiteral("+447700900077")));
+    To()->setEditText(QStringLiteral("07700 900077"));
+    bool blnContact = false;
+    WhenModalShows(QStringLiteral("ContactProperties"), [&](QWidget *dlgContact) {
+        blnContact = true;
+        dlgContact->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(QStringLiteral("Walk In"));
+        dlgContact->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    m_objToolkit->Clear();
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    Send()->click();
+    QVERIFY(blnContact);
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QCOMPARE(m_objToolkit->Boxes().first().Text,
+             QStringLiteral("The only recipient asked not to be texted. Message was not sent."));
+    QCOMPARE(m_objGateway->Documents().size(), lngRequests + 1);
 }
