@@ -21,9 +21,6 @@
 
 namespace {
 
-// Another process holds the file only for the few statements of a send.
-constexpr int kBusyMilliseconds = 30000;
-
 QString Why(const QSqlError &objError)
 {
     const QString strText = objError.databaseText().isEmpty() ? objError.text() : objError.databaseText();
@@ -54,9 +51,10 @@ QString WhyUnreadable(const QString &strFileName)
     const QFileInfo objInfo(strFileName);
     if (objInfo.isDir())
         return QStringLiteral("It is a folder, not a file.");
-    QFile objFile(strFileName);
-    if (objInfo.exists() && !objFile.open(QIODevice::ReadOnly))
-        return objFile.errorString();
+    // Asked of the file's mode, not by opening it: closing any descriptor of the
+    // file drops the locks this process's database connections hold on it.
+    if (objInfo.exists() && !objInfo.isReadable())
+        return QStringLiteral("Permission denied");
     return QStringLiteral("It is damaged, or it is not a history of sent messages.");
 }
 
@@ -134,26 +132,9 @@ bool QSDoNotText::Open()
 {
     if (m_blnOpen)
         return true;
-    {
-        // The history brings the file to its own version, or leaves a newer one alone.
-        QSSendHistory objHistory(m_strFileName);
-        const qint32 lngVersion = objHistory.FileSchemaVersion();
-        if (lngVersion > QSSendHistory::SchemaVersion) {
-            m_strError = QStringLiteral("It was written by a newer version of Quillsend.");
-            return false;
-        }
-        if (lngVersion != QSSendHistory::SchemaVersion) {
-            m_strError = WhyUnreadable(m_strFileName);
-            return false;
-        }
-    }
-    QSqlDatabase objDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_strConnection);
-    objDatabase.setDatabaseName(m_strFileName);
-    objDatabase.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyMilliseconds));
-    if (!objDatabase.open()) {
-        m_strError = Why(objDatabase.lastError());
+    if (!QSSendHistory::OpenStoreConnection(
+            m_strFileName, m_strConnection, [this] { return WhyUnreadable(m_strFileName); }, m_strError))
         return false;
-    }
     m_blnOpen = true;
     return true;
 }

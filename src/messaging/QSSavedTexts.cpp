@@ -15,9 +15,6 @@
 
 namespace {
 
-// Another process holds the file only for the few statements of a send's record.
-constexpr int kBusyMilliseconds = 30000;
-
 QString Why(const QSqlError &objError)
 {
     const QString strText = objError.databaseText().isEmpty() ? objError.text() : objError.databaseText();
@@ -90,26 +87,10 @@ bool QSSavedTexts::Open()
 {
     if (m_blnOpen)
         return true;
-    {
-        // The history brings the file to its own version, or leaves a newer one alone.
-        QSSendHistory objHistory(m_strFileName);
-        const qint32 lngVersion = objHistory.FileSchemaVersion();
-        if (lngVersion > QSSendHistory::SchemaVersion) {
-            m_strError = QStringLiteral("It was written by a newer version of Quillsend.");
-            return false;
-        }
-        if (lngVersion != QSSendHistory::SchemaVersion) {
-            m_strError = QStringLiteral("The program's store cannot be read.");
-            return false;
-        }
-    }
-    QSqlDatabase objDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_strConnection);
-    objDatabase.setDatabaseName(m_strFileName);
-    objDatabase.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyMilliseconds));
-    if (!objDatabase.open()) {
-        m_strError = Why(objDatabase.lastError());
+    if (!QSSendHistory::OpenStoreConnection(
+            m_strFileName, m_strConnection, [] { return QStringLiteral("The program's store cannot be read."); },
+            m_strError))
         return false;
-    }
     m_blnOpen = true;
     return true;
 }

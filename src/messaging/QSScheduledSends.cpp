@@ -26,8 +26,6 @@ namespace {
 
 using State = QSScheduledSend::State;
 
-// Another process holds the file only for the few statements of a claim.
-constexpr int kBusyMilliseconds = 30000;
 // A /proc line is short; more is not the file we expect.
 constexpr qint64 kProcLimit = 4096;
 
@@ -165,26 +163,10 @@ bool QSScheduledSends::Open()
 {
     if (m_blnOpen)
         return true;
-    {
-        // The history brings the file to its own version, or leaves a newer one alone.
-        QSSendHistory objHistory(m_strFileName);
-        const qint32 lngVersion = objHistory.FileSchemaVersion();
-        if (lngVersion > QSSendHistory::SchemaVersion) {
-            m_strError = QStringLiteral("It was written by a newer version of Quillsend.");
-            return false;
-        }
-        if (lngVersion != QSSendHistory::SchemaVersion) {
-            m_strError = QStringLiteral("The history of sent messages cannot be read.");
-            return false;
-        }
-    }
-    QSqlDatabase objDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_strConnection);
-    objDatabase.setDatabaseName(m_strFileName);
-    objDatabase.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyMilliseconds));
-    if (!objDatabase.open()) {
-        m_strError = Why(objDatabase.lastError());
+    if (!QSSendHistory::OpenStoreConnection(
+            m_strFileName, m_strConnection,
+            [] { return QStringLiteral("The history of sent messages cannot be read."); }, m_strError))
         return false;
-    }
     m_blnOpen = true;
     return true;
 }

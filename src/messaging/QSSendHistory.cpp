@@ -876,3 +876,34 @@ QString QSSendHistory::ContainsPattern(const QString &strText)
     }
     return strPattern + u'%';
 }
+
+bool QSSendHistory::OpenStoreConnection(const QString &strFileName, const QString &strConnection,
+                                        const std::function<QString()> &fnUnreadable, QString &strError)
+{
+    {
+        QSSendHistory objHistory(strFileName);
+        const qint32 lngVersion = objHistory.FileSchemaVersion();
+        if (lngVersion > SchemaVersion) {
+            strError = QStringLiteral("It was written by a newer version of Quillsend.");
+            return false;
+        }
+        if (lngVersion != SchemaVersion) {
+            strError = fnUnreadable();
+            return false;
+        }
+    }
+    // Another process holds the file only for the few statements of a send's
+    // record or a claim.
+    constexpr int kOtherWriterMs = 30000;
+    QSqlDatabase objDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), strConnection);
+    objDatabase.setDatabaseName(strFileName);
+    objDatabase.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kOtherWriterMs));
+    if (!objDatabase.open()) {
+        const QSqlError objError = objDatabase.lastError();
+        strError = objError.databaseText().isEmpty() ? objError.text() : objError.databaseText();
+        if (strError.isEmpty())
+            strError = QStringLiteral("Unknown error");
+        return false;
+    }
+    return true;
+}

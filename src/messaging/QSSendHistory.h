@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -68,6 +69,14 @@ public:
     qint32 FileSchemaVersion();
     // Where the last damaged file was kept; "" when none was moved.
     QString KeptDamagedFile() const { return m_strKeptDamaged; }
+
+    // For the other tables kept in the history's file: brings the file to this
+    // program's version (a newer one is left alone), then opens the connection
+    // strConnection to it. false, with strError saying why, when the file is
+    // newer, is not a store (strError is then what fnUnreadable says) or does
+    // not open.
+    static bool OpenStoreConnection(const QString &strFileName, const QString &strConnection,
+                                    const std::function<QString()> &fnUnreadable, QString &strError);
 
     // The parts of one text, joined back into it (the markers between them dropped).
     static QString JoinParts(const QStringList &aParts);

@@ -117,6 +117,7 @@ int TestSendDue::Finish(QProcess *objProcess, QString *strOut)
     // The gateway answers in this process's event loop, so the wait must run it.
     if (!QTest::qWaitFor([&] { return objProcess->state() == QProcess::NotRunning; }, 60000))
         return -2;
+    qInfo("OUT: %s", objProcess->peek(100000).constData());
     if (strOut)
         *strOut = QString::fromUtf8(objProcess->readAllStandardOutput());
     const QByteArray bytErr = objProcess->readAllStandardError();
