@@ -141,6 +141,11 @@ private slots:
               "unknown_countries.qpb", "long_group_name.qpb", "not_a_phonebook.txt", "binary.bin"})
             QTest::newRow(strName) << kFixtures.Path(QString::fromLatin1(strName));
         QTest::newRow("mixed line ends") << kFixtures.Path(QStringLiteral("mixed_line_ends.qpb"));
+        // CR LF alone, so every line start is a cut a read on several
+        // threads takes: a group first named in a later piece, one group
+        // named in both encodings, a group named as the book's own.
+        QTest::newRow("two encodings of a group") << kFixtures.Path(QStringLiteral("split_two_encodings.qpb"));
+        QTest::newRow("the book's own group named") << kFixtures.Path(QStringLiteral("split_everyone.qpb"));
     }
     // Each fixture cut at each of its line starts alone, then at all of them
     // at once, and as the reader cuts it by itself.
