@@ -50,6 +50,12 @@ std::atomic<quint64> gChunks[kChunkSlots / 64];
 
 thread_local Pool *tPool = nullptr;
 
+// The chunks of the Reservation alive, handed out from the front.
+std::atomic<std::uintptr_t> gReservedNext{0};
+std::atomic<std::uintptr_t> gReservedEnd{0};
+// Whether a Reservation is in force; one at a time, any other does nothing.
+std::atomic<bool> gReserving{false};
+
 bool IsChunk(std::uintptr_t lngChunk)
 {
     const std::uintptr_t lngSlot = lngChunk >> 21;
@@ -68,31 +74,53 @@ void MarkChunk(std::uintptr_t lngChunk, bool blnOurs)
         gChunks[lngSlot / 64].fetch_and(~lngBit, std::memory_order_release);
 }
 
+void StartChunk(std::uintptr_t lngChunk)
+{
+    new (reinterpret_cast<char *>(lngChunk)) ChunkHead{kBias};
+#ifdef QS_BOOKPOOL_ASAN
+    // What the blocks point at (their strings) is reachable through them.
+    __lsan_register_root_region(reinterpret_cast<char *>(lngChunk), kChunkBytes);
+#endif
+    MarkChunk(lngChunk, true);
+}
+
+// lngChunks chunks in one mapping aligned to a chunk, or 0.
+std::uintptr_t MapChunks(std::uintptr_t lngChunks)
+{
+    const std::uintptr_t lngBytes = lngChunks * kChunkBytes;
+    void *pMap = ::mmap(nullptr, lngBytes + kChunkBytes, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (pMap == MAP_FAILED)
+        return 0;
+    const auto lngMap = reinterpret_cast<std::uintptr_t>(pMap);
+    const std::uintptr_t lngFirst = (lngMap + kChunkBytes - 1) & ~(kChunkBytes - 1);
+    if (lngFirst > lngMap)
+        ::munmap(pMap, lngFirst - lngMap);
+    if (lngMap + kChunkBytes > lngFirst)
+        ::munmap(reinterpret_cast<void *>(lngFirst + lngBytes), lngMap + kChunkBytes - lngFirst);
+    if (((lngFirst + lngBytes - 1) >> 21) >= kChunkSlots) {
+        ::munmap(reinterpret_cast<void *>(lngFirst), lngBytes);
+        return 0;
+    }
+    return lngFirst;
+}
+
 // A fresh chunk, or nullptr when the system gives none where this scheme
 // can tell it (the caller then uses operator new).
 char *MapChunk()
 {
-    void *pMap = ::mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pMap == MAP_FAILED)
-        return nullptr;
-    const auto lngMap = reinterpret_cast<std::uintptr_t>(pMap);
-    const std::uintptr_t lngChunk = (lngMap + kChunkBytes - 1) & ~(kChunkBytes - 1);
-    if (lngChunk > lngMap)
-        ::munmap(pMap, lngChunk - lngMap);
-    if (lngMap + 2 * kChunkBytes > lngChunk + kChunkBytes)
-        ::munmap(reinterpret_cast<void *>(lngChunk + kChunkBytes), lngMap + 2 * kChunkBytes - lngChunk - kChunkBytes);
-    if ((lngChunk >> 21) >= kChunkSlots) {
-        ::munmap(reinterpret_cast<void *>(lngChunk), kChunkBytes);
-        return nullptr;
+    for (std::uintptr_t lngAt = gReservedNext.load(std::memory_order_relaxed);
+         lngAt != 0 && lngAt < gReservedEnd.load(std::memory_order_relaxed);) {
+        if (gReservedNext.compare_exchange_weak(lngAt, lngAt + kChunkBytes, std::memory_order_relaxed)) {
+            StartChunk(lngAt);
+            return reinterpret_cast<char *>(lngAt);
+        }
     }
-    char *pChunk = reinterpret_cast<char *>(lngChunk);
-    new (pChunk) ChunkHead{kBias};
-#ifdef QS_BOOKPOOL_ASAN
-    // What the blocks point at (their strings) is reachable through them.
-    __lsan_register_root_region(pChunk, kChunkBytes);
-#endif
-    MarkChunk(lngChunk, true);
-    return pChunk;
+    const std::uintptr_t lngChunk = MapChunks(1);
+    if (lngChunk == 0)
+        return nullptr;
+    StartChunk(lngChunk);
+    return reinterpret_cast<char *>(lngChunk);
 }
 
 void UnmapChunk(char *pChunk)
@@ -113,6 +141,28 @@ void Release(char *pChunk, qint64 lngBlocks)
 }
 
 } // namespace
+
+Reservation::Reservation(qint64 lngBytes)
+{
+    if (gReserving.exchange(true))
+        return;
+    m_blnOwner = true;
+    const std::uintptr_t lngChunks = static_cast<std::uintptr_t>(std::max<qint64>(lngBytes, 0)) / kChunkBytes + 1;
+    const std::uintptr_t lngFirst = MapChunks(lngChunks);
+    gReservedEnd.store(lngFirst ? lngFirst + lngChunks * kChunkBytes : 0, std::memory_order_relaxed);
+    gReservedNext.store(lngFirst, std::memory_order_release);
+}
+
+Reservation::~Reservation()
+{
+    if (!m_blnOwner)
+        return;
+    const std::uintptr_t lngAt = gReservedNext.exchange(0);
+    const std::uintptr_t lngEnd = gReservedEnd.exchange(0);
+    if (lngAt != 0 && lngAt < lngEnd)
+        ::munmap(reinterpret_cast<void *>(lngAt), lngEnd - lngAt);
+    gReserving.store(false);
+}
 
 Pool::~Pool()
 {
@@ -175,8 +225,10 @@ void Free(void *pBlock) noexcept
 }
 
 namespace {
-// Small enough to stay below glibc's threshold for a mapping of its own.
-constexpr qsizetype kBlockChars = 16 * 1024;
+// Each block of a reader twice as large as the one before, up to this, so
+// that a large book takes few allocations, each of which waits for any other
+// thread's.
+constexpr qsizetype kMostBlockChars = 1024 * 1024;
 // As for chunks: the block's views are counted once, when it retires.
 constexpr int kViewBias = 1 << 30;
 } // namespace
@@ -201,7 +253,8 @@ void TextBlocks::Put(QStringView strFirst, QStringView strSecond, QString &strFi
     const qsizetype lngNeed = strFirst.size() + strSecond.size() + 2;
     if (!m_objBlock.d_ptr() || m_lngUsed + lngNeed > m_objBlock.size || m_lngViews > kViewBias - 2) {
         Retire();
-        QString strNew(std::max(kBlockChars, lngNeed), Qt::Uninitialized);
+        m_lngNextChars = std::min(kMostBlockChars, m_lngNextChars * 2);
+        QString strNew(std::max(m_lngNextChars, lngNeed), Qt::Uninitialized);
         m_objBlock = std::move(strNew.data_ptr());
         m_objBlock.d_ptr()->ref_.fetchAndAddRelaxed(kViewBias);
     }

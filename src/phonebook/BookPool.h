@@ -53,6 +53,22 @@ private:
     Pool *m_objOuter;
 };
 
+// While it lives, pools take their chunks from one mapping of about
+// lngBytes made at once: a thread that maps memory holds up every other
+// thread's first touch of new memory, so a read on many threads maps once.
+// What no pool took is given back when it ends.
+class Reservation
+{
+public:
+    explicit Reservation(qint64 lngBytes);
+    ~Reservation();
+    Reservation(const Reservation &) = delete;
+    Reservation &operator=(const Reservation &) = delete;
+
+private:
+    bool m_blnOwner = false;
+};
+
 // From the thread's pool when one is set, else from operator new.
 void *Allocate(std::size_t lngBytes);
 // Any block Allocate gave, on any thread.
@@ -97,6 +113,7 @@ private:
     QString::DataPointer m_objBlock;
     qsizetype m_lngUsed = 0;
     qint32 m_lngViews = 0;
+    qsizetype m_lngNextChars = 32 * 1024;
 };
 
 } // namespace BookPool

@@ -87,6 +87,39 @@ qint16 PlainCode(QByteArrayView bytField)
     return intCode;
 }
 
+// What a read has not yet taken of the windows it was handed: the start of
+// a line that goes on in the next window. Kept in one buffer that is used
+// again, since a large allocation for each window would map and unmap memory
+// each time, which stalls every thread of the program.
+class PendingBytes
+{
+public:
+    // Room for lngMore bytes after those held; Added says how many came.
+    char *Room(qsizetype lngMore)
+    {
+        if (static_cast<qsizetype>(m_colBytes.size()) < m_lngHeld + lngMore)
+            m_colBytes.resize(static_cast<std::size_t>(m_lngHeld + lngMore));
+        return m_colBytes.data() + m_lngHeld;
+    }
+    void Added(qsizetype lngBytes) { m_lngHeld += lngBytes; }
+    void Add(QByteArrayView bytMore)
+    {
+        std::copy(bytMore.begin(), bytMore.end(), Room(bytMore.size()));
+        Added(bytMore.size());
+    }
+    QByteArrayView Held() const { return QByteArrayView(m_colBytes.data(), m_lngHeld); }
+    void Take(qsizetype lngBytes)
+    {
+        std::memmove(m_colBytes.data(), m_colBytes.data() + lngBytes, static_cast<std::size_t>(m_lngHeld - lngBytes));
+        m_lngHeld -= lngBytes;
+    }
+    void Clear() { m_lngHeld = 0; }
+
+private:
+    std::vector<char> m_colBytes;
+    qsizetype m_lngHeld = 0;
+};
+
 } // namespace
 
 // The phone book file's lines read from its bytes, without first decoding
@@ -132,7 +165,7 @@ public:
     // lngFileBytes whose first bytes are bytSample, so that it is not moved
     // as it fills. (Sizing Everyone's members so too cost more memory at the
     // peak than it saved time.)
-    void ExpectLines(qint64 lngFileBytes, QByteArrayView bytSample);
+    static void ExpectLines(qint64 lngFileBytes, QByteArrayView bytSample);
     // The file read on several threads, or nullopt, having changed nothing,
     // where it is not worth it or a piece met what only a whole read reads.
     // colCuts: where to cut (tests), else the reader's own choice.
@@ -150,7 +183,7 @@ private:
     // The position of the group of that name in m_colGroupKeys, made
     // (or, in a piece, noted) when new.
     qint32 GroupNamed(QByteArrayView bytName, Encodings::LineEncoding enmEncoding);
-    static void ReadPiece(QSPhoneBook &objBook, BookPool::TextBlocks &objText, int intHandle,
+    static void ReadPiece(QSPhoneBook &objBook, BookPool::TextBlocks &objText, PendingBytes &objPending, int intHandle,
                           const QString &strFileName, Piece &objPiece);
     static void PlacePiece(QSGroup &objAll, Piece &objPiece);
 
@@ -194,6 +227,7 @@ struct QSPhoneBook::FileReader::Piece
     // the first at or after lngTo.
     qint64 lngFrom = 0;
     qint64 lngTo = 0;
+    qint64 lngExpectedTo = 0; // lngTo, or the file's size for the last piece
     // Its contacts, each holding one reference, its identity 0 and its place
     // in the piece's order of new identities in lngSequences.
     std::vector<QSContact *> colContacts;
@@ -221,7 +255,6 @@ struct QSPhoneBook::FileReader::Piece
     qint64 lngAllAt = 0;
     // A line only a whole read reads as it should (a line break in quotes).
     bool blnWholeOnly = false;
-    std::exception_ptr objError;
 };
 
 qsizetype QSPhoneBook::FileReader::Read(QByteArrayView bytText, bool blnLast)
@@ -486,9 +519,12 @@ void QSPhoneBook::FileReader::ReadCut(QByteArrayView bytText, const std::vector<
 
 namespace {
 
-// Pieces smaller than this are not worth a thread of their own; a file
-// smaller than two of them is read whole.
-constexpr qint64 kPieceBytes = qint64{512} * 1024;
+// A file smaller than this is read whole: threads would gain it nothing.
+constexpr qint64 kSplitBytes = qint64{1024} * 1024;
+// Pieces are no smaller than this, and there are a few for each thread, so
+// that a thread the machine holds back leaves its share to the others.
+constexpr qint64 kPieceBytes = qint64{256} * 1024;
+constexpr qint64 kPiecesPerThread = 4;
 // The bytes a piece reads at a time: its lines are never whole in memory.
 constexpr qint64 kWindowBytes = qint64{256} * 1024;
 
@@ -517,13 +553,15 @@ qint64 ReadAt(int intHandle, char *pOut, qint64 lngBytes, qint64 lngAt, const QS
 // CR LF that ends there or later. -1 when the file ends first.
 qint64 LineStartFrom(int intHandle, qint64 lngFrom, const QString &strFileName)
 {
-    QByteArray bytWindow(kWindowBytes, Qt::Uninitialized);
+    // A line is short: a small window finds its end.
+    constexpr qint64 kLookBytes = 4096;
+    QByteArray bytWindow(kLookBytes, Qt::Uninitialized);
     for (qint64 lngAt = std::max<qint64>(0, lngFrom - 2);;) {
-        const qint64 lngRead = ReadAt(intHandle, bytWindow.data(), kWindowBytes, lngAt, strFileName);
+        const qint64 lngRead = ReadAt(intHandle, bytWindow.data(), kLookBytes, lngAt, strFileName);
         const qsizetype lngFound = QByteArrayView(bytWindow.constData(), lngRead).indexOf("\r\n");
         if (lngFound >= 0)
             return lngAt + lngFound + 2;
-        if (lngRead < kWindowBytes)
+        if (lngRead < kLookBytes)
             return -1;
         // The last byte again: it may be the CR of a CR LF.
         lngAt += lngRead - 1;
@@ -532,8 +570,8 @@ qint64 LineStartFrom(int intHandle, qint64 lngFrom, const QString &strFileName)
 
 } // namespace
 
-void QSPhoneBook::FileReader::ReadPiece(QSPhoneBook &objBook, BookPool::TextBlocks &objText, int intHandle,
-                                        const QString &strFileName, Piece &objPiece)
+void QSPhoneBook::FileReader::ReadPiece(QSPhoneBook &objBook, BookPool::TextBlocks &objText, PendingBytes &objPending,
+                                        int intHandle, const QString &strFileName, Piece &objPiece)
 {
     FileReader objReader(objBook, objText, &objPiece);
     qint64 lngStart = 0;
@@ -544,36 +582,39 @@ void QSPhoneBook::FileReader::ReadPiece(QSPhoneBook &objBook, BookPool::TextBloc
         if (lngStart < 0 || lngStart >= objPiece.lngTo)
             return;
     }
-    // What is left of a window is the start of a line that goes on in the next.
-    QByteArray bytPending;
+    // Room for what a piece of this size holds, so that the lists do not grow.
+    const auto lngLines = static_cast<std::size_t>(std::max<qint64>(0, objPiece.lngExpectedTo - lngStart)) / 40 + 16;
+    objPiece.colContacts.reserve(lngLines);
+    objPiece.colSequences.reserve(lngLines);
+    objPiece.colRefs.reserve(lngLines * 5);
+    objPending.Clear();
     qint64 lngPendingAt = lngStart;
     qint64 lngNext = lngStart;
     for (;;) {
-        const qsizetype lngOld = bytPending.size();
-        bytPending.resize(lngOld + kWindowBytes);
-        const qint64 lngRead = ReadAt(intHandle, bytPending.data() + lngOld, kWindowBytes, lngNext, strFileName);
-        bytPending.resize(lngOld + lngRead);
+        const qint64 lngRead = ReadAt(intHandle, objPending.Room(kWindowBytes), kWindowBytes, lngNext, strFileName);
+        objPending.Added(lngRead);
         lngNext += lngRead;
         // A file that grows while it is read is held to the same limit.
         if (lngNext > kMaxFileBytes) {
             throw QSError(QSError::PathFileAccessError, kSource,
                           QStringLiteral("%1 is too large to be a phone book").arg(strFileName));
         }
+        const QByteArrayView bytHeld = objPending.Held();
         // The piece ends at the first line start at or after lngTo.
         const qint64 lngSearch = std::max(objPiece.lngTo - 2, lngPendingAt) - lngPendingAt;
-        if (lngSearch < bytPending.size()) {
-            const qsizetype lngEnd = bytPending.indexOf("\r\n", lngSearch);
+        if (lngSearch < bytHeld.size()) {
+            const qsizetype lngEnd = bytHeld.indexOf("\r\n", lngSearch);
             if (lngEnd >= 0) {
-                objReader.Read(QByteArrayView(bytPending).first(lngEnd + 2), true);
+                objReader.Read(bytHeld.first(lngEnd + 2), true);
                 break;
             }
         }
         if (lngRead == 0) {
-            objReader.Read(bytPending, true);
+            objReader.Read(bytHeld, true);
             break;
         }
-        const qsizetype lngDone = objReader.Read(bytPending, false);
-        bytPending.remove(0, lngDone);
+        const qsizetype lngDone = objReader.Read(bytHeld, false);
+        objPending.Take(lngDone);
         lngPendingAt += lngDone;
     }
     objPiece.objCount = objReader.m_objCount;
@@ -624,7 +665,10 @@ QSPhoneBook::FileReader::ReadSplit(QSPhoneBook &objBook, const QString &strFileN
                 colFrom.push_back(lngCut);
         }
     } else {
-        const qint64 lngPieces = std::min<qint64>(QThread::idealThreadCount(), lngSize / kPieceBytes);
+        const qint64 lngPieces =
+            lngSize < kSplitBytes
+                ? 1
+                : std::min<qint64>(kPiecesPerThread * QThread::idealThreadCount(), lngSize / kPieceBytes);
         for (qint64 k = 1; k < lngPieces; ++k)
             colFrom.push_back(lngSize * k / lngPieces);
     }
@@ -634,36 +678,47 @@ QSPhoneBook::FileReader::ReadSplit(QSPhoneBook &objBook, const QString &strFileN
     for (std::size_t k = 0; k < colPieces.size(); ++k) {
         colPieces[k].lngFrom = colFrom[k];
         colPieces[k].lngTo = k + 1 < colFrom.size() ? colFrom[k + 1] : std::numeric_limits<qint64>::max();
+        colPieces[k].lngExpectedTo = k + 1 < colFrom.size() ? colFrom[k + 1] : lngSize;
     }
     const int intThreads =
         static_cast<int>(std::min<std::size_t>(std::max(1, QThread::idealThreadCount()), colPieces.size()));
-    // Each thread takes the next piece until none is left, making what it
-    // makes from a pool of its own.
-    const auto fnOnThreads = [&](const std::function<void(Piece &, BookPool::TextBlocks &)> &fnPiece) {
+    // Each thread takes the next task until none is left, making what it
+    // makes from a pool of its own; a task's failure is raised afterwards.
+    using Task = std::function<void(std::size_t, BookPool::TextBlocks &, PendingBytes &)>;
+    const auto fnOnThreads = [&](std::size_t lngTasks, const Task &fnTask, const std::function<void()> &fnFirst) {
+        std::vector<std::exception_ptr> colErrors(lngTasks);
         std::atomic<std::size_t> lngNext{0};
         const auto fnWork = [&] {
             BookPool::Pool objPool;
             const BookPool::Scope objScope(objPool);
             BookPool::TextBlocks objText;
-            for (std::size_t k = lngNext++; k < colPieces.size(); k = lngNext++) {
+            PendingBytes objPending;
+            for (std::size_t k = lngNext++; k < lngTasks; k = lngNext++) {
                 try {
-                    fnPiece(colPieces[k], objText);
+                    fnTask(k, objText, objPending);
                 } catch (...) {
-                    colPieces[k].objError = std::current_exception();
+                    colErrors[k] = std::current_exception();
                 }
             }
         };
         std::vector<std::thread> colThreads;
-        colThreads.reserve(static_cast<std::size_t>(intThreads));
+        const auto lngThreads = std::min<std::size_t>(static_cast<std::size_t>(intThreads), lngTasks);
+        colThreads.reserve(lngThreads);
         try {
-            for (int i = 1; i < intThreads; ++i)
+            for (std::size_t i = 1; i < lngThreads; ++i)
                 colThreads.emplace_back(fnWork);
         } catch (const std::system_error &) {
-            // Fewer threads then: the pieces are read all the same.
+            // Fewer threads then: the tasks are done all the same.
         }
+        if (fnFirst)
+            fnFirst();
         fnWork();
         for (std::thread &thrWorker : colThreads)
             thrWorker.join();
+        for (const std::exception_ptr &objError : colErrors) {
+            if (objError)
+                std::rethrow_exception(objError);
+        }
     };
     // What the pieces made goes again unless it went into the book.
     bool blnPlaced = false;
@@ -678,12 +733,23 @@ QSPhoneBook::FileReader::ReadSplit(QSPhoneBook &objBook, const QString &strFileN
         }
     });
     const int intHandle = objFile.handle();
-    fnOnThreads([&](Piece &objPiece, BookPool::TextBlocks &objText) {
-        ReadPiece(objBook, objText, intHandle, strFileName, objPiece);
-    });
-    for (const Piece &objPiece : colPieces) {
-        if (objPiece.objError)
-            std::rethrow_exception(objPiece.objError);
+    // Meanwhile the identity table grows once, to what the file's start
+    // promises, rather than at the end of the read with every thread waiting.
+    const auto fnExpect = [&] {
+        QByteArray bytSample(kWindowBytes, Qt::Uninitialized);
+        bytSample.resize(ReadAt(intHandle, bytSample.data(), kWindowBytes, 0, strFileName));
+        ExpectLines(lngSize, bytSample);
+    };
+    {
+        // About the bytes a line gives its contact and memberships, and each
+        // thread's last chunk begun.
+        const BookPool::Reservation objReserve(lngSize * 5 / 2 + qint64{intThreads} * 2 * 1024 * 1024);
+        fnOnThreads(
+            colPieces.size(),
+            [&](std::size_t k, BookPool::TextBlocks &objText, PendingBytes &objPending) {
+                ReadPiece(objBook, objText, objPending, intHandle, strFileName, colPieces[k]);
+            },
+            fnExpect);
     }
     if (std::any_of(colPieces.cbegin(), colPieces.cend(), [](const Piece &objPiece) { return objPiece.blnWholeOnly; }))
         return std::nullopt;
@@ -745,7 +811,6 @@ QSPhoneBook::FileReader::ReadSplit(QSPhoneBook &objBook, const QString &strFileN
     }
     // From here on nothing fails but the memory: the groups are the book's,
     // and what cannot be placed goes with the guard above.
-    objAll.m_contacts.resize(static_cast<std::size_t>(lngContacts));
     for (NewGroup &objNew : colNew) {
         const QSGroupPtr objGroup(
             new QSGroup(QSGroup::GivenID{colPieces[objNew.lngPiece].lngFirstID + objNew.lngSequence}));
@@ -753,14 +818,26 @@ QSPhoneBook::FileReader::ReadSplit(QSPhoneBook &objBook, const QString &strFileN
         objBook.m_objGroups.Add(*objGroup);
         objBook.m_objNameIndex->insert(objGroup->Name(), objGroup.data());
         objNew.objGroup = objGroup.data();
-        objGroup->m_contacts.resize(static_cast<std::size_t>(objNew.lngMembers));
     }
+    // The groups' slots, filled below: each a task, since clearing them is
+    // most of the time that is not spent in the pieces.
+    fnOnThreads(
+        colNew.size() + 1,
+        [&](std::size_t k, BookPool::TextBlocks &, PendingBytes &) {
+            if (k == 0)
+                objAll.m_contacts.resize(static_cast<std::size_t>(lngContacts));
+            else
+                colNew[k - 1].objGroup->m_contacts.resize(static_cast<std::size_t>(colNew[k - 1].lngMembers));
+        },
+        nullptr);
     std::size_t lngLocal = 0;
     for (Piece &objPiece : colPieces) {
         for (Piece::Group &objLocal : objPiece.colGroups)
             objLocal.objGroup = colNew[colLocalToNew[lngLocal++]].objGroup;
     }
-    fnOnThreads([&](Piece &objPiece, BookPool::TextBlocks &) { PlacePiece(objAll, objPiece); });
+    fnOnThreads(
+        colPieces.size(),
+        [&](std::size_t k, BookPool::TextBlocks &, PendingBytes &) { PlacePiece(objAll, colPieces[k]); }, nullptr);
     blnPlaced = true;
     objAll.m_lngCount = static_cast<qint32>(lngContacts);
     for (const NewGroup &objNew : colNew)
@@ -817,18 +894,17 @@ QSPhoneBook::ReadCount QSPhoneBook::ReadFile(const QString &strFileName)
     const BookPool::Scope objScope(objPool);
     BookPool::TextBlocks objText;
     FileReader objReader(*this, objText);
-    // What is left of a piece is the start of a line that goes on in the next.
-    QByteArray bytPending;
+    PendingBytes objPending;
     const qint64 lngFileBytes = QFileInfo(strFileName).size();
     bool blnFirst = true;
     SafeFiles::ReadInPieces(strFileName, kSource, kMaxFileBytes, [&](QByteArrayView bytPiece, bool blnLast) {
         if (std::exchange(blnFirst, false))
             objReader.ExpectLines(std::min(lngFileBytes, kMaxFileBytes), bytPiece);
-        if (bytPending.isEmpty()) {
-            bytPending = bytPiece.sliced(objReader.Read(bytPiece, blnLast)).toByteArray();
+        if (objPending.Held().isEmpty()) {
+            objPending.Add(bytPiece.sliced(objReader.Read(bytPiece, blnLast)));
         } else {
-            bytPending.append(bytPiece);
-            bytPending.remove(0, objReader.Read(bytPending, blnLast));
+            objPending.Add(bytPiece);
+            objPending.Take(objReader.Read(objPending.Held(), blnLast));
         }
     });
     return objReader.Count();
