@@ -248,6 +248,15 @@ void TextBlocks::Retire()
     m_lngViews = 0;
 }
 
+void TextBlocks::Reserve(qsizetype lngChars)
+{
+    if (m_objBlock.d_ptr() || lngChars <= 0)
+        return;
+    QString strNew(std::min<qsizetype>(lngChars, kViewBias), Qt::Uninitialized);
+    m_objBlock = std::move(strNew.data_ptr());
+    m_objBlock.d_ptr()->ref_.fetchAndAddRelaxed(kViewBias);
+}
+
 void TextBlocks::Put(QStringView strFirst, QStringView strSecond, QString &strFirstOut, QString &strSecondOut)
 {
     const qsizetype lngNeed = strFirst.size() + strSecond.size() + 2;

@@ -106,6 +106,9 @@ public:
     // strFirst and strSecond copied into the block, each ended by a NUL as
     // every Qt string is.
     void Put(QStringView strFirst, QStringView strSecond, QString &strFirstOut, QString &strSecondOut);
+    // Makes the first block hold about lngChars (a reader that knows what
+    // is coming allocates it before its threads start).
+    void Reserve(qsizetype lngChars);
 
 private:
     void Retire();

@@ -95,11 +95,17 @@ class PendingBytes
 {
 public:
     // Room for lngMore bytes after those held; Added says how many came.
+    // Not cleared: only what is read into it becomes memory of the process.
     char *Room(qsizetype lngMore)
     {
-        if (static_cast<qsizetype>(m_colBytes.size()) < m_lngHeld + lngMore)
-            m_colBytes.resize(static_cast<std::size_t>(m_lngHeld + lngMore));
-        return m_colBytes.data() + m_lngHeld;
+        if (m_lngCapacity < m_lngHeld + lngMore) {
+            const qsizetype lngCapacity = std::max(m_lngCapacity * 2, m_lngHeld + lngMore);
+            std::unique_ptr<char[]> arrBytes(new char[static_cast<std::size_t>(lngCapacity)]);
+            std::copy(m_arrBytes.get(), m_arrBytes.get() + m_lngHeld, arrBytes.get());
+            m_arrBytes = std::move(arrBytes);
+            m_lngCapacity = lngCapacity;
+        }
+        return m_arrBytes.get() + m_lngHeld;
     }
     void Added(qsizetype lngBytes) { m_lngHeld += lngBytes; }
     void Add(QByteArrayView bytMore)
@@ -107,16 +113,17 @@ public:
         std::copy(bytMore.begin(), bytMore.end(), Room(bytMore.size()));
         Added(bytMore.size());
     }
-    QByteArrayView Held() const { return QByteArrayView(m_colBytes.data(), m_lngHeld); }
+    QByteArrayView Held() const { return QByteArrayView(m_arrBytes.get(), m_lngHeld); }
     void Take(qsizetype lngBytes)
     {
-        std::memmove(m_colBytes.data(), m_colBytes.data() + lngBytes, static_cast<std::size_t>(m_lngHeld - lngBytes));
+        std::memmove(m_arrBytes.get(), m_arrBytes.get() + lngBytes, static_cast<std::size_t>(m_lngHeld - lngBytes));
         m_lngHeld -= lngBytes;
     }
     void Clear() { m_lngHeld = 0; }
 
 private:
-    std::vector<char> m_colBytes;
+    std::unique_ptr<char[]> m_arrBytes;
+    qsizetype m_lngCapacity = 0;
     qsizetype m_lngHeld = 0;
 };
 
@@ -525,8 +532,11 @@ constexpr qint64 kSplitBytes = qint64{1024} * 1024;
 // that a thread the machine holds back leaves its share to the others.
 constexpr qint64 kPieceBytes = qint64{256} * 1024;
 constexpr qint64 kPiecesPerThread = 4;
-// The bytes a piece reads at a time: its lines are never whole in memory.
-constexpr qint64 kWindowBytes = qint64{256} * 1024;
+// The bytes a piece reads at a time: its lines are never whole in memory,
+// and each thread's window counts in the memory of the read.
+constexpr qint64 kWindowBytes = qint64{64} * 1024;
+// A thread for each this much of the file, up to the machine's threads.
+constexpr qint64 kThreadBytes = qint64{512} * 1024;
 
 // lngBytes of the file from lngAt into pOut, fewer only at its end.
 qint64 ReadAt(int intHandle, char *pOut, qint64 lngBytes, qint64 lngAt, const QString &strFileName)
@@ -582,11 +592,6 @@ void QSPhoneBook::FileReader::ReadPiece(QSPhoneBook &objBook, BookPool::TextBloc
         if (lngStart < 0 || lngStart >= objPiece.lngTo)
             return;
     }
-    // Room for what a piece of this size holds, so that the lists do not grow.
-    const auto lngLines = static_cast<std::size_t>(std::max<qint64>(0, objPiece.lngExpectedTo - lngStart)) / 40 + 16;
-    objPiece.colContacts.reserve(lngLines);
-    objPiece.colSequences.reserve(lngLines);
-    objPiece.colRefs.reserve(lngLines * 5);
     objPending.Clear();
     qint64 lngPendingAt = lngStart;
     qint64 lngNext = lngStart;
@@ -680,22 +685,48 @@ QSPhoneBook::FileReader::ReadSplit(QSPhoneBook &objBook, const QString &strFileN
         colPieces[k].lngTo = k + 1 < colFrom.size() ? colFrom[k + 1] : std::numeric_limits<qint64>::max();
         colPieces[k].lngExpectedTo = k + 1 < colFrom.size() ? colFrom[k + 1] : lngSize;
     }
+    // Cuts asked for are read on as many threads as they allow, so that the
+    // tests of a small file read it as a large one is read.
+    std::size_t lngMostThreads = colPieces.size();
+    if (!colCuts)
+        lngMostThreads = std::min<std::size_t>(lngMostThreads, static_cast<std::size_t>(lngSize / kThreadBytes + 1));
     const int intThreads =
-        static_cast<int>(std::min<std::size_t>(std::max(1, QThread::idealThreadCount()), colPieces.size()));
+        static_cast<int>(std::min<std::size_t>(std::max(1, QThread::idealThreadCount()), lngMostThreads));
     // Each thread takes the next task until none is left, making what it
     // makes from a pool of its own; a task's failure is raised afterwards.
+    // What each thread holds for its pieces, made here before any thread
+    // starts: an allocation on a thread while the others fault their new
+    // memory in waits for all of them, and so does every allocation behind it.
+    struct ThreadRoom
+    {
+        BookPool::TextBlocks objText;
+        PendingBytes objPending;
+    };
+    std::vector<std::unique_ptr<ThreadRoom>> colRooms;
+    for (int i = 0; i < intThreads; ++i) {
+        colRooms.push_back(std::make_unique<ThreadRoom>());
+        // About the characters of the thread's share of the file.
+        colRooms.back()->objText.Reserve(lngSize / intThreads / 2);
+        colRooms.back()->objPending.Room(kWindowBytes + 4096);
+    }
+    for (Piece &objPiece : colPieces) {
+        // Room for what a piece of this size holds, so that the lists do not grow.
+        const auto lngLines = static_cast<std::size_t>(objPiece.lngExpectedTo - objPiece.lngFrom) / 40 + 16;
+        objPiece.colContacts.reserve(lngLines);
+        objPiece.colSequences.reserve(lngLines);
+        objPiece.colRefs.reserve(lngLines * 5);
+    }
     using Task = std::function<void(std::size_t, BookPool::TextBlocks &, PendingBytes &)>;
     const auto fnOnThreads = [&](std::size_t lngTasks, const Task &fnTask, const std::function<void()> &fnFirst) {
         std::vector<std::exception_ptr> colErrors(lngTasks);
         std::atomic<std::size_t> lngNext{0};
-        const auto fnWork = [&] {
+        const auto fnWork = [&](std::size_t lngThread) {
             BookPool::Pool objPool;
             const BookPool::Scope objScope(objPool);
-            BookPool::TextBlocks objText;
-            PendingBytes objPending;
+            ThreadRoom &objRoom = *colRooms[lngThread];
             for (std::size_t k = lngNext++; k < lngTasks; k = lngNext++) {
                 try {
-                    fnTask(k, objText, objPending);
+                    fnTask(k, objRoom.objText, objRoom.objPending);
                 } catch (...) {
                     colErrors[k] = std::current_exception();
                 }
@@ -706,13 +737,13 @@ QSPhoneBook::FileReader::ReadSplit(QSPhoneBook &objBook, const QString &strFileN
         colThreads.reserve(lngThreads);
         try {
             for (std::size_t i = 1; i < lngThreads; ++i)
-                colThreads.emplace_back(fnWork);
+                colThreads.emplace_back(fnWork, i);
         } catch (const std::system_error &) {
             // Fewer threads then: the tasks are done all the same.
         }
         if (fnFirst)
             fnFirst();
-        fnWork();
+        fnWork(0);
         for (std::thread &thrWorker : colThreads)
             thrWorker.join();
         for (const std::exception_ptr &objError : colErrors) {
