@@ -228,7 +228,7 @@ namespace {
 // Each block of a reader twice as large as the one before, up to this, so
 // that a large book takes few allocations, each of which waits for any other
 // thread's.
-constexpr qsizetype kMostBlockChars = 1024 * 1024;
+constexpr qsizetype kMostBlockChars = qsizetype{1024} * 1024;
 // As for chunks: the block's views are counted once, when it retires.
 constexpr int kViewBias = 1 << 30;
 } // namespace

@@ -81,11 +81,13 @@ template <class T> struct Allocator
     using is_always_equal = std::true_type;
     Allocator() = default;
     template <class U> Allocator(const Allocator<U> &) noexcept {}
+    // The items are pointers (a membership's groups), which the sizes are of.
+    static constexpr std::size_t kItemBytes = sizeof(T); // NOLINT(bugprone-sizeof-expression)
     T *allocate(std::size_t lngCount)
     {
-        if (lngCount > std::size_t(-1) / sizeof(T))
+        if (lngCount > std::size_t(-1) / kItemBytes)
             throw std::bad_alloc();
-        return static_cast<T *>(Allocate(lngCount * sizeof(T)));
+        return static_cast<T *>(Allocate(lngCount * kItemBytes));
     }
     void deallocate(T *pBlock, std::size_t) noexcept { Free(pBlock); }
     template <class U> bool operator==(const Allocator<U> &) const noexcept { return true; }
@@ -116,7 +118,7 @@ private:
     QString::DataPointer m_objBlock;
     qsizetype m_lngUsed = 0;
     qint32 m_lngViews = 0;
-    qsizetype m_lngNextChars = 32 * 1024;
+    qsizetype m_lngNextChars = qsizetype{32} * 1024;
 };
 
 } // namespace BookPool
