@@ -332,6 +332,8 @@ int Send(const Request &objRequest)
         return objRequest.Yes;
     });
     if (!objOutcome.Attempted) {
+        if (objOrder.ListUnreadable())
+            return ExitNoList;
         if (objOrder.NoOneLeft())
             return ExitNoOneLeft;
         return objOutcome.Declined ? ExitNeedsYes : ExitNotSent;
@@ -381,10 +383,12 @@ int Send(const Request &objRequest)
             strResult = QStringLiteral("Not confirmed");
         objOut << objFirst.Name << '\t' << objFirst.InternationalMobile << '\t' << strResult << '\n';
     }
-    objOut << QStringLiteral("%1 of %2 messages sent to %3 recipients: %4 not sent, %5 not confirmed.")
+    objOut << QStringLiteral("%1 of %2 %3 sent to %4 %5: %6 not sent, %7 not confirmed.")
                   .arg(lngSent)
                   .arg(aRequests.size())
+                  .arg(aRequests.size() == 1 ? QStringLiteral("message") : QStringLiteral("messages"))
                   .arg(lngRecipients)
+                  .arg(lngRecipients == 1 ? QStringLiteral("recipient") : QStringLiteral("recipients"))
                   .arg(lngNotSent)
                   .arg(lngNotConfirmed);
     if (intRemaining >= 0)
@@ -419,6 +423,12 @@ int SendDue()
         PrintError(QStringLiteral("No account is set up. Enter your account details in Quillsend "
                                   "(Tools, Account Details) first."));
         return ExitNoAccount;
+    }
+    // Nothing is claimed while the list cannot be read: the sends stay due for the next run.
+    const QString strListProblem = QSSendOrder::ListProblem();
+    if (!strListProblem.isEmpty()) {
+        PrintError(strListProblem);
+        return ExitNoList;
     }
     RecordingPoster objPoster;
     InstalledPoster objInstalled(&objPoster);
@@ -465,12 +475,15 @@ const char *Usage()
            "                   summary. Exit codes: 0 every message sent, 1 some not sent,\n"
            "                   2 bad arguments, 3 some not confirmed by the gateway (none\n"
            "                   refused), 4 no account set up, 5 the cost needs --yes,\n"
-           "                   7 every recipient asked not to be texted.\n"
+           "                   7 every recipient asked not to be texted, 8 the do-not-text list\n"
+           "                   cannot be read (the history file is damaged, unreadable or\n"
+           "                   from a newer version).\n"
            "  --send-due       Send every scheduled send that is due, then exit. One that\n"
            "                   is later than the grace period (12 hours unless set) is not\n"
            "                   sent: the window program asks about it at its next start.\n"
            "                   Exit codes: 0 every due send sent (or none due), 1 some not\n"
-           "                   sent, 4 no account set up, 6 the scheduled sends cannot be read.\n";
+           "                   sent, 4 no account set up, 6 the scheduled sends cannot be read,\n"
+           "                   8 the do-not-text list cannot be read (none is sent; they stay due).\n";
 }
 
 int Run()

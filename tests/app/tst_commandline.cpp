@@ -89,6 +89,8 @@ private slots:
     void doNotTextNumbersAreLeftOutHoweverReached();
     void oneLeftOutIsAskedAboutInTheSingular();
     void aSendLeftWithNoOneSendsNothingAndSaysWhy();
+    void aListThatCannotBeReadRefusesTheSend_data();
+    void aListThatCannotBeReadRefusesTheSend();
 
 private:
     Run Send(const QStringList &aArgs, const QByteArray &bytInput = QByteArray());
@@ -232,16 +234,16 @@ void TestCommandLine::exitCodes_data()
                                  << "" << 1;
     QTest::newRow("logon refused") << "password" << QStringList{"--to", "John Smith", "--text", "Hi"} << 1
                                    << "John Smith\t+447700900001\tNot sent: Invalid username or password\n"
-                                      "0 of 1 messages sent to 1 recipients: 1 not sent, 0 not confirmed.\n"
+                                      "0 of 1 message sent to 1 recipient: 1 not sent, 0 not confirmed.\n"
                                    << "Invalid username or password" << 1;
     QTest::newRow("no connection") << "closed" << QStringList{"--to", "John Smith", "--text", "Hi"} << 1
                                    << "John Smith\t+447700900001\tNot sent: Connection refused\n"
-                                      "0 of 1 messages sent to 1 recipients: 1 not sent, 0 not confirmed.\n"
+                                      "0 of 1 message sent to 1 recipient: 1 not sent, 0 not confirmed.\n"
                                    << "Could not connect over the internet to Orvanto." << 0;
     // The gateway took the body and broke down before answering: it may have been sent.
     QTest::newRow("delivered, no answer") << "http500" << QStringList{"--to", "John Smith", "--text", "Hi"} << 3
                                           << "John Smith\t+447700900001\tNot confirmed\n"
-                                             "0 of 1 messages sent to 1 recipients: 0 not sent, 1 not confirmed.\n"
+                                             "0 of 1 message sent to 1 recipient: 0 not sent, 1 not confirmed.\n"
                                           << "" << 1;
     QTest::newRow("not confirmed") << "one result" << aFriends << 3
                                    << "John Smith\t+447700900001\tSent\nAnn Archer\t+447700900002\tNot confirmed\n"
@@ -256,13 +258,13 @@ void TestCommandLine::exitCodes_data()
     // Typed as the Compose window's box would take it.
     QTest::newRow("number with spaces") << "" << QStringList{"--to", "+44 7700 900999", "--text", "Hi"} << 0
                                         << "+44 7700 900999\t+447700900999\tSent\n"
-                                           "1 of 1 messages sent to 1 recipients: 0 not sent, 0 not confirmed. "
+                                           "1 of 1 message sent to 1 recipient: 0 not sent, 0 not confirmed. "
                                            "99 messages remaining.\n"
                                         << "" << 1;
     // A "(0)" with nothing before it is the national trunk zero, as in the contact dialog.
     QTest::newRow("trunk zero in brackets") << "" << QStringList{"--to", "(0)7700-900321", "--text", "Hi"} << 0
                                             << "(0)7700-900321\t+447700900321\tSent\n"
-                                               "1 of 1 messages sent to 1 recipients: 0 not sent, 0 not confirmed. "
+                                               "1 of 1 message sent to 1 recipient: 0 not sent, 0 not confirmed. "
                                                "99 messages remaining.\n"
                                             << "" << 1;
     QTest::newRow("16 digits") << "" << QStringList{"--to", "+4477009009991234", "--text", "Hi"} << 2 << ""
@@ -646,4 +648,41 @@ void TestCommandLine::aSendLeftWithNoOneSendsNothingAndSaysWhy()
              qPrintable(objAll.Err));
     QCOMPARE(objAll.Out, QString());
     QCOMPARE(m_objGateway->RequestCount(), 0);
+}
+
+void TestCommandLine::aListThatCannotBeReadRefusesTheSend_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("damaged") << QStringLiteral("history_garbage.sqlite")
+                             << QStringLiteral("It is damaged, or it is not a history of sent messages.");
+    QTest::newRow("newer version") << QStringLiteral("newer")
+                                   << QStringLiteral("It was written by a newer version of Quillsend.");
+}
+
+void TestCommandLine::aListThatCannotBeReadRefusesTheSend()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, reason);
+    const FixtureFolder objFixtures(QStringLiteral("messaging"));
+    QByteArray bytHistory =
+        objFixtures.Read(fixture == QStringLiteral("newer") ? QStringLiteral("history_v1.sqlite") : fixture);
+    if (fixture == QStringLiteral("newer"))
+        bytHistory[63] = char(QSSendHistory::SchemaVersion + 1); // user_version, big-endian at offset 60
+    const QString strHistory = QSSendHistory::DefaultFileName();
+    QVERIFY(QDir().mkpath(QFileInfo(strHistory).path()));
+    QVERIFY(WriteFile(strHistory, bytHistory));
+    // One typed number: a send that would need no question at all.
+    const Run objRun = Send({QStringLiteral("--to"), QStringLiteral("07700 900001"), QStringLiteral("--yes"),
+                             QStringLiteral("--text"), QStringLiteral("Hi")});
+    QCOMPARE(objRun.ExitCode, 8);
+    QVERIFY2(objRun.Err.contains(QStringLiteral("The do-not-text list cannot be read from ") +
+                                 QDir::toNativeSeparators(strHistory)),
+             qPrintable(objRun.Err));
+    QVERIFY2(objRun.Err.contains(reason), qPrintable(objRun.Err));
+    QVERIFY2(objRun.Err.contains(QStringLiteral("Message was not sent, so that no one on the list is texted.")),
+             qPrintable(objRun.Err));
+    QCOMPARE(objRun.Out, QString());
+    QCOMPARE(m_objGateway->RequestCount(), 0);
+    QCOMPARE(ReadFile(strHistory), bytHistory);
 }
