@@ -536,7 +536,7 @@ constexpr qint64 kPiecesPerThread = 4;
 // and each thread's window counts in the memory of the read.
 constexpr qint64 kWindowBytes = qint64{64} * 1024;
 // A thread for each this much of the file, up to the machine's threads.
-constexpr qint64 kThreadBytes = qint64{512} * 1024;
+constexpr qint64 kThreadBytes = qint64{1024} * 1024;
 
 // lngBytes of the file from lngAt into pOut, fewer only at its end.
 qint64 ReadAt(int intHandle, char *pOut, qint64 lngBytes, qint64 lngAt, const QString &strFileName)
