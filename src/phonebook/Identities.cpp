@@ -7,6 +7,7 @@
 #include "phonebook/QSContact.h"
 #include "phonebook/QSGroup.h"
 
+#include <atomic>
 #include <limits>
 #include <vector>
 
@@ -41,6 +42,8 @@ public:
         // Fewer than 2^31 objects fit in memory, so a free value always exists.
         for (;;) {
             const qint32 lngID = m_lngNext;
+            if (lngID == std::numeric_limits<qint32>::max())
+                m_blnWrapped = true;
             m_lngNext = lngID == std::numeric_limits<qint32>::max() ? 1 : lngID + 1;
             const std::size_t lngHome = Home(lngID);
             std::size_t k = lngHome;
@@ -79,7 +82,41 @@ public:
         return k == kNone ? 0 : m_colSlots[k] & ~kAtHome;
     }
 
-    void SetNext(qint32 lngNext) { m_lngNext = lngNext > 0 ? lngNext : 1; }
+    void SetNext(qint32 lngNext)
+    {
+        m_lngNext = lngNext > 0 ? lngNext : 1;
+        // Values past it may be in use now.
+        m_blnWrapped = true;
+    }
+
+    qint32 AcquireBlock(qint32 lngCount)
+    {
+        // Until the counter first wraps, no live object has a value at or
+        // past it.
+        if (m_blnWrapped || lngCount <= 0 || lngCount > std::numeric_limits<qint32>::max() - m_lngNext)
+            return 0;
+        Reserve(static_cast<std::size_t>(lngCount));
+        const qint32 lngFirst = m_lngNext;
+        m_lngNext += lngCount;
+        return lngFirst;
+    }
+
+    // An identity known to be free, put in the table without reading any
+    // other object: several threads may place theirs at once.
+    void AcquireGiven(quintptr lngTagged, qint32 lngID)
+    {
+        const std::size_t lngHome = Home(lngID);
+        for (std::size_t k = lngHome;; k = (k + 1) & m_lngMask) {
+            std::atomic_ref<quintptr> objSlot(m_colSlots[k]);
+            quintptr lngFree = 0;
+            if (objSlot.load(std::memory_order_relaxed) == 0 &&
+                objSlot.compare_exchange_strong(lngFree, k == lngHome ? lngTagged | kAtHome : lngTagged,
+                                                std::memory_order_relaxed))
+                return;
+        }
+    }
+
+    void Given(std::size_t lngCount) { m_lngCount += lngCount; }
 
     void Reserve(std::size_t lngMore)
     {
@@ -150,6 +187,7 @@ private:
     std::size_t m_lngCount = 0;
     int m_lngShift = 64;
     qint32 m_lngNext = 1;
+    bool m_blnWrapped = false;
 };
 
 Registry &TheRegistry()
@@ -200,6 +238,26 @@ qint32 FromKey(const QString &strKey)
 void Reserve(std::size_t lngMore)
 {
     TheRegistry().Reserve(lngMore);
+}
+
+qint32 AcquireBlock(qint32 lngCount)
+{
+    return TheRegistry().AcquireBlock(lngCount);
+}
+
+void AcquireGiven(QSContact *objContact, qint32 lngID)
+{
+    TheRegistry().AcquireGiven(reinterpret_cast<quintptr>(objContact), lngID);
+}
+
+void AcquireGiven(QSGroup *objGroup, qint32 lngID)
+{
+    TheRegistry().AcquireGiven(reinterpret_cast<quintptr>(objGroup) | kGroupTag, lngID);
+}
+
+void Given(std::size_t lngCount)
+{
+    TheRegistry().Given(lngCount);
 }
 
 void SetNextForTesting(qint32 lngNext)

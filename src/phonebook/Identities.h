@@ -35,6 +35,17 @@ qint32 FromKey(const QString &strKey);
 // about to be read would otherwise move the whole table at every doubling.
 void Reserve(std::size_t lngMore);
 
+// For a reader that makes objects on several threads and numbers them in
+// file order: the first of lngCount consecutive identities that no live
+// object has and the counter then passes over, or 0 when there is no such
+// run (after a wrap), with room made for them. AcquireGiven registers an
+// object under one of them, on any thread while no other call of this
+// module runs; Given counts them in once those threads are done.
+qint32 AcquireBlock(qint32 lngCount);
+void AcquireGiven(QSContact *objContact, qint32 lngID);
+void AcquireGiven(QSGroup *objGroup, qint32 lngID);
+void Given(std::size_t lngCount);
+
 // Makes the next identity handed out lngNext, so the wrap can be tried out.
 void SetNextForTesting(qint32 lngNext);
 

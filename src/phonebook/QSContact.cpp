@@ -154,6 +154,11 @@ void QSContact::SetUserMobile(const QString &strMobile)
 
 void QSContact::SetNameAndUserMobile(QStringView strName, QStringView strMobile)
 {
+    SetNameAndUserMobile(strName, strMobile, nullptr);
+}
+
+void QSContact::SetNameAndUserMobile(QStringView strName, QStringView strMobile, BookPool::TextBlocks *objText)
+{
     CheckUserMobile(strMobile);
     // The name as SetName stores it; most names need no change at all.
     QString strStored;
@@ -163,6 +168,11 @@ void QSContact::SetNameAndUserMobile(QStringView strName, QStringView strMobile)
     if (!blnAsGiven) {
         strStored = NameText::Cut(NameText::OneLine(strName.toString()), kNameMaxLength);
         strName = strStored;
+    }
+    if (objText) {
+        objText->Put(strName, strMobile, m_strName, m_strUserMobile);
+        NotifyChanged();
+        return;
     }
     // One block holds the name, a NUL, the number and a NUL; each string is
     // a counted view of its part, as Qt's own strings may be of theirs, so

@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include "phonebook/BookPool.h"
 #include "phonebook/QSGroupList.h"
 
 #include <QExplicitlySharedDataPointer>
@@ -29,6 +30,11 @@ public:
     QSContact &operator=(const QSContact &) = delete;
 
     static QSContactPtr Create() { return QSContactPtr(new QSContact); }
+
+    // A phone book being read makes its contacts from the reading thread's
+    // pool (BookPool); any other contact comes from operator new.
+    static void *operator new(std::size_t lngBytes) { return BookPool::Allocate(lngBytes); }
+    static void operator delete(void *pContact) noexcept { BookPool::Free(pContact); }
 
     // The groups this contact belongs to, in the order it joined them. Only
     // QSGroup's Add, Remove and RemoveAllContacts change it.
@@ -68,6 +74,15 @@ public:
 private:
     friend class QSGroup;
     friend class QSPhoneBook; // its reader makes room for a contact's groups
+
+    // A contact without an identity yet (0), for a reader on several threads
+    // that hands the identities out afterwards, in file order.
+    struct Unregistered
+    {
+    };
+    explicit QSContact(Unregistered) : m_lngContactID(0) {}
+    // SetNameAndUserMobile with the texts put in objText's shared block.
+    void SetNameAndUserMobile(QStringView strName, QStringView strMobile, BookPool::TextBlocks *objText);
 
     // LocalMobile without a copy whenever the stored number is clean already.
     QStringView LocalMobileView(QString &strScratch) const;

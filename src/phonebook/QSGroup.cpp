@@ -13,6 +13,11 @@
 
 QSGroup::QSGroup() : m_lngGroupID(Identities::Acquire(this)) {}
 
+QSGroup::QSGroup(GivenID objID) : m_lngGroupID(objID.lngID)
+{
+    Identities::AcquireGiven(this, objID.lngID);
+}
+
 QSGroup::~QSGroup()
 {
     // One pass: each member is let go and, when it lives on, its membership

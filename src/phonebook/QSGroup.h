@@ -130,6 +130,14 @@ private:
     // Memberships up to this size are searched for a group in IsMember.
     static constexpr std::size_t kMembershipSearched = 8;
 
+    // A group under an identity AcquireBlock gave, for a reader on several
+    // threads.
+    struct GivenID
+    {
+        qint32 lngID;
+    };
+    explicit QSGroup(GivenID objID);
+
     qint32 SlotOf(const QSContact &objContact) const;
     qint32 GapsBefore(qint32 lngSlot) const;
     void MarkGap(qint32 lngSlot);

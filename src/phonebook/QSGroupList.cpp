@@ -43,7 +43,7 @@ template <bool blnOwning> QSBasicGroupList<blnOwning>::~QSBasicGroupList()
 // Tells no one: the phone book announces a clear as a whole.
 template <bool blnOwning> void QSBasicGroupList<blnOwning>::Clear()
 {
-    std::vector<QSGroup *> colItems;
+    ItemVector colItems;
     colItems.swap(m_items);
     if constexpr (blnOwning) {
         this->m_objIndex.reset();

@@ -4,6 +4,8 @@
 
 #pragma once
 
+#include "phonebook/BookPool.h"
+
 #include <QExplicitlySharedDataPointer>
 #include <QHash>
 #include <QString>
@@ -42,6 +44,10 @@ template <> struct QSGroupListExtras<true>
 template <bool blnOwning> class QSBasicGroupList : private QSGroupListExtras<blnOwning>
 {
 public:
+    // A membership's groups come from the pool of a phone book being read.
+    using ItemVector =
+        std::conditional_t<blnOwning, std::vector<QSGroup *>, std::vector<QSGroup *, BookPool::Allocator<QSGroup *>>>;
+
     QSBasicGroupList() = default;
     // An owning list copies any list, so a caller can walk a snapshot of a
     // contact's groups while they change; a membership is never copied.
@@ -74,7 +80,7 @@ public:
 
     // The groups in order. An owning list keeps each one alive; entries of a
     // membership stay valid while their groups are referenced elsewhere.
-    const std::vector<QSGroup *> &Items() const { return m_items; }
+    const ItemVector &Items() const { return m_items; }
     auto begin() const { return m_items.cbegin(); }
     auto end() const { return m_items.cend(); }
     // 0-based position, or -1.
@@ -100,5 +106,5 @@ private:
     // Few groups: a linear scan beats a hash until the list grows past this.
     static constexpr std::size_t kIndexThreshold = 8;
 
-    std::vector<QSGroup *> m_items;
+    ItemVector m_items;
 };

@@ -20,8 +20,6 @@
 
 namespace SafeFiles {
 
-namespace {
-
 // Opens an ordinary file for reading: a pipe would never end (or never
 // start) and a device such as /dev/zero would fill the memory. A missing
 // file is left to the open, which tells why.
@@ -45,8 +43,6 @@ void OpenToRead(QFile &objFile, const QString &strSource, qint64 lngMaxBytes)
                       QStringLiteral("%1 is too large to be a phone book").arg(strFileName));
     }
 }
-
-} // namespace
 
 QByteArray ReadAll(const QString &strFileName, const QString &strSource, qint64 lngMaxBytes)
 {

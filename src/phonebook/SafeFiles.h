@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QFile>
 #include <QString>
 
 #include <functional>
@@ -21,6 +22,9 @@ QByteArray ReadAll(const QString &strFileName, const QString &strSource, qint64 
 // (the last call has blnLast set), so a large file is never whole in memory.
 void ReadInPieces(const QString &strFileName, const QString &strSource, qint64 lngMaxBytes,
                   const std::function<void(QByteArrayView bytPiece, bool blnLast)> &fnPiece);
+
+// Opens the file for reading with the same checks, for reads at any offset.
+void OpenToRead(QFile &objFile, const QString &strSource, qint64 lngMaxBytes);
 
 // Writes through a temporary file (TemporaryName) that replaces strFileName
 // only once all of bytText is on the disk, so a failed write leaves the old file whole; its

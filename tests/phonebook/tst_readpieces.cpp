@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 using namespace PhoneBookTestData;
 
@@ -141,6 +142,11 @@ private slots:
               "unknown_countries.qpb", "long_group_name.qpb", "not_a_phonebook.txt", "binary.bin"})
             QTest::newRow(strName) << kFixtures.Path(QString::fromLatin1(strName));
         QTest::newRow("mixed line ends") << kFixtures.Path(QStringLiteral("mixed_line_ends.qpb"));
+        // CR LF alone, so every line start is a cut a read on several
+        // threads takes: a group first named in a later piece, one group
+        // named in both encodings, a group named as the book's own.
+        QTest::newRow("two encodings of a group") << kFixtures.Path(QStringLiteral("split_two_encodings.qpb"));
+        QTest::newRow("the book's own group named") << kFixtures.Path(QStringLiteral("split_everyone.qpb"));
     }
     // Each fixture cut at each of its line starts alone, then at all of them
     // at once, and as the reader cuts it by itself.
@@ -182,6 +188,66 @@ private slots:
         QCOMPARE(colWhole.filter(QStringLiteral("group #")).size(), RealisticBook::kGroups + 1);
         CompareModels(Model(strPath, colCuts), colWhole);
         CompareModels(Model(strPath, std::nullopt), colWhole);
+    }
+
+    void contactsReadOutliveTheirBook_data()
+    {
+        QTest::addColumn<std::vector<qint64>>("colCuts");
+        QTest::newRow("read whole") << std::vector<qint64>{};
+        QTest::newRow("read in pieces") << EvenCuts(RealisticBook::FileBytes(kContacts), 7);
+    }
+    // A read makes its contacts in shared memory (their texts in shared
+    // blocks): contacts a caller keeps stay whole after the book has gone,
+    // and so do texts kept after their contacts have gone; joining more
+    // groups than the read made room for, and leaving them, work as well.
+    void contactsReadOutliveTheirBook()
+    {
+        QFETCH(std::vector<qint64>, colCuts);
+        TestFolders objFolders;
+        const QString strPath = objFolders.Path(QStringLiteral("realistic.qpb"));
+        QVERIFY(RealisticBook::WriteFile(strPath, kContacts));
+        ReadCuts::SetForTesting(colCuts);
+        const auto objReset = qScopeGuard([] { ReadCuts::SetForTesting(std::nullopt); });
+        auto objBook = std::make_unique<QSPhoneBook>();
+        objBook->OpenPhoneBook(strPath);
+        ReadCuts::SetForTesting(std::nullopt);
+        QCOMPARE(objBook->AllContacts().Count(), kContacts);
+        QSContactList colKept;
+        QStringList colTexts;
+        for (const QSContactPtr &objContact : objBook->AllContacts()) {
+            colKept.Add(*objContact);
+            // Copies of their own, not views of the same block.
+            colTexts << QString(objContact->Name().constData(), objContact->Name().size()) + u'|' +
+                            QString(objContact->UserMobile().constData(), objContact->UserMobile().size());
+        }
+        auto colExtra = std::make_unique<QSGroupList>();
+        QSContact &objBusy = *colKept.Item(kContacts / 2);
+        const qint32 lngRead = objBusy.GroupMembership().Count();
+        QVERIFY(lngRead >= 2);
+        for (int i = 0; i < 12; ++i) {
+            const QSGroupPtr objGroup = QSGroup::Create();
+            objGroup->Add(objBusy);
+            colExtra->Add(*objGroup);
+        }
+        QCOMPARE(objBusy.GroupMembership().Count(), lngRead + 12);
+        objBook.reset();
+        QCOMPARE(objBusy.GroupMembership().Count(), 12);
+        colExtra.reset();
+        QCOMPARE(objBusy.GroupMembership().Count(), 0);
+        QStringList colNames;
+        QStringList colNow;
+        for (const QSContactPtr &objContact : colKept) {
+            QVERIFY(objContact->GroupMembership().Items().empty());
+            colNow << objContact->Name() + u'|' + objContact->UserMobile();
+            colNames << objContact->Name();
+        }
+        QCOMPARE(colNow, colTexts);
+        colKept.ClearAll();
+        // Only the texts hold their blocks now; one grows in place or not at all.
+        colNames.first() += QStringLiteral(" and more");
+        for (qsizetype i = 1; i < colNames.size(); ++i)
+            QCOMPARE(colNames.at(i), colTexts.at(i).section(u'|', 0, 0));
+        QCOMPARE(colNames.first(), colTexts.first().section(u'|', 0, 0) + QStringLiteral(" and more"));
     }
 
     // A cut the reader must not make (not after a CR LF) is passed over, so
