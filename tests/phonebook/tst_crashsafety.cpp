@@ -26,6 +26,15 @@ using namespace PhoneBookTestData;
 
 namespace {
 
+// The copy QSaveFile writes before it renames it over strFileName.
+bool IsWritersCopy(const QString &strName, const QString &strFileName)
+{
+    static const QRegularExpression rexCopy(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    return strName.startsWith(strFileName) &&
+           rexCopy.match(QStringView(strName).sliced(strFileName.size())).hasMatch() &&
+           strName != strFileName + QStringLiteral(".previous");
+}
+
 constexpr int kContacts = 100000;
 // Kills spread over every part of a save, within a time budget: a sanitizer
 // build opens the phone book many times slower.
@@ -278,6 +287,7 @@ void TestCrashSafety::settingsAreWholeAfterEveryKill()
     QRandomGenerator objRandom(Seed());
     QElapsedTimer objClock;
     objClock.start();
+    QStringList aWritersCopies;
     qint64 lngGeneration = -1;
     int lngKills = 0;
     int lngKeptCopies = 0;
@@ -301,11 +311,18 @@ void TestCrashSafety::settingsAreWholeAfterEveryKill()
         // QSettings holds a lock file of its own while it writes, and the
         // store keeps the file it replaces under a second name until the new
         // one is found whole: a killed writer leaves both, for the next write
-        // to remove.
+        // to remove. A writer killed within QSettings' own write also leaves
+        // the copy QSaveFile was writing ("<name>.XXXXXX"); Qt names it at
+        // random, so it cannot be told from a file of the user's and stays.
         for (const QString &strName :
              QDir(strFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            if (strName == strFileName || strName == strFileName + QStringLiteral(".lock"))
+            if (strName == strFileName || strName == strFileName + QStringLiteral(".lock") ||
+                aWritersCopies.contains(strName))
                 continue;
+            if (IsWritersCopy(strName, strFileName)) {
+                aWritersCopies.append(strName);
+                continue;
+            }
             QCOMPARE(strName, strFileName + QStringLiteral(".previous"));
             const qint64 lngKept = fnReadBack(strFolder + u'/' + strName);
             QVERIFY2(lngKept == lngOnDisk || lngKept == lngOnDisk - 1, qPrintable(QString::number(lngKept)));
@@ -317,11 +334,16 @@ void TestCrashSafety::settingsAreWholeAfterEveryKill()
           lngGeneration, lngKeptCopies);
     QVERIFY(lngGeneration >= 0);
 
-    // The next write takes the stale lock over and leaves the file alone in its folder.
+    // The next write takes the stale lock over and leaves the file alone in
+    // its folder, but for the copies of writes killed within QSettings.
     Settings::SaveSetting(QStringLiteral("Crash"), QStringLiteral("After"), QStringLiteral("yes"));
     QCOMPARE(fnReadBack(strPath), lngGeneration);
-    QCOMPARE(QDir(strFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{strFileName});
+    QStringList aExpected = aWritersCopies;
+    aExpected.append(strFileName);
+    aExpected.sort();
+    QStringList aFound = QDir(strFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    aFound.sort();
+    QCOMPARE(aFound, aExpected);
 }
 
 QTEST_GUILESS_MAIN(TestCrashSafety)
