@@ -19,6 +19,7 @@
 #include "ui/Compose.h"
 #include "ui/PhoneBook.h"
 #include "ui/SendResults.h"
+#include "ui/SharedPhoneBookSync.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -58,6 +59,7 @@ std::unique_ptr<ResultsWindowOnDemand> g_objSendResults;
 // The main window deletes itself when it closes; what is left at the end goes here.
 QPointer<Compose> g_frmCompose;
 std::unique_ptr<QSScheduleRunner> g_objScheduleRunner;
+constexpr int kFirstSyncDelayMs = 3000;
 
 // What answers for the toolkit once the program is being ended by a signal:
 // nobody is there to answer a box or a file dialog, so each is written to the
@@ -204,6 +206,9 @@ bool Main()
     });
     // Once the window is up, so the question about missed sends has it behind.
     QTimer::singleShot(0, g_objScheduleRunner.get(), [] { g_objScheduleRunner->Start(); });
+    // The shared phone book syncs in the background, starting well after the
+    // first frame, and then every few minutes.
+    PhoneBook::Instance().SharedSync().StartTimers(kFirstSyncDelayMs);
     return true;
 }
 
