@@ -143,14 +143,16 @@ void QSCardDavBackground::Serve(const std::shared_ptr<Job> &objJob)
         objJob->Answer(m_objHooks.fnAskUpload && m_objHooks.fnAskUpload(objJob->lngCount));
         return;
     }
-    if (m_objHooks.fnHold && m_objHooks.fnHold()) {
+    m_blnHolding = m_objHooks.fnHold && m_objHooks.fnHold();
+    if (m_blnHolding) {
         QTimer::singleShot(kHoldRetryMs, this, [this, objJob] { Serve(objJob); });
         return;
     }
     try {
-        QSCardDavSync::Apply(m_objBook, objJob->colContacts, objJob->colBefore, objJob->colData, objJob->lstRaced);
+        const bool blnChanged =
+            QSCardDavSync::Apply(m_objBook, objJob->colContacts, objJob->colBefore, objJob->colData, objJob->lstRaced);
         if (m_objHooks.fnSave)
-            m_objHooks.fnSave();
+            m_objHooks.fnSave(blnChanged);
     } catch (const QSError &objError) {
         objJob->strApplyError = objError.Description();
         objJob->Answer(false);

@@ -40,8 +40,9 @@ public:
         std::function<bool()> fnHold;
         // The question before a large first upload; none answers no.
         std::function<bool(qint64)> fnAskUpload;
-        // Saves the phone book; raises QSError when it cannot.
-        std::function<void()> fnSave;
+        // After the outcome is in (blnChanged: it changed the phone book):
+        // saves the phone book; raises QSError when it cannot.
+        std::function<void(bool blnChanged)> fnSave;
     };
 
     explicit QSCardDavBackground(QSPhoneBook &objBook, QObject *objParent = nullptr);
@@ -53,6 +54,8 @@ public:
     // address is unusable.
     bool Start(const Setup &objSetup, QString &strWhy);
     bool Running() const { return m_objJob != nullptr; }
+    // True while the outcome waits for fnHold to turn false.
+    bool Holding() const { return m_blnHolding; }
     // How often the outcome waits before it is brought in (for tests).
     static constexpr int kHoldRetryMs = 200;
 
@@ -69,4 +72,5 @@ private:
     Hooks m_objHooks;
     std::shared_ptr<Job> m_objJob;
     QPointer<QThread> m_thrWorker;
+    bool m_blnHolding = false;
 };

@@ -269,15 +269,17 @@ QSSyncBook QSCardDavSync::Snapshot(const QSPhoneBook &objBook, std::vector<QSCon
     return colBook;
 }
 
-void QSCardDavSync::Apply(QSPhoneBook &objBook, const std::vector<QSContactPtr> &colContacts,
+bool QSCardDavSync::Apply(QSPhoneBook &objBook, const std::vector<QSContactPtr> &colContacts,
                           const QSSyncBook &colBefore, const QSSyncBook &colAfter, QStringList &lstCopies)
 {
     QSGroup &objAll = objBook.AllContacts();
+    bool blnChanged = false;
     for (std::size_t i = 0; i < colBefore.size() && i < colContacts.size() && i < colAfter.size(); ++i) {
         const QSSyncEntry &objBefore = colBefore[i];
         const QSSyncEntry &objAfter = colAfter[i];
         if (!objAfter.blnRemoved && objAfter.objContent == objBefore.objContent)
             continue;
+        blnChanged = true;
         QSContact &objContact = *colContacts[i];
         const bool blnHere = objAll.IsMember(objContact);
         const QSSyncContent objNow = blnHere ? ContentOf(objContact, &objAll) : QSSyncContent();
@@ -298,9 +300,13 @@ void QSCardDavSync::Apply(QSPhoneBook &objBook, const std::vector<QSContactPtr> 
             SetContent(objBook, objContact, objAfter.objContent);
         }
     }
-    for (std::size_t i = colBefore.size(); i < colAfter.size(); ++i)
-        if (!colAfter[i].blnRemoved)
+    for (std::size_t i = colBefore.size(); i < colAfter.size(); ++i) {
+        if (!colAfter[i].blnRemoved) {
             AddContact(objBook, colAfter[i].objContent);
+            blnChanged = true;
+        }
+    }
+    return blnChanged;
 }
 
 bool QSCardDavSync::Run(QSSyncReport &objReport)

@@ -84,8 +84,9 @@ public:
     // the book meanwhile is treated as a change here met by one there: the
     // server's version is taken and the one here kept as "<name> (my copy)"
     // (added to lstCopies); removed meanwhile but changed there, it comes
-    // back; removed there but changed here, it stays.
-    static void Apply(QSPhoneBook &objBook, const std::vector<QSContactPtr> &colContacts, const QSSyncBook &colBefore,
+    // back; removed there but changed here, it stays. True when it changed
+    // anything.
+    static bool Apply(QSPhoneBook &objBook, const std::vector<QSContactPtr> &colContacts, const QSSyncBook &colBefore,
                       const QSSyncBook &colAfter, QStringList &lstCopies);
     // The card's name, mobile (international) and groups and its UID; false
     // when it has no number this program can use.

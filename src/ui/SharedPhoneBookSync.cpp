@@ -39,11 +39,15 @@ SharedPhoneBookSync::SharedPhoneBookSync(PhoneBook &frmPhoneBook)
         m_blnUploadDeclined = !blnYes;
         return blnYes;
     };
-    objHooks.fnSave = [this] {
+    objHooks.fnSave = [this](bool blnChanged) {
+        if (!blnChanged)
+            return;
+        // The lists show what came in, as after an import.
+        m_frmPhoneBook.RefreshGroupList();
+        m_frmPhoneBook.RefreshContactList();
         QSPhoneBook &objBook = m_frmPhoneBook.ReadOnlyPhoneBook();
         if (!objBook.FileName().isEmpty())
             objBook.SavePhoneBook();
-        m_frmPhoneBook.UpdateStatusCount();
     };
     m_objBackground.SetHooks(std::move(objHooks));
     connect(&m_objBackground, &QSCardDavBackground::finished, this, &SharedPhoneBookSync::Finished);

@@ -36,6 +36,7 @@ public:
     void ShowReport();
 
     bool Running() const { return m_objBackground.Running(); }
+    bool HoldingOutcome() const { return m_objBackground.Holding(); }
     SyncCopiesReport *Report() const { return m_frmReport; }
     QString StatusText() const { return m_strStatus; }
     int IntervalMs() const { return m_tmrEvery.interval(); }

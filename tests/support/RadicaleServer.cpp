@@ -50,11 +50,11 @@ bool RadicaleServer::Start()
             return false;
         objConfig.write(QStringLiteral("[server]\nhosts = 127.0.0.1:%1\n"
                                        "[auth]\ntype = htpasswd\nhtpasswd_filename = %2\nhtpasswd_encryption = plain\n"
-                                       "[storage]\nfilesystem_folder = %3\n"
+                                       "[storage]\nfilesystem_folder = %3\n%4"
                                        "[web]\ntype = none\n"
                                        "[logging]\nlevel = warning\n")
                             .arg(m_lngPort)
-                            .arg(strUsers, m_dirRoot.filePath(QStringLiteral("storage")))
+                            .arg(strUsers, m_dirRoot.filePath(QStringLiteral("storage")), m_strStorageOptions)
                             .toUtf8());
     }
     m_prcServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -108,4 +108,9 @@ QString RadicaleServer::CreateAddressBook(const QString &strName, const QString 
         "MKCOL", QUrl(strURL), {{"Authorization", bytAuth}, {"Content-Type", "application/xml; charset=utf-8"}},
         bytBody, {});
     return objAnswer.lngStatus == 201 ? strURL : QString();
+}
+
+QString RadicaleServer::CollectionFolder(const QString &strName) const
+{
+    return m_dirRoot.filePath(QStringLiteral("storage/collection-root/") + User() + QLatin1Char('/') + strName);
 }

@@ -19,6 +19,9 @@ public:
     RadicaleServer();
     ~RadicaleServer();
 
+    // Lines added to the [storage] section of the server's configuration;
+    // before the first Start.
+    void SetStorageOptions(const QString &strLines) { m_strStorageOptions = strLines; }
     bool Start();
     // Stops the server at once (SIGKILL), as a crash or a pulled cable would.
     void Kill();
@@ -30,6 +33,8 @@ public:
     const QString User() const { return QStringLiteral("team"); }
     const QString Password() const { return QStringLiteral("s3cret-for-tests"); }
     qint32 Port() const { return m_lngPort; }
+    // Where the server keeps the cards of the address book strName.
+    QString CollectionFolder(const QString &strName) const;
 
 private:
     bool WaitReady();
@@ -38,4 +43,5 @@ private:
     QProcess m_prcServer;
     qint32 m_lngPort = 0;
     QString m_strWhy;
+    QString m_strStorageOptions;
 };
