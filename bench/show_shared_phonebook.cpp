@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 #include "RadicaleServer.h"
 
+#include "core/Toolkit.h"
 #include "messaging/QSCardDavSync.h"
 #include "messaging/SharedPhoneBook.h"
 #include "numbers/QSCountryList.h"
@@ -16,7 +17,6 @@
 #include "ui/SharedPhoneBookSync.h"
 #include "ui/SyncCopiesReport.h"
 #include "ui/WidgetToolkit.h"
-#include "core/Toolkit.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "RadicaleServer.h"
-#include "core/QSError.h"
 #include "TestFolders.h"
+#include "core/QSError.h"
 #include "messaging/QSCardDavSync.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/QSContact.h"
@@ -104,21 +104,26 @@ private slots:
         QTest::addColumn<QString>("strHere");  // "keep", "edit", "same", "delete"
         QTest::addColumn<QStringList>("lstExpected");
         QTest::addColumn<QStringList>("lstCopies");
-        QTest::newRow("changed there only") << "change" << "keep" << QStringList{"Ann Shared=+447700900002"}
-                                            << QStringList{};
-        QTest::newRow("changed on both") << "change" << "edit"
+        QTest::newRow("changed there only") << "change"
+                                            << "keep" << QStringList{"Ann Shared=+447700900002"} << QStringList{};
+        QTest::newRow("changed on both") << "change"
+                                         << "edit"
                                          << QStringList{"Ann Mine (my copy)=+447700900003", "Ann Shared=+447700900002"}
                                          << QStringList{"Ann Mine (my copy)"};
-        QTest::newRow("the same change on both") << "change" << "same" << QStringList{"Ann Shared=+447700900002"}
-                                                 << QStringList{};
-        QTest::newRow("changed there, deleted here") << "change" << "delete"
-                                                     << QStringList{"Ann Shared=+447700900002"} << QStringList{};
-        QTest::newRow("removed there only") << "remove" << "keep" << QStringList{} << QStringList{};
-        QTest::newRow("removed there, edited here") << "remove" << "edit" << QStringList{"Ann Mine=+447700900003"}
-                                                    << QStringList{};
-        QTest::newRow("untouched there, edited here") << "keep" << "edit" << QStringList{"Ann Mine=+447700900003"}
-                                                      << QStringList{};
-        QTest::newRow("untouched there, deleted here") << "keep" << "delete" << QStringList{} << QStringList{};
+        QTest::newRow("the same change on both") << "change"
+                                                 << "same" << QStringList{"Ann Shared=+447700900002"} << QStringList{};
+        QTest::newRow("changed there, deleted here")
+            << "change"
+            << "delete" << QStringList{"Ann Shared=+447700900002"} << QStringList{};
+        QTest::newRow("removed there only") << "remove"
+                                            << "keep" << QStringList{} << QStringList{};
+        QTest::newRow("removed there, edited here") << "remove"
+                                                    << "edit" << QStringList{"Ann Mine=+447700900003"} << QStringList{};
+        QTest::newRow("untouched there, edited here")
+            << "keep"
+            << "edit" << QStringList{"Ann Mine=+447700900003"} << QStringList{};
+        QTest::newRow("untouched there, deleted here") << "keep"
+                                                       << "delete" << QStringList{} << QStringList{};
     }
     void ApplyBringsTheOutcomeIntoABookChangedMeanwhile()
     {
@@ -135,8 +140,8 @@ private slots:
         QCOMPARE(colBefore[0].objContent.lstGroups, QStringList{QStringLiteral("Team")});
 
         QSSyncBook colAfter = colBefore;
-        const QSSyncContent objShared{QStringLiteral("Ann Shared"), QStringLiteral("+447700900002"),
-                                      {QStringLiteral("Team")}};
+        const QSSyncContent objShared{
+            QStringLiteral("Ann Shared"), QStringLiteral("+447700900002"), {QStringLiteral("Team")}};
         if (strThere == QLatin1String("change"))
             colAfter[0].objContent = objShared;
         else if (strThere == QLatin1String("remove"))
