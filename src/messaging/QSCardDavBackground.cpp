@@ -16,6 +16,9 @@ struct QSCardDavBackground::Job
 
     Setup objSetup;
     std::atomic_bool blnCancel{false};
+    // The phone book was replaced or filled as a whole meanwhile (opened,
+    // restored, imported): the snapshot's contacts are no longer the book's.
+    bool blnBookReset = false;
 
     // One question at a time from the sync's thread to this object's.
     std::mutex mtxAnswer;
@@ -55,6 +58,10 @@ struct QSCardDavBackground::Job
 QSCardDavBackground::QSCardDavBackground(QSPhoneBook &objBook, QObject *objParent)
     : QObject(objParent), m_objBook(objBook)
 {
+    connect(&m_objBook, &QSPhoneBook::aboutToBeReset, this, [this] {
+        if (m_objJob)
+            m_objJob->blnBookReset = true;
+    });
 }
 
 QSCardDavBackground::~QSCardDavBackground()
@@ -146,6 +153,14 @@ void QSCardDavBackground::Serve(const std::shared_ptr<Job> &objJob)
     m_blnHolding = m_objHooks.fnHold && m_objHooks.fnHold();
     if (m_blnHolding) {
         QTimer::singleShot(kHoldRetryMs, this, [this, objJob] { Serve(objJob); });
+        return;
+    }
+    if (objJob->blnBookReset) {
+        // Its links stay as they were, so the next sync compares the book
+        // as it is now with them, and merges what this one wrote by number.
+        objJob->strApplyError = QStringLiteral("The phone book was opened, restored or imported into during the "
+                                               "sync; the next sync brings it in step.");
+        objJob->Answer(false);
         return;
     }
     try {

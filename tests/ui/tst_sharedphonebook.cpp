@@ -99,6 +99,7 @@ private slots:
     void syncNowBringsChangesBothWaysAndSaves();
     void outcomeWaitsForAnOpenDialogAndKeepsItsEdit();
     void copiesFromASyncAreReportedOncePerSync();
+    void outcomeIsDroppedWhenTheBookWasReplacedMeanwhile();
     void failedSyncSaysWhyOnTheStatusBarOnly();
     void aSyncRunsAloneAndStopsWithTheWindow();
     void largeFirstUploadAsksAndAutomaticSyncsDoNotAskAgain();
@@ -379,6 +380,40 @@ void TestSharedPhoneBook::outcomeWaitsForAnOpenDialogAndKeepsItsEdit()
     QVERIFY(objOther.Sync());
     QVERIFY(objOther.Find(QStringLiteral("Ann Mine (my copy)")));
     QVERIFY(objOther.Find(QStringLiteral("Ann Other")));
+}
+
+void TestSharedPhoneBook::outcomeIsDroppedWhenTheBookWasReplacedMeanwhile()
+{
+    const QString strURL = NewBook();
+    TurnOn(strURL);
+    QVERIFY(Sync().SyncNow());
+    QVERIFY(WaitForSync());
+    OtherDesk objOther(strURL, *m_objServer);
+    QVERIFY(objOther.Sync());
+    objOther.Find(QStringLiteral("Ann Archer"))->SetName(QStringLiteral("Ann Other"));
+    QVERIFY(objOther.Sync());
+
+    // The book is read back from its file while the outcome waits: the
+    // snapshot's contacts are gone, and bringing it in would duplicate them.
+    QDialog dlgEditing(m_frm.get());
+    ModalScript objScript([&](QDialog *dlg) {
+        QVERIFY(Sync().SyncNow(false));
+        QTRY_VERIFY_WITH_TIMEOUT(Sync().HoldingOutcome(), 30000);
+        m_frm->ReadOnlyPhoneBook().RevertToSaved();
+        dlg->accept();
+    });
+    dlgEditing.exec();
+    QVERIFY(!WaitForSync());
+    QVERIFY2(SyncStatus().contains(QStringLiteral("the next sync brings it in step")), qPrintable(SyncStatus()));
+    QCOMPARE(m_frm->ReadOnlyPhoneBook().AllContacts().Count(), 4);
+    QVERIFY(m_toolkit->Boxes().isEmpty());
+
+    // The next sync does: nothing twice, on either side.
+    QVERIFY(Sync().SyncNow());
+    QVERIFY(WaitForSync());
+    QCOMPARE(m_frm->ReadOnlyPhoneBook().AllContacts().Count(), 4);
+    QVERIFY(ContactNames().contains(QStringLiteral("Ann Other")));
+    QCOMPARE(CardsOn(strURL), 4);
 }
 
 void TestSharedPhoneBook::copiesFromASyncAreReportedOncePerSync()
