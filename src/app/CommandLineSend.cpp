@@ -381,10 +381,12 @@ int Send(const Request &objRequest)
             strResult = QStringLiteral("Not confirmed");
         objOut << objFirst.Name << '\t' << objFirst.InternationalMobile << '\t' << strResult << '\n';
     }
-    objOut << QStringLiteral("%1 of %2 messages sent to %3 recipients: %4 not sent, %5 not confirmed.")
+    objOut << QStringLiteral("%1 of %2 %3 sent to %4 %5: %6 not sent, %7 not confirmed.")
                   .arg(lngSent)
                   .arg(aRequests.size())
+                  .arg(aRequests.size() == 1 ? QStringLiteral("message") : QStringLiteral("messages"))
                   .arg(lngRecipients)
+                  .arg(lngRecipients == 1 ? QStringLiteral("recipient") : QStringLiteral("recipients"))
                   .arg(lngNotSent)
                   .arg(lngNotConfirmed);
     if (intRemaining >= 0)

@@ -232,16 +232,16 @@ void TestCommandLine::exitCodes_data()
                                  << "" << 1;
     QTest::newRow("logon refused") << "password" << QStringList{"--to", "John Smith", "--text", "Hi"} << 1
                                    << "John Smith\t+447700900001\tNot sent: Invalid username or password\n"
-                                      "0 of 1 messages sent to 1 recipients: 1 not sent, 0 not confirmed.\n"
+                                      "0 of 1 message sent to 1 recipient: 1 not sent, 0 not confirmed.\n"
                                    << "Invalid username or password" << 1;
     QTest::newRow("no connection") << "closed" << QStringList{"--to", "John Smith", "--text", "Hi"} << 1
                                    << "John Smith\t+447700900001\tNot sent: Connection refused\n"
-                                      "0 of 1 messages sent to 1 recipients: 1 not sent, 0 not confirmed.\n"
+                                      "0 of 1 message sent to 1 recipient: 1 not sent, 0 not confirmed.\n"
                                    << "Could not connect over the internet to Orvanto." << 0;
     // The gateway took the body and broke down before answering: it may have been sent.
     QTest::newRow("delivered, no answer") << "http500" << QStringList{"--to", "John Smith", "--text", "Hi"} << 3
                                           << "John Smith\t+447700900001\tNot confirmed\n"
-                                             "0 of 1 messages sent to 1 recipients: 0 not sent, 1 not confirmed.\n"
+                                             "0 of 1 message sent to 1 recipient: 0 not sent, 1 not confirmed.\n"
                                           << "" << 1;
     QTest::newRow("not confirmed") << "one result" << aFriends << 3
                                    << "John Smith\t+447700900001\tSent\nAnn Archer\t+447700900002\tNot confirmed\n"
@@ -256,13 +256,13 @@ void TestCommandLine::exitCodes_data()
     // Typed as the Compose window's box would take it.
     QTest::newRow("number with spaces") << "" << QStringList{"--to", "+44 7700 900999", "--text", "Hi"} << 0
                                         << "+44 7700 900999\t+447700900999\tSent\n"
-                                           "1 of 1 messages sent to 1 recipients: 0 not sent, 0 not confirmed. "
+                                           "1 of 1 message sent to 1 recipient: 0 not sent, 0 not confirmed. "
                                            "99 messages remaining.\n"
                                         << "" << 1;
     // A "(0)" with nothing before it is the national trunk zero, as in the contact dialog.
     QTest::newRow("trunk zero in brackets") << "" << QStringList{"--to", "(0)7700-900321", "--text", "Hi"} << 0
                                             << "(0)7700-900321\t+447700900321\tSent\n"
-                                               "1 of 1 messages sent to 1 recipients: 0 not sent, 0 not confirmed. "
+                                               "1 of 1 message sent to 1 recipient: 0 not sent, 0 not confirmed. "
                                                "99 messages remaining.\n"
                                             << "" << 1;
     QTest::newRow("16 digits") << "" << QStringList{"--to", "+4477009009991234", "--text", "Hi"} << 2 << ""
