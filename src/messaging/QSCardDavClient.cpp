@@ -210,8 +210,12 @@ QSDavAnswer QSCardDavClient::Send(const QByteArray &bytMethod, const QString &st
     // first byte (Radicale takes over 20 s for 10,000 cards on a busy
     // machine), so such an answer may stay silent longer; the overall limit
     // still holds.
-    if (blnWholeCollection)
+    // It is also as large as the collection: about 340 bytes a card from
+    // Radicale, so 100,000 cards would not fit the cap of one answer.
+    if (blnWholeCollection) {
         objLimits.lngTimeoutMs = int(qMin<qint64>(qint64{objLimits.lngTimeoutMs} * kListingSilenceFactor, INT_MAX));
+        objLimits.lngMaxAnswerBytes *= kListingSizeFactor;
+    }
     QSDavAnswer objAnswer = QSDavRequest::Run(bytMethod, objUrl, lstAll, bytBody, objLimits);
     if (objAnswer.lngStatus == 401)
         objAnswer.strError = QStringLiteral("The server refused the user name or password.");

@@ -81,6 +81,8 @@ public:
     // How many times the silence limit a request about every card may stay
     // silent: the server answers it only once it has read them all.
     static constexpr int kListingSilenceFactor = 6;
+    // And how many times the cap of an answer's size it may take.
+    static constexpr int kListingSizeFactor = 4;
 
 private:
     QSDavAnswer Send(const QByteArray &bytMethod, const QString &strHref, const QSDavRequest::Headers &lstHeaders,

@@ -256,7 +256,7 @@ private slots:
         QTest::addColumn<bool>("blnSilent");
         QTest::addColumn<QString>("strError");
         QTest::newRow("endless") << QByteArray("HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\n\r\n")
-                                 << true << false << QStringLiteral("The server's answer is larger than 100000 bytes.");
+                                 << true << false << QStringLiteral("The server's answer is larger than 400000 bytes.");
         QTest::newRow("silent") << QByteArray() << false << true
                                 << QStringLiteral("The server did not answer in time.");
         QTest::newRow("not xml")
@@ -283,7 +283,7 @@ private slots:
 
     // A server works out an answer about every card before its first byte:
     // such a request may stay silent longer than one about a single card.
-    void ListingMayStaySilentLongerThanOneCard()
+    void ListingMayStaySilentLongerAndBeLargerThanOneCard()
     {
         const QByteArray bytBody = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" "
                                    "xmlns:c=\"urn:ietf:params:xml:ns:carddav\"><d:response><d:href>/book/</d:href>"
@@ -302,6 +302,17 @@ private slots:
         QSDavCollectionInfo objInfo;
         QVERIFY2(objClient.Probe(objInfo), qPrintable(objClient.LastError()));
         QCOMPARE(objInfo.strName, QStringLiteral("Slow"));
+        // It may also be larger than the cap of one answer (a listing is as
+        // large as the collection), up to four times.
+        FixedServer objLarge("HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\nContent-Length: " +
+                                 QByteArray::number(bytBody.size() + 300000 + 7) + "\r\nConnection: close\r\n\r\n" +
+                                 bytBody + "<!--" + QByteArray(300000, 'x') + "-->",
+                             false, false);
+        QSCardDavClient objLargeClient;
+        QVERIFY(objLargeClient.SetCollection(objLarge.URL()));
+        objLimits.lngMaxAnswerBytes = 100000;
+        objLargeClient.SetLimits(objLimits);
+        QVERIFY2(objLargeClient.Probe(objInfo), qPrintable(objLargeClient.LastError()));
         // One card's write is held to the plain limit.
         QByteArray bytETag;
         QVERIFY(!objClient.Put(objClient.NewHref(QStringLiteral("u1")), "BEGIN:VCARD\r\nEND:VCARD\r\n", QByteArray(),
