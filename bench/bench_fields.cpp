@@ -8,13 +8,15 @@
 // phone, the document, the post to the test gateway as its own process, the
 // answer), and the part the fields change alone (the order: every
 // recipient's text and parts, then the form body). The book holds 200
-// contacts that share a number with another, left out by both sends. Run by
-// hand in a Release or RelWithDebInfo build.
+// contacts that share a number with another, and the do-not-text list 1,000
+// numbers, 90 of them the book's: both sends read the list and leave those
+// out. Run by hand in a Release or RelWithDebInfo build.
 #include "BenchFigures.h"
 #include "BenchSupport.h"
 #include "YesBackend.h"
 
 #include "core/Settings.h"
+#include "messaging/QSDoNotText.h"
 #include "messaging/QSMessage.h"
 #include "messaging/QSSendOrder.h"
 #include "messaging/SendingSMS.h"
@@ -34,6 +36,9 @@ namespace {
 
 constexpr int kRecipients = 10000;
 constexpr int kShared = 200;
+constexpr int kListed = 1000;
+// Every 100th number from 1,000 on is the book's, the rest no one's.
+constexpr int kListedInBook = (kRecipients - 1000) / 100;
 constexpr int kRuns = 9;
 const QString kUser = QStringLiteral("bench");
 const QString kPassword = QStringLiteral("pw");
@@ -92,7 +97,8 @@ double OrderAndBody(const QSContactList &objRecipients, const QSMessage &objMess
     const QSSendOrder objOrder({kUser, kPassword, QString()}, objRecipients, objMessage);
     const QByteArray bytBody = SendingSMS::BuildRequestForm(objOrder.Requests(), QString(), kUser, kPassword);
     const double dblMs = tmrOrder.nsecsElapsed() / 1e6;
-    if (bytBody.isEmpty() || objOrder.Duplicates() != kShared)
+    if (bytBody.isEmpty() || objOrder.Duplicates() != kShared || objOrder.DoNotText() != kListedInBook ||
+        objOrder.Requests().size() < kRecipients - kListedInBook)
         Fail("the order is not the one measured");
     lngMessages = objOrder.Requests().size();
     return dblMs;
@@ -124,6 +130,19 @@ int main(int argc, char *argv[])
         objRecipients.Add(*objContact);
         aContacts.push_back(objContact);
     }
+    {
+        QSDoNotText objList(QSDoNotText::DefaultFileName());
+        QStringList aListed;
+        for (int i = 0; i < kListedInBook; ++i)
+            aListed << QStringLiteral("+447700%1").arg(1000 + i * 100, 6, 10, QLatin1Char('0'));
+        for (int i = kListedInBook; i < kListed; ++i)
+            aListed << QStringLiteral("+447800%1").arg(i, 6, 10, QLatin1Char('0'));
+        QSDoNotText::ImportResult objResult;
+        if (!objList.AddMany(aListed, objResult) || objResult.Added != kListed) {
+            std::fprintf(stderr, "bench_fields: the do-not-text list was not made: %s\n", qPrintable(objList.Error()));
+            return 1;
+        }
+    }
     QSMessage objFields;
     objFields.SetText(QStringLiteral("Dear <first name>, your table for tonight is ready at 8. See you, <name>!"));
     QSMessage objPlain;
@@ -149,8 +168,9 @@ int main(int argc, char *argv[])
             objSendFields.Add(dblSendFields);
             objSendPlain.Add(dblSendPlain);
         }
-        std::printf("%d contacts, %d sharing a number: %lld messages a send; %d runs after a warm-up\n",
-                    kRecipients + kShared, kShared, static_cast<long long>(lngMessages), kRuns);
+        std::printf("%d contacts, %d sharing a number, %d of them on a do-not-text list of %d: %lld messages a "
+                    "send; %d runs after a warm-up\n",
+                    kRecipients + kShared, kShared, kListedInBook, kListed, static_cast<long long>(lngMessages), kRuns);
         objSendFields.Print("whole send, with fields", 0);
         objSendPlain.Print("whole send, without fields (peer)", 0);
         BenchFigures::PrintRatio("whole send, fields / none", objSendFields.Median(), objSendPlain.Median(), "<= 1.2");

@@ -332,6 +332,8 @@ int Send(const Request &objRequest)
         return objRequest.Yes;
     });
     if (!objOutcome.Attempted) {
+        if (objOrder.ListUnreadable())
+            return ExitNoList;
         if (objOrder.NoOneLeft())
             return ExitNoOneLeft;
         return objOutcome.Declined ? ExitNeedsYes : ExitNotSent;
@@ -422,6 +424,12 @@ int SendDue()
                                   "(Tools, Account Details) first."));
         return ExitNoAccount;
     }
+    // Nothing is claimed while the list cannot be read: the sends stay due for the next run.
+    const QString strListProblem = QSSendOrder::ListProblem();
+    if (!strListProblem.isEmpty()) {
+        PrintError(strListProblem);
+        return ExitNoList;
+    }
     RecordingPoster objPoster;
     InstalledPoster objInstalled(&objPoster);
     QTextStream objOut(stdout);
@@ -467,12 +475,15 @@ const char *Usage()
            "                   summary. Exit codes: 0 every message sent, 1 some not sent,\n"
            "                   2 bad arguments, 3 some not confirmed by the gateway (none\n"
            "                   refused), 4 no account set up, 5 the cost needs --yes,\n"
-           "                   7 every recipient asked not to be texted.\n"
+           "                   7 every recipient asked not to be texted, 8 the do-not-text list\n"
+           "                   cannot be read (the history file is damaged, unreadable or\n"
+           "                   from a newer version).\n"
            "  --send-due       Send every scheduled send that is due, then exit. One that\n"
            "                   is later than the grace period (12 hours unless set) is not\n"
            "                   sent: the window program asks about it at its next start.\n"
            "                   Exit codes: 0 every due send sent (or none due), 1 some not\n"
-           "                   sent, 4 no account set up, 6 the scheduled sends cannot be read.\n";
+           "                   sent, 4 no account set up, 6 the scheduled sends cannot be read,\n"
+           "                   8 the do-not-text list cannot be read (none is sent; they stay due).\n";
 }
 
 int Run()

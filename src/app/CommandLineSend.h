@@ -22,6 +22,7 @@ constexpr int ExitNoAccount = 4;    // nothing posted: no account set up
 constexpr int ExitNeedsYes = 5;     // nothing posted: the cost needs --yes
 constexpr int ExitNoSchedule = 6;   // --send-due: the scheduled sends cannot be read
 constexpr int ExitNoOneLeft = 7;    // nothing posted: every recipient asked not to be texted
+constexpr int ExitNoList = 8;       // nothing posted: the do-not-text list cannot be read
 
 // Whether the arguments (without the program name) ask for a send.
 bool IsAsked(const QStringList &aArguments);

@@ -6,10 +6,12 @@
 
 #include "core/Toolkit.h"
 #include "messaging/QSAccount.h"
+#include "messaging/QSClock.h"
 #include "messaging/QSHttpPoster.h"
 #include "messaging/QSQuietHttpPoster.h"
 #include "messaging/QSResultsPresenter.h"
 #include "messaging/QSScheduledSends.h"
+#include "messaging/QSSendOrder.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -18,6 +20,7 @@
 #include <QDBusPendingReply>
 #include <QEvent>
 #include <QVariantMap>
+#include <algorithm>
 
 namespace {
 
@@ -98,6 +101,8 @@ void QSScheduleRunner::SendDueNow()
     const QSAccount objAccount = QSAccount::Stored();
     if (objAccount.Username.isEmpty())
         return;
+    if (!HoldForList())
+        return;
     m_blnBusy = true;
     QList<ScheduledSending::Sent> aSent;
     {
@@ -116,6 +121,28 @@ void QSScheduleRunner::SendDueNow()
     m_blnBusy = false;
     for (const ScheduledSending::Sent &objSent : aSent)
         Tell(objSent);
+}
+
+bool QSScheduleRunner::HoldForList()
+{
+    QSScheduledSends objStore(QSScheduledSends::DefaultFileName());
+    const QDateTime objNow = QSClock::NowUtc();
+    const QList<QSScheduledSend> aWaiting = objStore.Open() ? objStore.Waiting() : QList<QSScheduledSend>();
+    if (std::none_of(aWaiting.cbegin(), aWaiting.cend(),
+                     [&](const QSScheduledSend &objSend) { return objSend.DueAt <= objNow; }))
+        return true;
+    // A due send waits, unclaimed, while the list cannot be read: it goes once the list reads again.
+    const QString strProblem = QSSendOrder::ListProblem();
+    if (strProblem.isEmpty()) {
+        m_strToldListProblem.clear();
+        return true;
+    }
+    if (strProblem != m_strToldListProblem) {
+        m_strToldListProblem = strProblem;
+        emit statusChanged(QStringLiteral("A scheduled send is waiting: the do-not-text list cannot be read."));
+        Notify(strProblem);
+    }
+    return false;
 }
 
 void QSScheduleRunner::Tell(const ScheduledSending::Sent &objSent)

@@ -35,10 +35,14 @@ private slots:
     void OnActionInvoked(uint lngID, const QString &strAction);
 
 private:
+    // false, after telling it once, when a send is due but the do-not-text list cannot be read.
+    bool HoldForList();
     void Tell(const ScheduledSending::Sent &objSent);
     void Notify(const QString &strBody);
 
     QTimer m_tmrDue;
     bool m_blnBusy = false;
+    // The do-not-text list's refusal last told, so each minute does not tell it again.
+    QString m_strToldListProblem;
     QList<quint32> m_aNotifications;
 };

@@ -10,6 +10,7 @@
 #include "phonebook/QSContact.h"
 #include "phonebook/SafeFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -45,6 +46,18 @@ QList<QStringView> Fields(QStringView strLine)
             return strLine.split(chrSeparator);
     }
     return {strLine};
+}
+
+// Why the history could not be opened, as far as the file itself tells.
+QString WhyUnreadable(const QString &strFileName)
+{
+    const QFileInfo objInfo(strFileName);
+    if (objInfo.isDir())
+        return QStringLiteral("It is a folder, not a file.");
+    QFile objFile(strFileName);
+    if (objInfo.exists() && !objFile.open(QIODevice::ReadOnly))
+        return objFile.errorString();
+    return QStringLiteral("It is damaged, or it is not a history of sent messages.");
 }
 
 } // namespace
@@ -130,7 +143,7 @@ bool QSDoNotText::Open()
             return false;
         }
         if (lngVersion != QSSendHistory::SchemaVersion) {
-            m_strError = QStringLiteral("The program's local store cannot be read.");
+            m_strError = WhyUnreadable(m_strFileName);
             return false;
         }
     }
@@ -203,30 +216,40 @@ bool QSDoNotText::Remove(const QString &strInternational)
     return true;
 }
 
-QList<QSDoNotText::Entry> QSDoNotText::List()
+std::optional<QList<QSDoNotText::Entry>> QSDoNotText::List()
 {
     QList<Entry> aEntries;
-    if (!QFileInfo::exists(m_strFileName) || !Open())
+    if (!QFileInfo::exists(m_strFileName))
         return aEntries;
+    if (!Open())
+        return std::nullopt;
     QSqlQuery objQuery(QSqlDatabase::database(m_strConnection, false));
-    if (!objQuery.exec(QStringLiteral("SELECT mobile, added_at FROM do_not_text ORDER BY added_at, mobile"))) {
+    objQuery.setForwardOnly(true);
+    // A number is at most 16 characters ("+" and 15 digits); one written in
+    // from outside is read no longer than that.
+    if (!objQuery.exec(QStringLiteral("SELECT substr(mobile, 1, 16), added_at FROM do_not_text "
+                                      "ORDER BY added_at, mobile"))) {
         m_strError = Why(objQuery.lastError());
-        return aEntries;
+        return std::nullopt;
     }
     while (objQuery.next())
         aEntries.append({objQuery.value(0).toString(), QDateTime::fromMSecsSinceEpoch(objQuery.value(1).toLongLong())});
+    // A damaged page met part way ends the rows early.
+    if (objQuery.lastError().isValid()) {
+        m_strError = Why(objQuery.lastError());
+        return std::nullopt;
+    }
     return aEntries;
 }
 
-bool QSDoNotText::Contains(const QString &strInternational)
+std::optional<QSet<QString>> QSDoNotText::All()
 {
-    return All().contains(strInternational);
-}
-
-QSet<QString> QSDoNotText::All()
-{
+    const std::optional<QList<Entry>> aEntries = List();
+    if (!aEntries)
+        return std::nullopt;
     QSet<QString> colNumbers;
-    for (const Entry &objEntry : List())
+    colNumbers.reserve(aEntries->size());
+    for (const Entry &objEntry : *aEntries)
         colNumbers.insert(objEntry.Mobile);
     return colNumbers;
 }
@@ -234,6 +257,11 @@ QSet<QString> QSDoNotText::All()
 bool QSDoNotText::Import(const QString &strFileName, ImportResult &objResult)
 {
     const QFileInfo objInfo(strFileName);
+    // A pipe would never end and a device might not; neither is a list.
+    if (objInfo.exists() && !objInfo.isFile() && !objInfo.isDir()) {
+        m_strError = QStringLiteral("It is not an ordinary file but a pipe, a socket or a device.");
+        return false;
+    }
     if (objInfo.isFile() && objInfo.size() > MaxImportBytes) {
         m_strError = QStringLiteral("The file is larger than %1 MB, too large to be a list of numbers.")
                          .arg(MaxImportBytes / (qint64{1024} * 1024));

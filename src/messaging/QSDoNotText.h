@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The numbers of people who asked not to be texted, in international form,
 // in their own table of the history file; the phone book file never holds
@@ -56,18 +57,19 @@ public:
     // number keeps its first time.
     bool Add(const QString &strNumber);
     bool Remove(const QString &strInternational);
-    // Oldest first.
-    QList<Entry> List();
-    bool Contains(const QString &strInternational);
-    // Every listed number; empty (and nothing made) when the file is not there.
-    QSet<QString> All();
+    // Oldest first; empty (and nothing made) when the file is not there.
+    // None, with the reason in Error(), when the file is there but cannot be
+    // read: a list that cannot be read is never taken for an empty one.
+    std::optional<QList<Entry>> List();
+    // Every listed number, as List has them.
+    std::optional<QSet<QString>> All();
     // Reads the file (at most MaxImportBytes; only an ordinary text file) and
     // adds its numbers in one transaction; false with the reason in Error().
     bool Import(const QString &strFileName, ImportResult &objResult);
-
-private:
+    // Adds numbers already in international form, all or none, in one transaction.
     bool AddMany(const QStringList &aNumbers, ImportResult &objResult);
 
+private:
     QString m_strFileName;
     QString m_strConnection;
     QString m_strError;

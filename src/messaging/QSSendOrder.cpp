@@ -13,14 +13,24 @@
 #include "messaging/SendingSMS.h"
 #include "phonebook/QSContactList.h"
 
+#include <QDir>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
 
-QSet<QString> DoNotTextNumbers()
+// The listed numbers; strProblem says why when the list cannot be read.
+QSet<QString> DoNotTextNumbers(QString &strProblem)
 {
-    return QSDoNotText(QSDoNotText::DefaultFileName()).All();
+    const QString strFileName = QSDoNotText::DefaultFileName();
+    QSDoNotText objList(strFileName);
+    std::optional<QSet<QString>> colNumbers = objList.All();
+    if (!colNumbers) {
+        strProblem = QSSendOrder::UnreadableListText(strFileName, objList.Error());
+        return {};
+    }
+    return std::move(*colNumbers);
 }
 
 } // namespace
@@ -29,7 +39,7 @@ QSSendOrder::QSSendOrder(QSAccount objAccount, const QSContactList &objRecipient
     : m_objAccount(std::move(objAccount)), m_strDescription(QStringLiteral("To: ") + objRecipients.Name()),
       m_blnEmptyGroup(objRecipients.Count() == 0)
 {
-    QSSendPlan objPlan = QSSendPlan::Of(objRecipients, objMessage, true, DoNotTextNumbers());
+    QSSendPlan objPlan = QSSendPlan::Of(objRecipients, objMessage, true, DoNotTextNumbers(m_strListProblem));
     m_objCost = QSSendCost::Of(objPlan);
     m_lngDuplicates = objPlan.Duplicates;
     m_lngDoNotText = objPlan.DoNotText;
@@ -41,7 +51,7 @@ QSSendOrder::QSSendOrder(QSAccount objAccount, QSMessageRequests aRequests, QStr
     : m_objAccount(std::move(objAccount)), m_aRequests(std::move(aRequests)),
       m_strDescription(std::move(strDescription))
 {
-    const QSet<QString> colDoNotText = DoNotTextNumbers();
+    const QSet<QString> colDoNotText = DoNotTextNumbers(m_strListProblem);
     if (!colDoNotText.isEmpty()) {
         QSet<QString> colLeftOut;
         m_aRequests.removeIf([&](const QSMessageRequest &objRequest) {
@@ -97,8 +107,28 @@ QString QSSendOrder::DoNotTextLine(qint64 lngCount)
            QStringLiteral(" left out");
 }
 
+QString QSSendOrder::ListProblem()
+{
+    QString strProblem;
+    DoNotTextNumbers(strProblem);
+    return strProblem;
+}
+
+QString QSSendOrder::UnreadableListText(const QString &strFileName, const QString &strReason)
+{
+    return QStringLiteral("The do-not-text list cannot be read from ") + QDir::toNativeSeparators(strFileName) +
+           QStringLiteral(":\r\n\r\n") + strReason +
+           QStringLiteral("\r\n\r\nMessage was not sent, so that no one on the list is texted. Restore the file "
+                          "from a backup, or move it aside to start a new, empty list.");
+}
+
 QSSendOrder::Approval QSSendOrder::Approve(const Confirm &fnConfirm) const
 {
+    // Sending as if no one were listed could text someone who asked not to be.
+    if (ListUnreadable()) {
+        SendingSMS::ShowProblem(m_strListProblem);
+        return Approval::Refused;
+    }
     if (m_blnEmptyGroup) {
         SendingSMS::ShowProblem(QStringLiteral("Group contains no contacts. Message was not sent.") +
                                 QStringLiteral("\r\n") + QStringLiteral("\r\n") +

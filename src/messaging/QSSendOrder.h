@@ -52,6 +52,13 @@ public:
     // Whether everyone was left out for the do-not-text list: nothing to send.
     bool NoOneLeft() const { return m_lngDoNotText > 0 && m_aRequests.isEmpty(); }
 
+    // Whether the do-not-text list could not be read: the send is refused.
+    bool ListUnreadable() const { return !m_strListProblem.isEmpty(); }
+    // The refusal a send would meet now for the list; "" when it reads.
+    static QString ListProblem();
+    // The refusal for a list that cannot be read, naming its file and why.
+    static QString UnreadableListText(const QString &strFileName, const QString &strReason);
+
     // "N recipients asked not to be texted and are left out", worded for one as well.
     static QString DoNotTextLine(qint64 lngCount);
 
@@ -80,6 +87,8 @@ private:
     bool m_blnEmptyGroup = false;
     qint64 m_lngDuplicates = 0;
     qint64 m_lngDoNotText = 0;
+    // Why the do-not-text list could not be read; "" when it was.
+    QString m_strListProblem;
     // Recipients whose own text is too long: the send is refused, naming them.
     QStringList m_aTooLong;
 };

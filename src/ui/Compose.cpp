@@ -12,6 +12,7 @@
 #include "messaging/AccountSettings.h"
 #include "messaging/NameFields.h"
 #include "messaging/QSClock.h"
+#include "messaging/QSDoNotText.h"
 #include "messaging/QSScheduledSends.h"
 #include "messaging/QSSendOrder.h"
 #include "messaging/QSSendPlan.h"
@@ -34,6 +35,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +49,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <utility>
@@ -482,6 +486,41 @@ void Compose::TextMessageChanged()
 
 namespace {
 
+// What the history file and its write-ahead log look like on disk: any
+// change to the list changes one of them.
+QByteArray FileStamp(const QString &strFileName)
+{
+    QByteArray bytStamp = QFile::encodeName(strFileName);
+    for (const char *strSuffix : {"", "-wal"}) {
+        struct stat objStat
+        {
+        };
+        if (::stat((QFile::encodeName(strFileName) + strSuffix).constData(), &objStat) != 0)
+            continue;
+        bytStamp += '|' + QByteArray::number(qint64(objStat.st_ino)) + ':' +
+                    QByteArray::number(qint64(objStat.st_size)) + ':' +
+                    QByteArray::number(qint64(objStat.st_mtim.tv_sec)) + '.' +
+                    QByteArray::number(qint64(objStat.st_mtim.tv_nsec));
+    }
+    return bytStamp;
+}
+
+// The do-not-text numbers for the counts, which follow each key: read again
+// only when the file changed. None when the list cannot be read.
+const std::optional<QSet<QString>> &ListedForCounts()
+{
+    static std::optional<QSet<QString>> s_colNumbers;
+    static QByteArray s_bytStamp;
+    const QString strFileName = QSDoNotText::DefaultFileName();
+    const QByteArray bytStamp = FileStamp(strFileName);
+    // Stamped before reading: a change made meanwhile is read at the next look.
+    if (bytStamp != s_bytStamp) {
+        s_colNumbers = QSDoNotText(strFileName).All();
+        s_bytStamp = bytStamp;
+    }
+    return s_colNumbers;
+}
+
 QString Range(qint64 lngFewest, qint64 lngMost)
 {
     return lngFewest == lngMost ? QString::number(lngMost)
@@ -508,13 +547,16 @@ void Compose::UpdateCharacterCount()
         // Before anyone is named, the text as it reads without a name.
         if (objRecipients.Count() == 0)
             objRecipients.Add(*QSContact::Create());
-        const QSSendPlan objPlan = QSSendPlan::Of(objRecipients, m_objMessage);
+        const QSSendPlan objPlan =
+            QSSendPlan::Of(objRecipients, m_objMessage, true, ListedForCounts().value_or(QSet<QString>()));
         if (objPlan.Recipients > 0) {
             strStatus =
                 Range(objPlan.FewestCharacters, objPlan.MostCharacters) + QStringLiteral(" characters") +
                 (objPlan.MostParts == 1 ? QStringLiteral(" in 1 text message")
                                         : QStringLiteral(" in ") + Range(objPlan.FewestParts, objPlan.MostParts) +
                                               QStringLiteral(" text messages"));
+        } else if (objPlan.DoNotText > 0) {
+            strStatus = QStringLiteral("All asked not to be texted");
         }
         if (!objPlan.TooLong.isEmpty()) {
             if (!strStatus.isEmpty())
@@ -589,7 +631,8 @@ void Compose::PreviewTexts()
                         Toolkit::Buttons::OK, Toolkit::Icon::Information);
         return;
     }
-    const QSSendPlan objPlan = QSSendPlan::Of(objRecipients, m_objMessage);
+    const std::optional<QSet<QString>> &colListed = ListedForCounts();
+    const QSSendPlan objPlan = QSSendPlan::Of(objRecipients, m_objMessage, true, colListed.value_or(QSet<QString>()));
     QStringList aShown;
     for (qsizetype i = 0; i < objPlan.Requests.size() && aShown.size() < kShown; ++i) {
         const QSMessageRequest &objRequest = objPlan.Requests[i];
@@ -609,6 +652,12 @@ void Compose::PreviewTexts()
     if (!objPlan.TooLong.isEmpty())
         strPreview += QStringLiteral("\r\n\r\nToo long to send, with the name filled in: ") +
                       objPlan.TooLong.join(QStringLiteral(", "));
+    if (objPlan.DoNotText > 0)
+        strPreview += QStringLiteral("\r\n\r\n") + QSSendOrder::DoNotTextLine(objPlan.DoNotText) + u'.';
+    if (!colListed)
+        strPreview += QStringLiteral("\r\n\r\nThe do-not-text list cannot be read: the send will be refused.");
+    if (strPreview.startsWith(QStringLiteral("\r\n\r\n")))
+        strPreview.remove(0, 4); // no texts before the lines that say why
     Toolkit::MsgBox(strPreview, Toolkit::Buttons::OK, Toolkit::Icon::Information);
 }
 

@@ -23,6 +23,7 @@ QIcon Named(const QString &strName)
         {QStringLiteral("spreadsheet"), QStringLiteral("x-office-spreadsheet")},
         {QStringLiteral("tick"), QString()},
         {QStringLiteral("cross"), QString()},
+        {QStringLiteral("do-not-text"), QString()},
         {QStringLiteral("question"), QString()},
         {QStringLiteral("mobile"), QStringLiteral("phone")},
         {QStringLiteral("new-contact"), QStringLiteral("contact-new")},

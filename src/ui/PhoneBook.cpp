@@ -253,6 +253,7 @@ void PhoneBook::BuildMenus()
     mnuPopupSelectAllContacts = Controls::AddItem(this, mnuPopupContacts, QStringLiteral("mnuPopupSelectAllContacts"),
                                                   QStringLiteral("Select &All"));
     connect(mnuPopupContacts, &QMenu::aboutToShow, this, &PhoneBook::UpdateContactsMenu);
+    BuildDoNotTextItems();
 }
 
 void PhoneBook::BuildLayout()
@@ -494,11 +495,14 @@ void PhoneBook::FormLoad()
     Controls::LoadColumnWidths(lvwContacts);
 
     m_blnLoaded = true;
+    const QString strListProblem = RefreshDoNotTextMarks();
     // The order is set before the rows come, so they are sorted only once.
     ApplyContactSort();
     RefreshGroupList();
     RefreshContactList();
     ApplyContactSort();
+    if (!strListProblem.isEmpty())
+        Status(strListProblem);
 }
 
 void PhoneBook::FormUnload()
@@ -854,6 +858,7 @@ void PhoneBook::UpdateContactsMenu()
     mnuRemoveContactsFrom->menuAction()->setEnabled(blnInGroups);
     mnuPopupRemoveContactsFrom->menuAction()->setEnabled(blnInGroups);
     mnuPopupSelectAllContacts->setEnabled(blnHaveRows);
+    UpdateDoNotTextItems();
     // The Edit menu's items keep that menu's rule, so its shortcut never acts
     // where the Edit menu would not.
     UpdateEditMenu();

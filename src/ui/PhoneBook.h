@@ -186,6 +186,14 @@ private:
     void ConnectToolCommands();
     void DeleteMultipleCommand();
     void MergeDuplicates();
+    // The do-not-text list: the items that add the selected contacts to it
+    // or remove them, Tools ▸ Do Not Text List, and the marks in the list.
+    void BuildDoNotTextItems();
+    void UpdateDoNotTextItems();
+    // "" when the list was read, else what the status should say.
+    QString RefreshDoNotTextMarks();
+    void SetSelectedDoNotText(bool blnListed);
+    void DoNotTextListCommand();
     // Keeps the items with a shortcut, and those cheap to work out, in step
     // with the selection and the focus, so no menu has to open first.
     void UpdateCommandStates();
@@ -262,6 +270,11 @@ private:
     QAction *mnuPopupRemoveContactsFromThisGroup = nullptr;
     QAction *mnuPopupDeleteContacts = nullptr;
     QAction *mnuPopupSelectAllContacts = nullptr;
+    QAction *mnuAddToDoNotText = nullptr;
+    QAction *mnuRemoveFromDoNotText = nullptr;
+    QAction *mnuPopupAddToDoNotText = nullptr;
+    QAction *mnuPopupRemoveFromDoNotText = nullptr;
+    QAction *mnuDoNotTextList = nullptr;
     ChooseGroup *m_dlgChooseGroup = nullptr; // made on first use, kept for the run
     Import *m_dlgImport = nullptr;           // made on first use, kept for the run
     DeleteMany *m_dlgDeleteMany = nullptr;   // made on first use, kept for the run

@@ -30,7 +30,8 @@ void QSContactsModel::Prefetch(const QSContact &objAhead)
 }
 
 QSContactsModel::QSContactsModel(QSPhoneBook &objPhoneBook, QObject *objParent)
-    : QAbstractTableModel(objParent), m_objPhoneBook(objPhoneBook), m_objIcon(QStringLiteral("contact"))
+    : QAbstractTableModel(objParent), m_objPhoneBook(objPhoneBook), m_objIcon(QStringLiteral("contact")),
+      m_objDoNotTextIcon(QStringLiteral("do-not-text"))
 {
     connect(&m_objPhoneBook, &QSPhoneBook::contactAdded, this, &QSContactsModel::OnContactAdded);
     connect(&m_objPhoneBook, &QSPhoneBook::contactChanged, this,
@@ -64,7 +65,12 @@ QVariant QSContactsModel::data(const QModelIndex &objIndex, int lngRole) const
     switch (lngRole) {
     case Qt::DisplayRole:
     case Qt::EditRole: return ColumnText(objContact, objIndex.column());
-    case Qt::DecorationRole: return objIndex.column() == ColName ? QVariant(m_objIcon.Icon()) : QVariant();
+    case Qt::DecorationRole:
+        if (objIndex.column() != ColName)
+            return QVariant();
+        return QVariant(IsDoNotText(objContact) ? m_objDoNotTextIcon.Icon() : m_objIcon.Icon());
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole: return IsDoNotText(objContact) ? QVariant(DoNotTextTip()) : QVariant();
     case KeyRole: return ContactKey(objContact);
     default: return QVariant();
     }
@@ -97,6 +103,26 @@ bool QSContactsModel::setData(const QModelIndex &objIndex, const QVariant &varVa
     if (lngRole == Qt::EditRole && objIndex.isValid() && objIndex.column() == ColName)
         emit nameEdited(objIndex, varValue.toString());
     return false;
+}
+
+void QSContactsModel::SetDoNotText(QSet<QString> colNumbers)
+{
+    if (colNumbers == m_colDoNotText)
+        return;
+    m_colDoNotText = std::move(colNumbers);
+    if (!m_rows.empty())
+        emit dataChanged(index(0, 0), index(static_cast<int>(m_rows.size()) - 1, ColumnCount - 1),
+                         {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+}
+
+bool QSContactsModel::IsDoNotText(const QSContact &objContact) const
+{
+    return !m_colDoNotText.isEmpty() && m_colDoNotText.contains(objContact.InternationalMobile());
+}
+
+QString QSContactsModel::DoNotTextTip()
+{
+    return QStringLiteral("On the do-not-text list: sends leave this number out");
 }
 
 QString QSContactsModel::ContactKey(const QSContact &objContact)

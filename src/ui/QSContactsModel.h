@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QSet>
 
 #include <vector>
 
@@ -62,6 +63,12 @@ public:
 
     int RowOf(qint32 lngContactID) const;
     QSContactPtr ContactAt(int lngRow) const;
+
+    // The numbers (international form) of the do-not-text list: their
+    // contacts' rows are marked with an icon, a tool tip and a description.
+    void SetDoNotText(QSet<QString> colNumbers);
+    bool IsDoNotText(const QSContact &objContact) const;
+    static QString DoNotTextTip();
 
     int SortColumn() const { return m_lngSortColumn; }
     bool ReverseSort() const { return m_blnReverse; }
@@ -162,4 +169,6 @@ private:
     int m_lngSortColumn = ColName;
     bool m_blnReverse = false;
     QSLazyIcon m_objIcon;
+    QSLazyIcon m_objDoNotTextIcon;
+    QSet<QString> m_colDoNotText;
 };

@@ -89,6 +89,8 @@ private slots:
     void doNotTextNumbersAreLeftOutHoweverReached();
     void oneLeftOutIsAskedAboutInTheSingular();
     void aSendLeftWithNoOneSendsNothingAndSaysWhy();
+    void aListThatCannotBeReadRefusesTheSend_data();
+    void aListThatCannotBeReadRefusesTheSend();
 
 private:
     Run Send(const QStringList &aArgs, const QByteArray &bytInput = QByteArray());
@@ -646,4 +648,41 @@ void TestCommandLine::aSendLeftWithNoOneSendsNothingAndSaysWhy()
              qPrintable(objAll.Err));
     QCOMPARE(objAll.Out, QString());
     QCOMPARE(m_objGateway->RequestCount(), 0);
+}
+
+void TestCommandLine::aListThatCannotBeReadRefusesTheSend_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("damaged") << QStringLiteral("history_garbage.sqlite")
+                             << QStringLiteral("It is damaged, or it is not a history of sent messages.");
+    QTest::newRow("newer version") << QStringLiteral("newer")
+                                   << QStringLiteral("It was written by a newer version of Quillsend.");
+}
+
+void TestCommandLine::aListThatCannotBeReadRefusesTheSend()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, reason);
+    const FixtureFolder objFixtures(QStringLiteral("messaging"));
+    QByteArray bytHistory =
+        objFixtures.Read(fixture == QStringLiteral("newer") ? QStringLiteral("history_v1.sqlite") : fixture);
+    if (fixture == QStringLiteral("newer"))
+        bytHistory[63] = char(QSSendHistory::SchemaVersion + 1); // user_version, big-endian at offset 60
+    const QString strHistory = QSSendHistory::DefaultFileName();
+    QVERIFY(QDir().mkpath(QFileInfo(strHistory).path()));
+    QVERIFY(WriteFile(strHistory, bytHistory));
+    // One typed number: a send that would need no question at all.
+    const Run objRun = Send({QStringLiteral("--to"), QStringLiteral("07700 900001"), QStringLiteral("--yes"),
+                             QStringLiteral("--text"), QStringLiteral("Hi")});
+    QCOMPARE(objRun.ExitCode, 8);
+    QVERIFY2(objRun.Err.contains(QStringLiteral("The do-not-text list cannot be read from ") +
+                                 QDir::toNativeSeparators(strHistory)),
+             qPrintable(objRun.Err));
+    QVERIFY2(objRun.Err.contains(reason), qPrintable(objRun.Err));
+    QVERIFY2(objRun.Err.contains(QStringLiteral("Message was not sent, so that no one on the list is texted.")),
+             qPrintable(objRun.Err));
+    QCOMPARE(objRun.Out, QString());
+    QCOMPARE(m_objGateway->RequestCount(), 0);
+    QCOMPARE(ReadFile(strHistory), bytHistory);
 }

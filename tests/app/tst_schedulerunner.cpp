@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <memory>
 
@@ -89,6 +91,7 @@ private slots:
     void cleanup();
     void dueSendGoesQuietlyAndIsNotified();
     void failedSendIsRecordedAndCanGoAgain();
+    void dueSendWaitsWhileTheDoNotTextListCannotBeRead();
     void missedSendsAreAskedAboutAtStart_data();
     void missedSendsAreAskedAboutAtStart();
 
@@ -271,6 +274,43 @@ void TestScheduleRunner::missedSendsAreAskedAboutAtStart()
     QCOMPARE(Posted(QStringLiteral("Old news")), sendNow ? 1 : 0);
     QCOMPARE(objStore.Find(lngMissed)->SendState, sendNow ? State::Done : State::Canceled);
     QVERIFY(objStore.NeedingAnswer().isEmpty());
+}
+
+void TestScheduleRunner::dueSendWaitsWhileTheDoNotTextListCannotBeRead()
+{
+    QSScheduledSends objStore(QSScheduledSends::DefaultFileName());
+    const qint64 lngID = objStore.Add(Reminder(QDateTime::currentDateTimeUtc().addSecs(-1), QStringLiteral("Held")));
+    const auto Exec = [](const QString &strStatement) {
+        bool blnDone = false;
+        {
+            QSqlDatabase objDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("list"));
+            objDatabase.setDatabaseName(QSSendHistory::DefaultFileName());
+            blnDone = objDatabase.open() && QSqlQuery(objDatabase).exec(strStatement);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("list"));
+        return blnDone;
+    };
+    QVERIFY(Exec(QStringLiteral("ALTER TABLE do_not_text RENAME TO do_not_text_kept")));
+    QSScheduleRunner objRunner;
+    QSignalSpy objStatus(&objRunner, &QSScheduleRunner::statusChanged);
+    m_objToolkit->Clear();
+    objRunner.SendDueNow();
+    objRunner.SendDueNow();
+    // Held, not failed, and told once on the desktop, not every minute.
+    QCOMPARE(Posted(QStringLiteral("Held")), 0);
+    QCOMPARE(objStore.Find(lngID)->SendState, State::Pending);
+    QCOMPARE(objStatus.size(), 1);
+    QCOMPARE(objStatus.first().first().toString(),
+             QStringLiteral("A scheduled send is waiting: the do-not-text list cannot be read."));
+    QTRY_COMPARE(m_objService.aShown.size(), 1);
+    QVERIFY2(m_objService.aShown.first().Body.startsWith(QStringLiteral("The do-not-text list cannot be read from ")),
+             qPrintable(m_objService.aShown.first().Body));
+    QVERIFY(m_objToolkit->Boxes().isEmpty());
+
+    QVERIFY(Exec(QStringLiteral("ALTER TABLE do_not_text_kept RENAME TO do_not_text")));
+    objRunner.SendDueNow();
+    QCOMPARE(Posted(QStringLiteral("Held")), 1);
+    QCOMPARE(objStore.Find(lngID)->SendState, State::Done);
 }
 
 QTEST_MAIN(TestScheduleRunner)

@@ -58,6 +58,7 @@ private slots:
     void windowProgramAndThreeRunsSendEachOnce();
     void timeZoneOfTheRunDoesNotMoveTheTime();
     void newerHistoryIsLeftAlone();
+    void aDueSendWaitsWhileTheDoNotTextListCannotBeRead();
     void withoutAHistoryNothingIsMade();
 
 private:
@@ -239,6 +240,33 @@ void TestSendDue::newerHistoryIsLeftAlone()
     QSqlDatabase::removeDatabase(QStringLiteral("newer"));
     QCOMPARE(Finish(Start()), 6);
     QCOMPARE(m_objGateway->Documents().size(), 0);
+}
+
+void TestSendDue::aDueSendWaitsWhileTheDoNotTextListCannotBeRead()
+{
+    QSScheduledSends objStore(QSScheduledSends::DefaultFileName());
+    const qint64 lngID =
+        objStore.Add(Reminder(QDateTime::currentDateTimeUtc().addSecs(-60), QStringLiteral("Waits for the list")));
+    const auto Exec = [](const QString &strStatement) {
+        QSqlDatabase objDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("list"));
+        objDatabase.setDatabaseName(QSSendHistory::DefaultFileName());
+        const bool blnDone = objDatabase.open() && QSqlQuery(objDatabase).exec(strStatement);
+        objDatabase.close();
+        objDatabase = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("list"));
+        return blnDone;
+    };
+    // The scheduled sends read, the list beside them does not.
+    QVERIFY(Exec(QStringLiteral("ALTER TABLE do_not_text RENAME TO do_not_text_kept")));
+    QCOMPARE(Finish(Start()), 8);
+    QCOMPARE(m_objGateway->Documents().size(), 0);
+    QCOMPARE(objStore.Find(lngID)->SendState, State::Pending);
+
+    // Once the list reads again the send goes, within its grace period.
+    QVERIFY(Exec(QStringLiteral("ALTER TABLE do_not_text_kept RENAME TO do_not_text")));
+    QCOMPARE(Finish(Start()), 0);
+    QCOMPARE(Posted(QStringLiteral("Waits for the list")), 1);
+    QCOMPARE(objStore.Find(lngID)->SendState, State::Done);
 }
 
 void TestSendDue::withoutAHistoryNothingIsMade()

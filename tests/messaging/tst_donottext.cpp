@@ -22,6 +22,18 @@ QString Fixture(const QString &strName)
     return QStringLiteral(QS_TEST_DATA_DIR "/messaging/") + strName;
 }
 
+// The listed numbers; a list that cannot be read shows as its reason, so no comparison passes by mistake.
+QSet<QString> Listed(QSDoNotText &objList)
+{
+    return objList.All().value_or(QSet<QString>{QStringLiteral("unreadable: ") + objList.Error()});
+}
+
+QSet<QString> Listed(const QString &strFile)
+{
+    QSDoNotText objList(strFile);
+    return Listed(objList);
+}
+
 } // namespace
 
 class TestDoNotText : public QObject
@@ -43,6 +55,8 @@ private slots:
     void oddFilesAreRefusedWithAReasonAndAddNothing();
     void anOlderHistoryFileGainsTheListAndKeepsItsSends();
     void lookingAtAnAbsentStoreMakesNoFile();
+    void aListThatCannotBeReadIsNeverTakenForAnEmptyOne_data();
+    void aListThatCannotBeReadIsNeverTakenForAnEmptyOne();
 
 private:
     std::unique_ptr<TestFolders> m_objFolders;
@@ -109,7 +123,7 @@ void TestDoNotText::addListRemoveAndMembershipSurviveReopening()
         QVERIFY(objList.Add(QStringLiteral("+44 7700 900001")));
     }
     QSDoNotText objList(m_strFile);
-    const QList<QSDoNotText::Entry> aEntries = objList.List();
+    const QList<QSDoNotText::Entry> aEntries = objList.List().value_or(QList<QSDoNotText::Entry>());
     QCOMPARE(aEntries.size(), 2);
     QStringList aMobiles;
     for (const QSDoNotText::Entry &objEntry : aEntries) {
@@ -119,12 +133,9 @@ void TestDoNotText::addListRemoveAndMembershipSurviveReopening()
     }
     aMobiles.sort();
     QCOMPARE(aMobiles, QStringList({QStringLiteral("+33612345678"), QStringLiteral("+447700900001")}));
-    QVERIFY(objList.Contains(QStringLiteral("+447700900001")));
-    QVERIFY(!objList.Contains(QStringLiteral("+447700900002")));
-
     QVERIFY(objList.Remove(QStringLiteral("+447700900001")));
-    QVERIFY(!objList.Contains(QStringLiteral("+447700900001")));
-    QCOMPARE(QSDoNotText(m_strFile).All(), QSet<QString>({QStringLiteral("+33612345678")}));
+    QCOMPARE(Listed(objList), QSet<QString>({QStringLiteral("+33612345678")}));
+    QCOMPARE(Listed(m_strFile), QSet<QString>({QStringLiteral("+33612345678")}));
 }
 
 void TestDoNotText::aNumberThatIsNoneIsRefusedWithAReason()
@@ -132,7 +143,7 @@ void TestDoNotText::aNumberThatIsNoneIsRefusedWithAReason()
     QSDoNotText objList(m_strFile);
     QVERIFY(!objList.Add(QStringLiteral("Ann Smith")));
     QCOMPARE(objList.Error(), QStringLiteral("\"Ann Smith\" is not a mobile number."));
-    QVERIFY(objList.All().isEmpty());
+    QCOMPARE(Listed(objList), QSet<QString>());
 }
 
 void TestDoNotText::importReadsTheColumnOfNumbersFromACsvFile()
@@ -145,8 +156,8 @@ void TestDoNotText::importReadsTheColumnOfNumbersFromACsvFile()
     QCOMPARE(objResult.Added, 2);
     QCOMPARE(objResult.AlreadyListed, 1);
     QCOMPARE(objResult.SkippedLines, QList<qint32>({1, 4}));
-    QCOMPARE(objList.All(), QSet<QString>({QStringLiteral("+447700900001"), QStringLiteral("+447700900002"),
-                                           QStringLiteral("+447700900003")}));
+    QCOMPARE(Listed(objList), QSet<QString>({QStringLiteral("+447700900001"), QStringLiteral("+447700900002"),
+                                             QStringLiteral("+447700900003")}));
 }
 
 void TestDoNotText::importReadsOneNumberALine()
@@ -157,7 +168,7 @@ void TestDoNotText::importReadsOneNumberALine()
     QCOMPARE(objResult.Added, 2);
     QCOMPARE(objResult.AlreadyListed, 1); // the same phone twice in the file
     QCOMPARE(objResult.SkippedLines, QList<qint32>({4}));
-    QCOMPARE(objList.All(), QSet<QString>({QStringLiteral("+447700900004"), QStringLiteral("+447700900005")}));
+    QCOMPARE(Listed(objList), QSet<QString>({QStringLiteral("+447700900004"), QStringLiteral("+447700900005")}));
 }
 
 void TestDoNotText::oddFilesAreRefusedWithAReasonAndAddNothing_data()
@@ -221,7 +232,7 @@ void TestDoNotText::oddFilesAreRefusedWithAReasonAndAddNothing()
     else
         QCOMPARE(objList.Error(), reason);
     QCOMPARE(objResult.Added, 0);
-    QVERIFY(objList.All().isEmpty());
+    QCOMPARE(Listed(objList), QSet<QString>());
 }
 
 void TestDoNotText::anOlderHistoryFileGainsTheListAndKeepsItsSends()
@@ -237,15 +248,64 @@ void TestDoNotText::anOlderHistoryFileGainsTheListAndKeepsItsSends()
     QSSendHistory objHistory(m_strFile);
     QCOMPARE(objHistory.FileSchemaVersion(), QSSendHistory::SchemaVersion);
     QCOMPARE(qint32(objHistory.Sends(QString(), 0, 100).size()), lngSends);
-    QCOMPARE(QSDoNotText(m_strFile).All(), QSet<QString>({QStringLiteral("+447700900009")}));
+    QCOMPARE(Listed(m_strFile), QSet<QString>({QStringLiteral("+447700900009")}));
 }
 
 void TestDoNotText::lookingAtAnAbsentStoreMakesNoFile()
 {
     QSDoNotText objList(m_strFile);
-    QVERIFY(objList.All().isEmpty());
-    QVERIFY(!objList.Contains(QStringLiteral("+447700900001")));
+    QCOMPARE(Listed(objList), QSet<QString>());
     QVERIFY(!QFile::exists(m_strFile));
+}
+
+void TestDoNotText::aListThatCannotBeReadIsNeverTakenForAnEmptyOne_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a database") << QStringLiteral("history_garbage.sqlite")
+                                    << QStringLiteral("It is damaged, or it is not a history of sent messages.");
+    QTest::newRow("damaged pages") << QStringLiteral("history_corrupt.sqlite")
+                                   << QStringLiteral("It is damaged, or it is not a history of sent messages.");
+    QTest::newRow("newer version") << QStringLiteral("newer")
+                                   << QStringLiteral("It was written by a newer version of Quillsend.");
+    QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("It is a folder, not a file.");
+    QTest::newRow("table gone") << QStringLiteral("dropped") << QStringLiteral("no such table: do_not_text");
+}
+
+void TestDoNotText::aListThatCannotBeReadIsNeverTakenForAnEmptyOne()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    if (kind == QStringLiteral("folder")) {
+        QVERIFY(QDir().mkpath(m_strFile));
+    } else if (kind == QStringLiteral("dropped")) {
+        // The file opens as our own, but the list's table is gone from it.
+        QVERIFY(QSDoNotText(m_strFile).Add(QStringLiteral("07700900001")));
+        {
+            QSqlDatabase objDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("drop"));
+            objDatabase.setDatabaseName(m_strFile);
+            QVERIFY(objDatabase.open());
+            QVERIFY(QSqlQuery(objDatabase).exec(QStringLiteral("DROP TABLE do_not_text")));
+            objDatabase.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("drop"));
+    } else {
+        QVERIFY(QFile::copy(Fixture(kind == QStringLiteral("newer") ? QStringLiteral("history_v1.sqlite") : kind),
+                            m_strFile));
+        QFile::setPermissions(m_strFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile objFile(m_strFile);
+        QVERIFY(objFile.open(QIODevice::ReadWrite));
+        if (kind == QStringLiteral("newer")) {
+            // user_version is the big-endian number at offset 60 of the header.
+            QVERIFY(objFile.seek(63));
+            QVERIFY(objFile.putChar(char(QSSendHistory::SchemaVersion + 1)));
+        }
+    }
+    QSDoNotText objList(m_strFile);
+    QVERIFY(!objList.List().has_value());
+    QCOMPARE(objList.Error(), reason);
+    QVERIFY(!objList.All().has_value());
+    QCOMPARE(objList.Error(), reason);
 }
 
 QTEST_GUILESS_MAIN(TestDoNotText)

@@ -5,6 +5,7 @@
 #include "core/Encodings.h"
 #include "core/Settings.h"
 #include "messaging/QSSendHistory.h"
+#include "messaging/QSSendOrder.h"
 #include "messaging/QSSendPlan.h"
 #include "messaging/Retry.h"
 #include "messaging/SendingSMS.h"
@@ -105,6 +106,8 @@ private slots:
     void unwritableHistoryIsToldOnceAndSendGoesOn();
     void versionOneFileIsReadAndWritten();
     void newerFileIsLeftUntouched();
+    void sendIsRefusedWhileTheDoNotTextListCannotBeRead_data();
+    void sendIsRefusedWhileTheDoNotTextListCannotBeRead();
     void searchFindsTextNameOrNumber_data();
     void searchFindsTextNameOrNumber();
     void listIsNewestFirstInPages();
@@ -116,6 +119,8 @@ private slots:
 
 private:
     bool Send();
+    // Posts the send's messages as they are, as a send the order has let through does.
+    bool Post();
 };
 
 void TestSendHistory::init()
@@ -138,6 +143,17 @@ bool TestSendHistory::Send()
     qint16 intRemaining = -1;
     return SendingSMS::SendMessage(kUser, kPassword, QStringLiteral("me@example.org"), objRecipients->List, objMessage,
                                    intRemaining);
+}
+
+bool TestSendHistory::Post()
+{
+    const auto objRecipients = ThreeContacts();
+    QSMessage objMessage;
+    objMessage.SetText(MessageText());
+    const QSSendPlan objPlan = QSSendPlan::Of(objRecipients->List, objMessage);
+    return SendingSMS::Post({kUser, kPassword, QStringLiteral("me@example.org")}, objPlan.Requests,
+                            QStringLiteral("To: three"))
+        .Succeeded();
 }
 
 void TestSendHistory::sendIsRecordedWithEveryResult()
@@ -270,7 +286,9 @@ void TestSendHistory::damagedFileIsKeptBesideAndANewOneStarted()
     const QByteArray bytDamaged = kFixtures.Read(fixture);
     PutHistoryFile(bytDamaged);
     m_objToolkit->Answer(Toolkit::Answer::OK);
-    QVERIFY(Send());
+    // A send ordered now is refused (the list in the file cannot be read); one
+    // posted as the file goes bad finds it so when it is recorded.
+    QVERIFY(Post());
     QSSendHistory::Flush();
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
 
@@ -302,8 +320,8 @@ void TestSendHistory::unwritableHistoryIsToldOnceAndSendGoesOn()
     // A folder where the file should be: nothing to move aside, nothing to write.
     QVERIFY(QDir().mkpath(QSSendHistory::DefaultFileName()));
     m_objToolkit->Answer(Toolkit::Answer::OK);
-    QVERIFY(Send());
-    QVERIFY(Send());
+    QVERIFY(Post());
+    QVERIFY(Post());
     QSSendHistory::Flush();
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
     QVERIFY2(m_objToolkit->Boxes().first().Text.startsWith(
@@ -347,8 +365,8 @@ void TestSendHistory::newerFileIsLeftUntouched()
     bytNewer[63] = char(QSSendHistory::SchemaVersion + 1);
     PutHistoryFile(bytNewer);
     m_objToolkit->Answer(Toolkit::Answer::OK);
-    QVERIFY(Send());
-    QVERIFY(Send());
+    QVERIFY(Post());
+    QVERIFY(Post());
     QSSendHistory::Flush();
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
     QVERIFY(
@@ -357,6 +375,67 @@ void TestSendHistory::newerFileIsLeftUntouched()
     QVERIFY(objFile.open(QIODevice::ReadOnly));
     QCOMPARE(objFile.readAll(), bytNewer);
     QCOMPARE(QSSendHistory::Shared().FileSchemaVersion(), QSSendHistory::SchemaVersion + 1);
+}
+
+void TestSendHistory::sendIsRefusedWhileTheDoNotTextListCannotBeRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a database") << QStringLiteral("history_garbage.sqlite")
+                                    << QStringLiteral("It is damaged, or it is not a history of sent messages.");
+    QTest::newRow("damaged pages") << QStringLiteral("history_corrupt.sqlite")
+                                   << QStringLiteral("It is damaged, or it is not a history of sent messages.");
+    QTest::newRow("newer version") << QStringLiteral("newer")
+                                   << QStringLiteral("It was written by a newer version of Quillsend.");
+    QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("It is a folder, not a file.");
+}
+
+void TestSendHistory::sendIsRefusedWhileTheDoNotTextListCannotBeRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString strFile = QSSendHistory::DefaultFileName();
+    QByteArray bytBefore;
+    if (kind == QStringLiteral("folder")) {
+        QVERIFY(QDir().mkpath(strFile));
+    } else if (kind == QStringLiteral("newer")) {
+        bytBefore = kFixtures.Read(QStringLiteral("history_v1.sqlite"));
+        // user_version is the big-endian number at offset 60 of the header.
+        bytBefore[63] = char(QSSendHistory::SchemaVersion + 1);
+        PutHistoryFile(bytBefore);
+    } else {
+        bytBefore = kFixtures.Read(kind);
+        PutHistoryFile(bytBefore);
+    }
+    const QString strRefusal = QStringLiteral("The do-not-text list cannot be read from ") +
+                               QDir::toNativeSeparators(strFile) + QStringLiteral(":\r\n\r\n") + reason +
+                               QStringLiteral("\r\n\r\nMessage was not sent, so that no one on the list is texted. "
+                                              "Restore the file from a backup, or move it aside to start a new, "
+                                              "empty list.");
+    // A new send, and a send again of requests already made.
+    m_objToolkit->Answer(Toolkit::Answer::OK).Answer(Toolkit::Answer::OK);
+    QVERIFY(!Send());
+    const QSSendOrder objAgain(
+        QSAccount{kUser, kPassword, QString()},
+        {Request(QStringLiteral("Ann Smith"), QStringLiteral("+447700900001"), QStringLiteral("Hi"), false)},
+        QStringLiteral("To: Ann Smith"));
+    QVERIFY(objAgain.ListUnreadable());
+    QVERIFY(!objAgain.Send(&QSSendOrder::AskInBox).Attempted);
+    QSSendHistory::Flush();
+    QCOMPARE(m_objToolkit->Boxes().size(), 2);
+    for (const Toolkit::MessageBox &objBox : m_objToolkit->Boxes())
+        QCOMPARE(objBox.Text, strRefusal);
+    QCOMPARE(QSSendOrder::ListProblem(), strRefusal);
+    QCOMPARE(m_objGateway->Bodies().size(), 0);
+    // Nothing was moved aside or written over: the list in it is still there to restore.
+    if (kind == QStringLiteral("folder")) {
+        QVERIFY(QFileInfo(strFile).isDir());
+    } else {
+        QFile objFile(strFile);
+        QVERIFY(objFile.open(QIODevice::ReadOnly));
+        QCOMPARE(objFile.readAll(), bytBefore);
+    }
+    QCOMPARE(QDir(QFileInfo(strFile).path()).entryList({QStringLiteral("*.damaged-*")}).size(), 0);
 }
 
 void TestSendHistory::searchFindsTextNameOrNumber_data()

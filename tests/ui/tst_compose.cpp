@@ -125,6 +125,8 @@ private slots:
     void textTooLongForSomeRecipientIsRefusedNamingThem();
     void templatesAreSavedRenamedInsertedAndDeleted();
     void doNotTextNumbersAreLeftOutAndAskedAbout();
+    void countsAndPreviewLeaveListedNumbersOut();
+    void aSendIsRefusedWhileTheListCannotBeRead();
 
 private:
     void UseAccount(int lngBalance = 100);
@@ -1264,6 +1266,67 @@ void TestCompose::defaultSizeShowsTheWholeStatus()
              qPrintable(QStringLiteral("%1 < %2").arg(StatusBar->width()).arg(StatusBar->sizeHint().width())));
 }
 
+void TestCompose::countsAndPreviewLeaveListedNumbersOut()
+{
+    UseAccount();
+    QVERIFY(QSDoNotText(QSDoNotText::DefaultFileName()).Add(QStringLiteral("+447700900001")));
+    Open();
+    const auto Preview = [this] {
+        m_objToolkit->Clear();
+        m_objToolkit->Answer(Toolkit::Answer::OK);
+        m_frm->findChild<QAction *>(QStringLiteral("mnuPreview"))->trigger();
+        return m_objToolkit->Boxes().size() == 1 ? m_objToolkit->Boxes().first().Text : QString();
+    };
+    Text()->setPlainText(QStringLiteral("Hi <first name>"));
+    // "Hi John" is left out of the range, as it is of the send.
+    To()->setEditText(QStringLiteral("Friends"));
+    QCOMPARE(Status(), QStringLiteral("6 characters in 1 text message"));
+    QCOMPARE(Preview(), QStringLiteral("To Ann Archer (+447700900002):\r\nHi Ann\r\n\r\n"
+                                       "1 recipient asked not to be texted and is left out."));
+    To()->setEditText(QStringLiteral("John Smith"));
+    QCOMPARE(Status(), QStringLiteral("All asked not to be texted"));
+    QCOMPARE(Preview(), QStringLiteral("1 recipient asked not to be texted and is left out."));
+
+    // Listed from elsewhere while Compose is open: the next count follows.
+    QVERIFY(QSDoNotText(QSDoNotText::DefaultFileName()).Add(QStringLiteral("+447700900002")));
+    To()->setEditText(QStringLiteral("Friends"));
+    QCOMPARE(Status(), QStringLiteral("All asked not to be texted"));
+    QVERIFY(QSDoNotText(QSDoNotText::DefaultFileName()).Remove(QStringLiteral("+447700900001")));
+    Text()->setPlainText(QStringLiteral("Hi <first name>!"));
+    QCOMPARE(Status(), QStringLiteral("8 characters in 1 text message"));
+}
+
+void TestCompose::aSendIsRefusedWhileTheListCannotBeRead()
+{
+    UseAccount();
+    const QString strHistory = QSDoNotText::DefaultFileName();
+    const QByteArray bytDamaged =
+        FixtureFolder(QStringLiteral("messaging")).Read(QStringLiteral("history_garbage.sqlite"));
+    QVERIFY(QDir().mkpath(QFileInfo(strHistory).path()));
+    QVERIFY(WriteFile(strHistory, bytDamaged));
+    Open();
+    To()->setEditText(QStringLiteral("John Smith"));
+    Type(QStringLiteral("Hello"));
+    const qsizetype lngDocuments = m_objGateway->Documents().size();
+    m_objToolkit->Clear();
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    Send()->click();
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QVERIFY2(m_objToolkit->Boxes().first().Text.startsWith(QStringLiteral("The do-not-text list cannot be read from ") +
+                                                           QDir::toNativeSeparators(strHistory) +
+                                                           QStringLiteral(":\r\n\r\nIt is damaged")),
+             qPrintable(m_objToolkit->Boxes().first().Text));
+    QCOMPARE(m_objGateway->Documents().size(), lngDocuments);
+    QCOMPARE(ReadFile(strHistory), bytDamaged);
+
+    m_objToolkit->Clear();
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    m_frm->findChild<QAction *>(QStringLiteral("mnuPreview"))->trigger();
+    QVERIFY2(m_objToolkit->Boxes().first().Text.endsWith(
+                 QStringLiteral("\r\n\r\nThe do-not-text list cannot be read: the send will be refused.")),
+             qPrintable(m_objToolkit->Boxes().first().Text));
+}
+
 QTEST_MAIN(TestCompose)
 
 void TestCompose::fieldsGiveEachRecipientTheirOwnText()
@@ -1465,6 +1528,24 @@ void TestCompose::doNotTextNumbersAreLeftOutAndAskedAbout()
     m_objToolkit->Clear();
     m_objToolkit->Answer(Toolkit::Answer::OK);
     Send()->click();
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QCOMPARE(m_objToolkit->Boxes().first().Text,
+             QStringLiteral("The only recipient asked not to be texted. Message was not sent."));
+    QCOMPARE(m_objGateway->Documents().size(), lngRequests + 1);
+
+    // A typed number no contact has: kept as a new contact first, as any typed number is.
+    QVERIFY(QSDoNotText(QSDoNotText::DefaultFileName()).Add(QStringLiteral("+447700900077")));
+    To()->setEditText(QStringLiteral("07700 900077"));
+    bool blnContact = false;
+    WhenModalShows(QStringLiteral("ContactProperties"), [&](QWidget *dlgContact) {
+        blnContact = true;
+        dlgContact->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(QStringLiteral("Walk In"));
+        dlgContact->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    m_objToolkit->Clear();
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    Send()->click();
+    QVERIFY(blnContact);
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
     QCOMPARE(m_objToolkit->Boxes().first().Text,
              QStringLiteral("The only recipient asked not to be texted. Message was not sent."));

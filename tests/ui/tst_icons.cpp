@@ -23,7 +23,7 @@
 namespace {
 
 const QStringList kNames = {"program", "contact",  "group",  "everyone",    "phonebook", "spreadsheet", "tick",
-                            "cross",   "question", "mobile", "new-contact", "new-group", "import"};
+                            "cross",   "question", "mobile", "new-contact", "new-group", "import",      "do-not-text"};
 
 // A style that asks for icons on dialog buttons or not, whatever the desktop says.
 class ButtonIconStyle : public QProxyStyle
