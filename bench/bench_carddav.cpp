@@ -8,7 +8,7 @@
 // the figures show which part of a sync's time is this program's and which
 // the server's.
 //
-//   bench_carddav upload N [runs] [nofsync]
+//   bench_carddav upload N [runs]
 //     the first sync of a phone book of N contacts into an empty address
 //     book (N+1 requests), and the peer's N PUTs; with the peer's time per
 //     PUT as the collection grows.
@@ -340,17 +340,13 @@ int main(int argc, char *argv[])
     const bool blnUpload = argc > 1 && std::strcmp(argv[1], "upload") == 0;
     const int lngContacts = argc > 2 ? std::atoi(argv[2]) : 1000;
     const int lngRuns = argc > 3 ? std::atoi(argv[3]) : 5;
-    const bool blnNoFsync = argc > 4 && std::strcmp(argv[4], "nofsync") == 0;
     gCountries.Clear();
     gCountries.Add(QStringLiteral("Utopia"), 44, true);
     RadicaleServer objServer;
-    if (blnNoFsync)
-        objServer.SetStorageOptions(QStringLiteral("_filesystem_fsync = False\n"));
     if (!objServer.Start()) {
         std::fprintf(stderr, "%s\n", qPrintable(objServer.Why()));
         return 1;
     }
-    std::printf("Shared phone book, %d contacts, Radicale 3.1 on loopback%s:\n", lngContacts,
-                blnNoFsync ? " (fsync off)" : "");
+    std::printf("Shared phone book, %d contacts, Radicale 3.1 on loopback:\n", lngContacts);
     return blnUpload ? Upload(objServer, lngContacts, lngRuns) : Download(objServer, lngContacts, lngRuns);
 }

@@ -50,11 +50,11 @@ bool RadicaleServer::Start()
             return false;
         objConfig.write(QStringLiteral("[server]\nhosts = 127.0.0.1:%1\n"
                                        "[auth]\ntype = htpasswd\nhtpasswd_filename = %2\nhtpasswd_encryption = plain\n"
-                                       "[storage]\nfilesystem_folder = %3\n%4"
+                                       "[storage]\nfilesystem_folder = %3\n"
                                        "[web]\ntype = none\n"
                                        "[logging]\nlevel = warning\n")
                             .arg(m_lngPort)
-                            .arg(strUsers, m_dirRoot.filePath(QStringLiteral("storage")), m_strStorageOptions)
+                            .arg(strUsers, m_dirRoot.filePath(QStringLiteral("storage")))
                             .toUtf8());
     }
     m_prcServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -19,9 +19,6 @@ public:
     RadicaleServer();
     ~RadicaleServer();
 
-    // Lines added to the [storage] section of the server's configuration;
-    // before the first Start.
-    void SetStorageOptions(const QString &strLines) { m_strStorageOptions = strLines; }
     bool Start();
     // Stops the server at once (SIGKILL), as a crash or a pulled cable would.
     void Kill();
@@ -43,5 +40,4 @@ private:
     QProcess m_prcServer;
     qint32 m_lngPort = 0;
     QString m_strWhy;
-    QString m_strStorageOptions;
 };
