@@ -9,9 +9,13 @@
 // the difference shows what opening the phone book costs.
 //
 //   bench_startup [--runs N] [--platform offscreen|xcb] [--baseline PROGRAM]
+//   bench_startup --make-profile FOLDER
 //
 // --baseline times another build of quillsend (an earlier commit's, say) in
-// the same turns, with the 100,000-contact phone book, as a fourth row.
+// the same turns, with the 100,000-contact phone book, as a further row.
+// --make-profile only writes the profile with the 100,000-contact phone book
+// into FOLDER and prints the environment that points quillsend at it, for a
+// profiler's run (perf record) by hand.
 //
 // The platform is --platform, else QT_QPA_PLATFORM, else offscreen; for xcb
 // run it under a display, e.g. xvfb-run -a build/bin/bench_startup --platform xcb.
@@ -51,6 +55,7 @@ struct Options
     int lngRuns = kDefaultRuns;
     QString strPlatform;
     QString strBaseline;
+    QString strMakeProfile;
 };
 
 Options ParseArguments(const QStringList &colArguments)
@@ -65,8 +70,11 @@ Options ParseArguments(const QStringList &colArguments)
             objSettings.strPlatform = colArguments[++i];
         } else if (strArgument == u"--baseline" && i + 1 < colArguments.size()) {
             objSettings.strBaseline = QFileInfo(colArguments[++i]).absoluteFilePath();
+        } else if (strArgument == u"--make-profile" && i + 1 < colArguments.size()) {
+            objSettings.strMakeProfile = QFileInfo(colArguments[++i]).absoluteFilePath();
         } else {
-            std::fprintf(stderr, "Usage: bench_startup [--runs N] [--platform offscreen|xcb] [--baseline PROGRAM]\n");
+            std::fprintf(stderr, "Usage: bench_startup [--runs N] [--platform offscreen|xcb] [--baseline PROGRAM]\n"
+                                 "       bench_startup --make-profile FOLDER\n");
             std::exit(2);
         }
     }
@@ -175,6 +183,15 @@ int main(int argc, char *argv[])
     const QString strQuillsend = strFolder + QStringLiteral("/quillsend");
     const QString strBare = strFolder + QStringLiteral("/bare_window");
     const QString strBareCompose = strFolder + QStringLiteral("/bare_compose");
+    if (!objSettings.strMakeProfile.isEmpty()) {
+        const QString &strRoot = objSettings.strMakeProfile;
+        const QProcessEnvironment objEnvironment =
+            MakeProfile(strRoot, strRoot + QStringLiteral("/cache"), objSettings.strPlatform, Book::Large);
+        for (const char *strName : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME",
+                                    "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM"})
+            std::printf("export %s='%s'\n", strName, qPrintable(objEnvironment.value(QLatin1String(strName))));
+        return 0;
+    }
     QTemporaryDir objTemp;
     const QString strCache = objTemp.filePath(QStringLiteral("cache"));
     const QString strProfile = objTemp.filePath(QStringLiteral("profile"));
@@ -199,6 +216,7 @@ int main(int argc, char *argv[])
     BenchFigures objEmptyReady;
     BenchFigures objRatio;
     BenchFigures objBaseline;
+    BenchFigures objBaselineReady;
     BenchFigures objBaselineRatio;
     for (int i = 0; i < objSettings.lngRuns; ++i) {
         const double dblBare =
@@ -219,11 +237,11 @@ int main(int argc, char *argv[])
         objBareCompose.Add(dblBareCompose);
         objComposeRatio.Add(dblLarge / dblBareCompose);
         if (blnBaseline) {
-            const double dblBaseline =
-                TimeOneStart(objSettings.strBaseline, strProfile, strCache, objSettings.strPlatform, Book::Large)
-                    .dblFirstPaint;
-            objBaseline.Add(dblBaseline);
-            objBaselineRatio.Add(dblBaseline / dblBare);
+            const StartTimes objBaselineTimes =
+                TimeOneStart(objSettings.strBaseline, strProfile, strCache, objSettings.strPlatform, Book::Large);
+            objBaseline.Add(objBaselineTimes.dblFirstPaint);
+            objBaselineReady.Add(objBaselineTimes.dblReady);
+            objBaselineRatio.Add(objBaselineTimes.dblFirstPaint / dblBareCompose);
         }
     }
     const double dblLarge = objLarge.Median();
@@ -238,8 +256,9 @@ int main(int argc, char *argv[])
     objComposeRatio.PrintRatio("ratio quillsend 100,000 / bare compose, run by run", kGoalRatio);
     if (blnBaseline) {
         std::printf("  baseline: %s\n", qPrintable(objSettings.strBaseline));
-        objBaseline.Print("baseline quillsend, 100,000 contacts", 0);
-        objBaselineRatio.PrintRatio("ratio baseline 100,000 / bare, run by run", kGoalRatio);
+        objBaseline.Print("baseline quillsend, 100,000 contacts, first paint", 0);
+        objBaselineReady.Print("baseline quillsend, 100,000 contacts, list full and taking input", 0);
+        objBaselineRatio.PrintRatio("ratio baseline 100,000 first paint / bare compose, run by run", kGoalRatio);
     }
     std::printf("  opening 100,000 contacts: %.1f ms of the median %.1f ms (%.0f %%)\n", dblLarge - dblEmpty, dblLarge,
                 100.0 * (dblLarge - dblEmpty) / dblLarge);

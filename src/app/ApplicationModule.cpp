@@ -14,6 +14,7 @@
 #include "core/Toolkit.h"
 #include "core/VersionHistory.h"
 #include "messaging/QSSendHistory.h"
+#include "messaging/SharedPhoneBook.h"
 #include "numbers/QSCountryList.h"
 #include "ui/CGIPost.h"
 #include "ui/Compose.h"
@@ -30,6 +31,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace ApplicationModule {
 namespace {
@@ -59,6 +61,9 @@ std::unique_ptr<ResultsWindowOnDemand> g_objSendResults;
 // The main window deletes itself when it closes; what is left at the end goes here.
 QPointer<Compose> g_frmCompose;
 std::unique_ptr<QSScheduleRunner> g_objScheduleRunner;
+// The start-up's read of the phone book, until the book is in place.
+std::unique_ptr<QSBackgroundBookOpen> g_objBookOpen;
+bool g_blnVersionRecorded = false;
 constexpr int kFirstSyncDelayMs = 3000;
 
 // What answers for the toolkit once the program is being ended by a signal:
@@ -113,6 +118,51 @@ void ShowAlreadyRunning()
                     Toolkit::Buttons::OK, Toolkit::Icon::Information, strTitle);
 }
 
+// Puts the phone book the start-up read in place, and tells what went wrong
+// reading it; where the file was not read, the book is empty and is not
+// saved over the file.
+void InstallReadBook()
+{
+    QSBackgroundBookOpen::Result objRead = g_objBookOpen->Take();
+    g_objBookOpen.reset();
+    if (!objRead.objPhoneBook)
+        objRead.objPhoneBook = std::make_unique<QSPhoneBook>();
+    PhoneBook::CreateInstance(std::move(objRead.objPhoneBook));
+    try {
+        if (objRead.objError)
+            std::rethrow_exception(objRead.objError);
+    } catch (const QSError &objError) {
+        Toolkit::MsgBox(QStringLiteral("Problem reading from the phone book: ") + objError.Description() +
+                            QStringLiteral("\r\n\r\nThe phonebook file is: \r\n\r\n") +
+                            PhoneBook::Instance().ReadOnlyPhoneBook().DefaultFileName(),
+                        Toolkit::Buttons::OK, Toolkit::Icon::Exclamation, QStringLiteral("Quillsend"));
+    }
+}
+
+// No setting the windows read is one the version history clears, so it
+// may run once they are up; once in a run, a run ended early included.
+void RecordVersion()
+{
+    if (std::exchange(g_blnVersionRecorded, true))
+        return;
+    VersionHistory::UpdateVersionHistory();
+}
+
+void StartScheduleRunner()
+{
+    if (g_objScheduleRunner || !g_frmCompose)
+        return;
+    g_objScheduleRunner = std::make_unique<QSScheduleRunner>();
+    QObject::connect(g_objScheduleRunner.get(), &QSScheduleRunner::statusChanged, g_frmCompose.data(),
+                     &Compose::ShowSendStatus);
+    QObject::connect(g_objScheduleRunner.get(), &QSScheduleRunner::resultsRequested, g_frmCompose.data(), [] {
+        RaiseMainWindow();
+        if (g_frmCompose && !QApplication::activeModalWidget())
+            g_frmCompose->ShowHistory();
+    });
+    g_objScheduleRunner->Start();
+}
+
 } // namespace
 
 void RaiseMainWindow(const QByteArray &bytActivationToken)
@@ -146,8 +196,31 @@ bool Main()
     // copy's, when there is one. Taken out of the environment first, so that
     // no window of this copy spends it.
     const QByteArray bytActivationToken = qgetenv("XDG_ACTIVATION_TOKEN");
+    // Taking a lock syncs its file to the disk, which can take a while: the
+    // program's lock is taken on a thread of its own, which goes on to open
+    // the phone book (its lock, then a look at the file), while the windows
+    // are made here. Nothing is shown, and nothing written, before this copy
+    // is known to be the first.
+    //
+    // What the user sees, and in which order, is as if the book were read
+    // here: a file that may yet fail to open is read whole, and its message
+    // comes before the window; the window takes no input, and nothing touches
+    // a contact, before the book is in place. An open that is sure to succeed
+    // waits for the window to be made before it reads on, so that the two do
+    // not compete; any other reads once the country list is loaded.
     auto objLock = std::make_unique<QSInstanceLock>();
-    if (!objLock->TryAcquire()) {
+    g_objBookOpen = std::make_unique<QSBackgroundBookOpen>(
+        QSPhoneBook::DefaultFileName(), [objTaker = objLock.get()] { return objTaker->TryAcquire(); });
+    g_frmCGIPost = std::make_unique<CGIPost>();
+    g_objSendResults = std::make_unique<ResultsWindowOnDemand>();
+    g_frmCompose = new Compose;
+    g_frmCompose->setAttribute(Qt::WA_DeleteOnClose);
+
+    if (!g_objBookOpen->MayOpen()) {
+        g_objBookOpen.reset();
+        delete g_frmCompose;
+        g_frmCGIPost.reset();
+        g_objSendResults.reset();
         qunsetenv("XDG_ACTIVATION_TOKEN");
         // The running copy comes to the front if it answers; the message is
         // shown either way.
@@ -165,50 +238,35 @@ bool Main()
     // From here on a signal saves what the user has not saved yet.
     EndSignals::Watch(&EndBySignal);
 
-    gCountries.LoadCountries();
-
-    // The phone book is read while the windows are made, none of which shows
-    // anything or touches a contact before the reading is over; what the user
-    // sees, and in which order, is as if it were read here.
-    QSBackgroundBookOpen objBookOpen(QSPhoneBook::DefaultFileName());
-    VersionHistory::UpdateVersionHistory();
-    g_frmCGIPost = std::make_unique<CGIPost>();
     QSHttpPoster::Install(g_frmCGIPost.get());
-    g_objSendResults = std::make_unique<ResultsWindowOnDemand>();
     QSResultsPresenter::Install(g_objSendResults.get());
-    g_frmCompose = new Compose;
-    g_frmCompose->setAttribute(Qt::WA_DeleteOnClose);
+    gCountries.LoadCountries();
+    g_objBookOpen->AllowReading();
 
-    QSBackgroundBookOpen::Result objRead = objBookOpen.Take();
-    if (!objRead.objPhoneBook)
-        objRead.objPhoneBook = std::make_unique<QSPhoneBook>();
-    PhoneBook::CreateInstance(std::move(objRead.objPhoneBook));
-    try {
-        if (objRead.objError)
-            std::rethrow_exception(objRead.objError);
-    } catch (const QSError &objError) {
-        Toolkit::MsgBox(QStringLiteral("Problem reading from the phone book: ") + objError.Description() +
-                            QStringLiteral("\r\n\r\nThe phonebook file is: \r\n\r\n") +
-                            PhoneBook::Instance().ReadOnlyPhoneBook().DefaultFileName(),
-                        Toolkit::Buttons::OK, Toolkit::Icon::Exclamation, QStringLiteral("Quillsend"));
-    }
+    if (g_objBookOpen->WaitUntilSure())
+        InstallReadBook();
+    else
+        PhoneBook::CreateOnFirstUse(&InstallReadBook);
 
+    // Once the window is up and its list full: the version's record, a
+    // synced write on a first start, does not hold the window back; the
+    // question about missed sends has the window behind; and the sends find
+    // the phone book read.
+    QObject::connect(g_frmCompose.data(), &Compose::inputReady, g_frmCompose.data(), [] {
+        QTimer::singleShot(0, g_frmCompose.data(), [] {
+            RecordVersion();
+            StartScheduleRunner();
+        });
+        // The shared phone book syncs in the background, a while after the
+        // window is up, then every few minutes; the phone book window's
+        // object is made for it only when the sync is on.
+        QTimer::singleShot(kFirstSyncDelayMs, g_frmCompose.data(), [] {
+            if (SharedPhoneBook::Enabled())
+                PhoneBook::Instance().SharedSync().StartTimers(0);
+        });
+    });
     QSFirstShowMarker::WatchIfAsked(g_frmCompose);
     g_frmCompose->show();
-
-    g_objScheduleRunner = std::make_unique<QSScheduleRunner>();
-    QObject::connect(g_objScheduleRunner.get(), &QSScheduleRunner::statusChanged, g_frmCompose.data(),
-                     &Compose::ShowSendStatus);
-    QObject::connect(g_objScheduleRunner.get(), &QSScheduleRunner::resultsRequested, g_frmCompose.data(), [] {
-        RaiseMainWindow();
-        if (g_frmCompose && !QApplication::activeModalWidget())
-            g_frmCompose->ShowHistory();
-    });
-    // Once the window is up, so the question about missed sends has it behind.
-    QTimer::singleShot(0, g_objScheduleRunner.get(), [] { g_objScheduleRunner->Start(); });
-    // The shared phone book syncs in the background, starting well after the
-    // first frame, and then every few minutes.
-    PhoneBook::Instance().SharedSync().StartTimers(kFirstSyncDelayMs);
     return true;
 }
 
@@ -226,6 +284,10 @@ void Shutdown()
 {
     g_objScheduleRunner.reset();
     EndSignals::Stop();
+    // Only a run that got this far holds the lock that makes it the first copy.
+    if (g_objInstanceLock)
+        RecordVersion();
+    g_blnVersionRecorded = false;
     // Ended by a signal, the main window is still open: closing it saves its
     // text and position and closes the phone book window, which saves too.
     if (g_intEndSignal != 0 && g_frmCompose)
@@ -237,6 +299,9 @@ void Shutdown()
     QSResultsPresenter::Install(nullptr);
     g_frmCGIPost.reset();
     g_objSendResults.reset();
+    // A run that never put its phone book in place leaves the file as it was.
+    PhoneBook::CreateOnFirstUse({});
+    g_objBookOpen.reset();
     // Closes the phone book file.
     PhoneBook::DestroyInstance();
     // The socket goes before the lock, so no later copy finds it live.

@@ -92,14 +92,20 @@ Compose::Compose(QWidget *objParent) : QMainWindow(objParent)
 {
     setObjectName(QStringLiteral("Compose"));
     setWindowTitle(Toolkit::AppTitle());
-    setWindowIcon(Icons::Named(QStringLiteral("program")));
     m_objRecipients = new QSRecipientsModel(this);
     BuildControls();
     BuildMenus();
     FormLoad();
     // A large phone book's list takes a while to build: the window is on the
     // screen first, and takes no input before the list is full.
-    m_objFirstFrame = new QSAfterFirstFrame(this, [this] { FillRecipientsIfStale(); });
+    m_objFirstFrame = new QSAfterFirstFrame(this, [this] {
+        // Looking the icon up in the desktop's theme reads its index files
+        // and loads the picture's plugin: a few milliseconds the first frame
+        // does not wait for.
+        setWindowIcon(Icons::Named(QStringLiteral("program")));
+        FillRecipientsIfStale();
+        emit inputReady();
+    });
 }
 
 Compose::~Compose()
@@ -597,6 +603,10 @@ int Compose::LongestStatusWidth() const
 QSContactList Compose::NamedRecipients() const
 {
     QSContactList objRecipients;
+    // The window is made before the start-up has its phone book, which is
+    // then still being opened on another thread: no one is named yet.
+    if (!PhoneBook::HasInstance())
+        return objRecipients;
     PhoneBook &frmPhoneBook = PhoneBook::Instance();
     const QString strTyped = cboTo->currentText();
     const int lngIndex = cboTo->currentIndex();

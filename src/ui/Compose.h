@@ -38,6 +38,11 @@ public:
     void ShowSendStatus(const QString &strText) { SetStatus(strText); }
     void ShowHistory();
 
+signals:
+    // The recipient list is full after the first show, and the window takes
+    // input from now on.
+    void inputReady();
+
 protected:
     bool event(QEvent *objEvent) override;
     bool eventFilter(QObject *objWatched, QEvent *objEvent) override;

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -49,6 +50,12 @@ std::unique_ptr<PhoneBook> &TheInstance()
     return objInstance;
 }
 
+std::function<void()> &PendingCreate()
+{
+    static std::function<void()> fnCreate;
+    return fnCreate;
+}
+
 int Twips(double dblTwips)
 {
     return Toolkit::TwipsToPixels(dblTwips);
@@ -59,9 +66,23 @@ int Twips(double dblTwips)
 PhoneBook &PhoneBook::Instance()
 {
     std::unique_ptr<PhoneBook> &objInstance = TheInstance();
+    // Taken first: what it does may ask for the window object again.
+    if (!objInstance && PendingCreate())
+        std::exchange(PendingCreate(), {})();
     if (!objInstance)
         objInstance = std::make_unique<PhoneBook>();
     return *objInstance;
+}
+
+bool PhoneBook::HasInstance()
+{
+    return TheInstance() || PendingCreate();
+}
+
+void PhoneBook::CreateOnFirstUse(std::function<void()> fnCreate)
+{
+    Q_ASSERT(!TheInstance() || !fnCreate);
+    PendingCreate() = std::move(fnCreate);
 }
 
 PhoneBook &PhoneBook::CreateInstance(std::unique_ptr<QSPhoneBook> objPhoneBook)
@@ -74,6 +95,7 @@ PhoneBook &PhoneBook::CreateInstance(std::unique_ptr<QSPhoneBook> objPhoneBook)
 
 void PhoneBook::DestroyInstance()
 {
+    PendingCreate() = {};
     TheInstance().reset();
 }
 

@@ -46,6 +46,13 @@ public:
     static PhoneBook &CreateInstance(std::unique_ptr<QSPhoneBook> objPhoneBook);
     // Ends it at the end of the program, which closes its phone book file.
     static void DestroyInstance();
+    // fnCreate makes the window object (by CreateInstance) when it is first
+    // asked for, where the phone book is still being read: at start-up the
+    // main window shows meanwhile. An empty one forgets the one given.
+    static void CreateOnFirstUse(std::function<void()> fnCreate);
+    // Whether the window object is made, or to be made on first use: false
+    // only while the start-up has no phone book yet.
+    static bool HasInstance();
 
     explicit PhoneBook(QWidget *objParent = nullptr);
     // objPhoneBook must belong to this thread and have no connections yet.

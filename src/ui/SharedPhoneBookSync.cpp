@@ -64,7 +64,6 @@ void SharedPhoneBookSync::ApplyInterval()
 
 void SharedPhoneBookSync::StartTimers(int lngFirstDelayMs)
 {
-    m_blnTimersStarted = true;
     ApplyInterval();
     m_tmrEvery.start();
     QTimer::singleShot(lngFirstDelayMs, this, [this] { SyncNow(false); });
@@ -148,8 +147,10 @@ void SharedPhoneBookSync::ShowSettings()
     if (dlgSettings.exec() != QDialog::Accepted)
         return;
     ApplyInterval();
-    if (m_blnTimersStarted && !m_tmrEvery.isActive())
+    // Off at start-up, the syncs every few minutes begin once it is turned on.
+    if (SharedPhoneBook::Enabled() && !m_tmrEvery.isActive()) {
         m_tmrEvery.start();
+    }
     if (SharedPhoneBook::Enabled() && !blnWasOn) {
         m_blnUploadDeclined = false;
         SyncNow(true);

@@ -57,7 +57,6 @@ private:
     QPointer<SyncCopiesReport> m_frmReport;
     QString m_strStatus;
     QSDavRequest::Limits m_objLimits;
-    bool m_blnTimersStarted = false;
     bool m_blnAskedByUser = false;
     // Declined once, a large upload is not asked about again by the syncs
     // that run by themselves: only "Synchronise Now" asks again.

@@ -3,6 +3,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "app/ApplicationModule.h"
+#include "app/QSBackgroundBookOpen.h"
+#include "core/QSError.h"
 #include "core/QSInstanceChannel.h"
 #include "core/QSInstanceLock.h"
 #include "core/Settings.h"
@@ -11,6 +13,7 @@
 #include "phonebook/QSPhoneBook.h"
 #include "ui/CGIPost.h"
 #include "ui/PhoneBook.h"
+#include "ui/QSAfterFirstFrame.h"
 #include "ui/SendResults.h"
 #include "ui/WidgetToolkit.h"
 
@@ -23,6 +26,7 @@
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QDirIterator>
+#include <QDynamicPropertyChangeEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -66,6 +71,59 @@ private:
     std::function<void()> m_fnCheck;
     bool m_blnSeen = false;
 };
+
+// Runs a check when the main window's first frame is out, and one when it
+// takes input (QSAfterFirstFrame's properties).
+class StartMomentsProbe : public QObject
+{
+public:
+    StartMomentsProbe(std::function<void()> fnFirstFrame, std::function<void()> fnReady)
+        : m_fnFirstFrame(std::move(fnFirstFrame)), m_fnReady(std::move(fnReady))
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject *objWatched, QEvent *objEvent) override
+    {
+        if (objEvent->type() != QEvent::DynamicPropertyChange || objWatched->objectName() != QStringLiteral("Compose"))
+            return false;
+        const QByteArray bytName = static_cast<QDynamicPropertyChangeEvent *>(objEvent)->propertyName();
+        if (bytName == QSAfterFirstFrame::kFirstFrameProperty && !std::exchange(m_blnFrame, true))
+            m_fnFirstFrame();
+        else if (bytName == QSAfterFirstFrame::kReadyProperty && !std::exchange(m_blnReady, true))
+            m_fnReady();
+        return false;
+    }
+    bool Ready() const { return m_blnReady; }
+
+private:
+    std::function<void()> m_fnFirstFrame;
+    std::function<void()> m_fnReady;
+    bool m_blnFrame = false;
+    bool m_blnReady = false;
+};
+
+// A phone book of lngContacts whose last line, "Zoe Last", is the only one
+// "Zo" completes to.
+QByteArray LargeBook(int lngContacts, int lngGroups)
+{
+    QByteArray bytFile;
+    for (int i = 1; i < lngContacts; ++i)
+        bytFile += QStringLiteral("\"Contact %1\",44,\"07700%2\",\"Group %3\"\r\n")
+                       .arg(i)
+                       .arg(i, 6, 10, QLatin1Char('0'))
+                       .arg(i % lngGroups)
+                       .toLatin1();
+    bytFile += "\"Zoe Last\",44,\"07700999999\",\"Group 1\"\r\n";
+    return bytFile;
+}
+
+bool WriteBook(const QByteArray &bytFile)
+{
+    const QString strPhoneBook = QSPhoneBook::DefaultFileName();
+    QFile objFile(strPhoneBook);
+    return QDir().mkpath(QFileInfo(strPhoneBook).absolutePath()) && objFile.open(QIODevice::WriteOnly) &&
+           objFile.write(bytFile) == bytFile.size();
+}
 
 QWidget *MainWindow()
 {
@@ -112,8 +170,13 @@ private slots:
     void firstCopyRecordsTheVersion();
     void lockWithoutARuntimeFolderIsTheUsersOwn();
     void closingTheMainWindowClosesThePhoneBookWindow();
-    void recipientListIsCompleteWhenTheWindowFirstShows();
+    void recipientListIsCompleteForTheFirstInput();
+    void windowPaintsBeforeTheBookIsRead();
     void readErrorIsReportedBeforeTheWindowShows();
+    void bookInUseIsReportedBeforeTheWindowShows();
+    void lateReadFailureIsToldBeforeTheWindowTakesInput();
+    void firstStartWritesNoSettingBeforeTheFirstFrame();
+    void textKeptWithANameFieldFindsTheBookRead();
     void firstShowMarkerEndsTheProgram();
     void signalEndsTheRunFromAnOpenDialogAndSaves_data();
     void signalEndsTheRunFromAnOpenDialogAndSaves();
@@ -140,6 +203,7 @@ void TestStartup::cleanup()
         m_first.reset();
     }
     ApplicationModule::Shutdown();
+    QSBackgroundBookOpen::SetOpenForTesting({});
     // Each start loads the country table into the one list afresh.
     gCountries.Clear();
     qDeleteAll(QApplication::topLevelWidgets());
@@ -295,9 +359,10 @@ void TestStartup::firstCopyRecordsTheVersion()
 {
     ScriptedToolkit tk;
     QVERIFY(ApplicationModule::Main());
+    // Once the window is up: a first start writes nothing before its first frame.
+    QTRY_COMPARE(Settings::GetSetting(QStringLiteral("Version"), QStringLiteral("Revision")), QStringLiteral("138"));
     QCOMPARE(Settings::GetSetting(QStringLiteral("Version"), QStringLiteral("Major")), QStringLiteral("2"));
     QCOMPARE(Settings::GetSetting(QStringLiteral("Version"), QStringLiteral("Minor")), QStringLiteral("3"));
-    QCOMPARE(Settings::GetSetting(QStringLiteral("Version"), QStringLiteral("Revision")), QStringLiteral("138"));
     QWidget *frmMain = nullptr;
     for (QWidget *frm : QApplication::topLevelWidgets()) {
         if (frm->objectName() == QStringLiteral("Compose"))
@@ -388,49 +453,60 @@ void TestStartup::lockLeftNamelessByAKillIsTakenOver()
     QCOMPARE(QFileInfo(strPath).size() > 0, blnAcquired);
 }
 
-void TestStartup::recipientListIsCompleteWhenTheWindowFirstShows()
+void TestStartup::recipientListIsCompleteForTheFirstInput()
 {
     // Large enough that reading it takes longer than making the windows.
     constexpr int lngContacts = 20000;
     constexpr int lngGroups = 7;
-    QByteArray bytFile;
-    for (int i = 1; i < lngContacts; ++i)
-        bytFile += QStringLiteral("\"Contact %1\",44,\"07700%2\",\"Group %3\"\r\n")
-                       .arg(i)
-                       .arg(i, 6, 10, QLatin1Char('0'))
-                       .arg(i % lngGroups)
-                       .toLatin1();
-    // The last line read is the only one the typing below can complete to.
-    bytFile += "\"Zoe Last\",44,\"07700999999\",\"Group 1\"\r\n";
-    const QString strPhoneBook = QSPhoneBook::DefaultFileName();
-    QVERIFY(QDir().mkpath(QFileInfo(strPhoneBook).absolutePath()));
-    QFile objFile(strPhoneBook);
-    QVERIFY(objFile.open(QIODevice::WriteOnly));
-    QCOMPARE(objFile.write(bytFile), bytFile.size());
-    objFile.close();
+    QVERIFY(WriteBook(LargeBook(lngContacts, lngGroups)));
 
-    qsizetype lngContactsAtShow = -1;
-    qsizetype lngGroupsAtShow = -1;
-    FirstShowProbe objProbe([&] {
-        const QSPhoneBook &objBook = PhoneBook::Instance().ReadOnlyPhoneBook();
-        lngContactsAtShow = objBook.AllContacts().Count();
-        lngGroupsAtShow = objBook.Groups().Count();
-    });
     ScriptedToolkit tk;
     QVERIFY(ApplicationModule::Main());
-    QVERIFY(objProbe.Seen());
-    QCOMPARE(lngContactsAtShow, lngContacts);
-    QCOMPARE(lngGroupsAtShow, lngGroups + 1);
-
-    // The first thing typed is completed from the whole list.
+    // Typed at once, before the window's first frame: the keys wait for the
+    // whole book, and the first thing typed is completed from the whole list.
     QWidget *frmMain = MainWindow();
     QVERIFY(frmMain);
-    frmMain->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(frmMain));
     auto *cboTo = frmMain->findChild<QComboBox *>(QStringLiteral("cboTo"));
-    QCOMPARE(cboTo->count(), lngContacts + lngGroups);
     QTest::keyClicks(cboTo, QStringLiteral("Zo"));
     QCOMPARE(cboTo->currentText(), QStringLiteral("Zoe Last"));
+    QCOMPARE(cboTo->count(), lngContacts + lngGroups);
+    const QSPhoneBook &objBook = PhoneBook::Instance().ReadOnlyPhoneBook();
+    QCOMPARE(objBook.AllContacts().Count(), lngContacts);
+    QCOMPARE(objBook.Groups().Count(), lngGroups + 1);
+    QVERIFY(tk.Boxes().isEmpty());
+}
+
+void TestStartup::windowPaintsBeforeTheBookIsRead()
+{
+    constexpr int lngContacts = 5000;
+    constexpr int lngGroups = 7;
+    QVERIFY(WriteBook(LargeBook(lngContacts, lngGroups)));
+    // The read ends only once the window's first frame is out (or after a
+    // while, so that a window that waits for the book fails rather than hangs).
+    QSemaphore objFrameOut;
+    std::atomic<bool> blnFrameFirst = false;
+    QSBackgroundBookOpen::SetOpenForTesting([&](QSPhoneBook &objBook, const QString &strFile) {
+        objBook.OpenPhoneBook(strFile);
+        blnFrameFirst = objFrameOut.tryAcquire(1, 10000);
+    });
+    int lngItemsAtFrame = -1;
+    int lngItemsAtReady = -1;
+    QComboBox *cboTo = nullptr;
+    StartMomentsProbe objProbe(
+        [&] {
+            cboTo = MainWindow()->findChild<QComboBox *>(QStringLiteral("cboTo"));
+            lngItemsAtFrame = cboTo->count();
+            objFrameOut.release();
+        },
+        [&] { lngItemsAtReady = cboTo ? cboTo->count() : -1; });
+    ScriptedToolkit tk;
+    QVERIFY(ApplicationModule::Main());
+    QVERIFY(MainWindow()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(objProbe.Ready(), 15000);
+    QVERIFY(blnFrameFirst);
+    // The first frame shows the empty list; the window takes input only with it full.
+    QCOMPARE(lngItemsAtFrame, 0);
+    QCOMPARE(lngItemsAtReady, lngContacts + lngGroups);
     QVERIFY(tk.Boxes().isEmpty());
 }
 
@@ -460,6 +536,99 @@ void TestStartup::readErrorIsReportedBeforeTheWindowShows()
     QVERIFY(MainWindow()->isVisible());
     // The file was not read, so it is not overwritten.
     QCOMPARE(ReadFile(strPhoneBook), ReadFile(QStringLiteral(QS_TEST_DATA_DIR "/phonebook/not_a_phonebook.txt")));
+}
+
+void TestStartup::bookInUseIsReportedBeforeTheWindowShows()
+{
+    const QString strPhoneBook = QSPhoneBook::DefaultFileName();
+    QVERIFY(WriteBook(LargeBook(100, 3)));
+    // Another program holds the phone book.
+    QLockFile objOther(strPhoneBook + QStringLiteral(".lock"));
+    QVERIFY(objOther.tryLock(0));
+
+    ScriptedToolkit tk;
+    tk.Answer(Toolkit::Answer::OK);
+    qsizetype lngBoxesAtShow = -1;
+    FirstShowProbe objProbe([&] { lngBoxesAtShow = tk.Boxes().size(); });
+    QVERIFY(ApplicationModule::Main());
+    QVERIFY(objProbe.Seen());
+    QCOMPARE(lngBoxesAtShow, 1);
+    QCOMPARE(tk.Boxes().constFirst().Text,
+             QStringLiteral("Problem reading from the phone book: The phone book %1 is in use by another program"
+                            "\r\n\r\nThe phonebook file is: \r\n\r\n%1")
+                 .arg(strPhoneBook));
+}
+
+void TestStartup::lateReadFailureIsToldBeforeTheWindowTakesInput()
+{
+    constexpr int lngContacts = 300;
+    constexpr int lngGroups = 3;
+    const QByteArray bytFile = LargeBook(lngContacts, lngGroups);
+    QVERIFY(WriteBook(bytFile));
+    // The file starts as a phone book, so the window shows; its read then
+    // fails, as a failing disk or a lack of memory would make it.
+    QSBackgroundBookOpen::SetOpenForTesting([](QSPhoneBook &objBook, const QString &strFile) {
+        objBook.OpenPhoneBook(strFile);
+        throw QSError(QSError::DeviceIoError, QStringLiteral("test"), QStringLiteral("The disk failed"));
+    });
+    ScriptedToolkit tk;
+    tk.Answer(Toolkit::Answer::OK);
+    qsizetype lngBoxesAtFrame = -1;
+    qsizetype lngBoxesAtReady = -1;
+    int lngItemsAtReady = -1;
+    StartMomentsProbe objProbe([&] { lngBoxesAtFrame = tk.Boxes().size(); },
+                               [&] {
+                                   lngBoxesAtReady = tk.Boxes().size();
+                                   lngItemsAtReady =
+                                       MainWindow()->findChild<QComboBox *>(QStringLiteral("cboTo"))->count();
+                               });
+    QVERIFY(ApplicationModule::Main());
+    QTRY_VERIFY_WITH_TIMEOUT(objProbe.Ready(), 15000);
+    QCOMPARE(lngBoxesAtFrame, 0);
+    // Told as an early failure is, before the window takes any input, and the
+    // list then shows the book as far as it was read.
+    QCOMPARE(lngBoxesAtReady, 1);
+    const Toolkit::MessageBox &objBox = tk.Boxes().constFirst();
+    QCOMPARE(objBox.Text, QStringLiteral("Problem reading from the phone book: The disk failed"
+                                         "\r\n\r\nThe phonebook file is: \r\n\r\n") +
+                              QSPhoneBook::DefaultFileName());
+    QCOMPARE(objBox.Caption, QStringLiteral("Quillsend"));
+    QCOMPARE(objBox.MsgIcon, Toolkit::Icon::Exclamation);
+    QCOMPARE(lngItemsAtReady, lngContacts + lngGroups);
+    QCOMPARE(ReadFile(QSPhoneBook::DefaultFileName()), bytFile);
+}
+
+void TestStartup::firstStartWritesNoSettingBeforeTheFirstFrame()
+{
+    bool blnSettingsAtFrame = true;
+    StartMomentsProbe objProbe([&] { blnSettingsAtFrame = QFileInfo::exists(Settings::FilePath()); }, [] {});
+    ScriptedToolkit tk;
+    QVERIFY(ApplicationModule::Main());
+    QTRY_VERIFY(objProbe.Ready());
+    QVERIFY(!blnSettingsAtFrame);
+    // Written once the window is up.
+    QTRY_COMPARE(Settings::GetSetting(QStringLiteral("Version"), QStringLiteral("Revision")), QStringLiteral("138"));
+}
+
+void TestStartup::textKeptWithANameFieldFindsTheBookRead()
+{
+    // The main window counts a kept text with a field for the recipients
+    // named before the book is there: the book read must still be the one
+    // the program keeps.
+    constexpr int lngContacts = 2000;
+    constexpr int lngGroups = 3;
+    QVERIFY(WriteBook(LargeBook(lngContacts, lngGroups)));
+    Settings::SaveSetting(QStringLiteral("Compose"), QStringLiteral("Text"), QStringLiteral("Hello <name>"));
+    ScriptedToolkit tk;
+    StartMomentsProbe objProbe([] {}, [] {});
+    QVERIFY(ApplicationModule::Main());
+    QTRY_VERIFY_WITH_TIMEOUT(objProbe.Ready(), 15000);
+    const QSPhoneBook &objBook = PhoneBook::Instance().ReadOnlyPhoneBook();
+    QCOMPARE(objBook.AllContacts().Count(), lngContacts);
+    QCOMPARE(objBook.FileName(), QSPhoneBook::DefaultFileName());
+    auto *txtText = MainWindow()->findChild<QPlainTextEdit *>(QStringLiteral("txtTextMessage"));
+    QCOMPARE(txtText->toPlainText(), QStringLiteral("Hello <name>"));
+    QVERIFY(tk.Boxes().isEmpty());
 }
 
 void TestStartup::firstShowMarkerEndsTheProgram()

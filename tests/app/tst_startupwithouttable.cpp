@@ -38,6 +38,8 @@ void TestStartupWithoutTable::missingTableIsReportedAndStartGoesOn()
     tk.Answer(Toolkit::Answer::OK);
     const bool blnStarted = ApplicationModule::Main();
     const QList<Toolkit::MessageBox> boxes = tk.Boxes();
+    // The version is recorded once the window is up.
+    QTRY_VERIFY(!Settings::GetSetting(QStringLiteral("Version"), QStringLiteral("Revision")).isEmpty());
     QWidget *frmMain = nullptr;
     for (QWidget *frm : QApplication::topLevelWidgets()) {
         if (frm->objectName() == QStringLiteral("Compose") && frm->isVisible())
