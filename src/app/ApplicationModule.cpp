@@ -14,11 +14,13 @@
 #include "core/Toolkit.h"
 #include "core/VersionHistory.h"
 #include "messaging/QSSendHistory.h"
+#include "messaging/SharedPhoneBook.h"
 #include "numbers/QSCountryList.h"
 #include "ui/CGIPost.h"
 #include "ui/Compose.h"
 #include "ui/PhoneBook.h"
 #include "ui/SendResults.h"
+#include "ui/SharedPhoneBookSync.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -62,6 +64,7 @@ std::unique_ptr<QSScheduleRunner> g_objScheduleRunner;
 // The start-up's read of the phone book, until the book is in place.
 std::unique_ptr<QSBackgroundBookOpen> g_objBookOpen;
 bool g_blnVersionRecorded = false;
+constexpr int kFirstSyncDelayMs = 3000;
 
 // What answers for the toolkit once the program is being ended by a signal:
 // nobody is there to answer a box or a file dialog, so each is written to the
@@ -253,6 +256,13 @@ bool Main()
         QTimer::singleShot(0, g_frmCompose.data(), [] {
             RecordVersion();
             StartScheduleRunner();
+        });
+        // The shared phone book syncs in the background, a while after the
+        // window is up, then every few minutes; the phone book window's
+        // object is made for it only when the sync is on.
+        QTimer::singleShot(kFirstSyncDelayMs, g_frmCompose.data(), [] {
+            if (SharedPhoneBook::Enabled())
+                PhoneBook::Instance().SharedSync().StartTimers(0);
         });
     });
     QSFirstShowMarker::WatchIfAsked(g_frmCompose);

@@ -193,7 +193,8 @@ QString QSCardDavClient::NewHref(const QString &strUID) const
 }
 
 QSDavAnswer QSCardDavClient::Send(const QByteArray &bytMethod, const QString &strHref,
-                                  const QSDavRequest::Headers &lstHeaders, const QByteArray &bytBody)
+                                  const QSDavRequest::Headers &lstHeaders, const QByteArray &bytBody,
+                                  bool blnWholeCollection)
 {
     QUrl objUrl = m_objCollection;
     if (!strHref.isEmpty())
@@ -204,7 +205,18 @@ QSDavAnswer QSCardDavClient::Send(const QByteArray &bytMethod, const QString &st
     if (!bytBody.isEmpty() && bytMethod != "PUT")
         lstAll.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/xml; charset=utf-8")});
     ++m_lngRequests;
-    QSDavAnswer objAnswer = QSDavRequest::Run(bytMethod, objUrl, lstAll, bytBody, m_objLimits);
+    QSDavRequest::Limits objLimits = m_objLimits;
+    // A server works out an answer about every card before it sends its
+    // first byte (Radicale takes over 20 s for 10,000 cards on a busy
+    // machine), so such an answer may stay silent longer; the overall limit
+    // still holds.
+    // It is also as large as the collection: about 340 bytes a card from
+    // Radicale, so 100,000 cards would not fit the cap of one answer.
+    if (blnWholeCollection) {
+        objLimits.lngTimeoutMs = int(qMin<qint64>(qint64{objLimits.lngTimeoutMs} * kListingSilenceFactor, INT_MAX));
+        objLimits.lngMaxAnswerBytes *= kListingSizeFactor;
+    }
+    QSDavAnswer objAnswer = QSDavRequest::Run(bytMethod, objUrl, lstAll, bytBody, objLimits);
     if (objAnswer.lngStatus == 401)
         objAnswer.strError = QStringLiteral("The server refused the user name or password.");
     return objAnswer;
@@ -218,7 +230,7 @@ bool QSCardDavClient::Probe(QSDavCollectionInfo &objInfo)
         "<d:propfind xmlns:d=\"DAV:\"><d:prop><d:displayname/><d:resourcetype/><d:sync-token/><d:getetag/>"
         "</d:prop></d:propfind>";
     const QSDavAnswer objAnswer =
-        Send("PROPFIND", QString(), {{QByteArrayLiteral("Depth"), QByteArrayLiteral("1")}}, bytBody);
+        Send("PROPFIND", QString(), {{QByteArrayLiteral("Depth"), QByteArrayLiteral("1")}}, bytBody, true);
     if (objAnswer.lngStatus != 207)
         return Fail(objAnswer.strError.isEmpty() ? QStringLiteral("The server does not speak CardDAV at this address.")
                                                  : objAnswer.strError);
@@ -253,7 +265,7 @@ bool QSCardDavClient::ListAll(QSDavChanges &objChanges)
         "<d:propfind xmlns:d=\"DAV:\"><d:prop><d:getetag/><d:resourcetype/><d:sync-token/>"
         "</d:prop></d:propfind>";
     const QSDavAnswer objAnswer =
-        Send("PROPFIND", QString(), {{QByteArrayLiteral("Depth"), QByteArrayLiteral("1")}}, bytBody);
+        Send("PROPFIND", QString(), {{QByteArrayLiteral("Depth"), QByteArrayLiteral("1")}}, bytBody, true);
     if (objAnswer.lngStatus != 207)
         return Fail(objAnswer.strError.isEmpty() ? QStringLiteral("The server's answer is not a valid WebDAV answer.")
                                                  : objAnswer.strError);
@@ -287,7 +299,7 @@ bool QSCardDavClient::Changes(const QByteArray &bytToken, QSDavChanges &objChang
                                "</d:sync-token><d:sync-level>1</d:sync-level><d:prop><d:getetag/></d:prop>"
                                "</d:sync-collection>";
     const QSDavAnswer objAnswer =
-        Send("REPORT", QString(), {{QByteArrayLiteral("Depth"), QByteArrayLiteral("0")}}, bytBody);
+        Send("REPORT", QString(), {{QByteArrayLiteral("Depth"), QByteArrayLiteral("0")}}, bytBody, true);
     // A token the server has forgotten (403/409 valid-sync-token), or no
     // sync-collection at all: start over from the complete list.
     if (objAnswer.lngStatus == 403 || objAnswer.lngStatus == 409 || objAnswer.lngStatus == 400 ||

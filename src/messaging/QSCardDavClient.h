@@ -78,10 +78,15 @@ public:
     qint64 Requests() const { return m_lngRequests; }
 
     static constexpr int MultigetBatch = 200;
+    // How many times the silence limit a request about every card may stay
+    // silent: the server answers it only once it has read them all.
+    static constexpr int kListingSilenceFactor = 6;
+    // And how many times the cap of an answer's size it may take.
+    static constexpr int kListingSizeFactor = 4;
 
 private:
     QSDavAnswer Send(const QByteArray &bytMethod, const QString &strHref, const QSDavRequest::Headers &lstHeaders,
-                     const QByteArray &bytBody);
+                     const QByteArray &bytBody, bool blnWholeCollection = false);
     bool Fail(const QString &strError);
     bool ListAll(QSDavChanges &objChanges);
     // The href as a path inside the collection, or empty when it lies outside.

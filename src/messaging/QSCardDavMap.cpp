@@ -51,6 +51,9 @@ QSCardDavMap::QSCardDavMap(const QString &strFileName, const QString &strCollect
 {
     QSqlDatabase objDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_strConnection);
     objDb.setDatabaseName(m_strFileName);
+    // The history writes to the same file from another thread while a sync
+    // runs in the background: wait for its lock rather than fail at once.
+    objDb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
 }
 
 QSCardDavMap::~QSCardDavMap()

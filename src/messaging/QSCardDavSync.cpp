@@ -5,6 +5,8 @@
 #include "messaging/QSCardDavSync.h"
 
 #include "core/QSError.h"
+#include "numbers/PhoneNumbers.h"
+#include "phonebook/NameText.h"
 #include "phonebook/QSContact.h"
 #include "phonebook/QSGroup.h"
 #include "phonebook/QSPhoneBook.h"
@@ -91,6 +93,30 @@ QByteArray PropertyName(const QByteArray &bytLine, QByteArray &bytParams)
     return bytName.toUpper();
 }
 
+// The number as a contact given it by SetMobile would show it in
+// international form; false when a contact would refuse it or have none.
+// Worked out without a contact: they may be made on one thread only.
+bool InternationalOf(const QString &strMobile, QString &strInternational)
+{
+    QString strClean = PhoneNumbers::CleanMobile(strMobile);
+    if (strClean.isEmpty() || strClean.startsWith(u'0'))
+        return false; // a local number without a country
+    if (!PhoneNumbers::IsInternationalMobile(strClean))
+        strClean.prepend(u'+');
+    qint16 intCode = 0;
+    QString strLocal;
+    if (!PhoneNumbers::FindCountryCode(strClean, intCode, strLocal) || intCode == 0)
+        return false;
+    const QString strCleanLocal = PhoneNumbers::CleanMobile(strLocal);
+    QStringView strDigits(strCleanLocal);
+    if (strDigits.startsWith(u'0'))
+        strDigits = strDigits.sliced(1);
+    if (strLocal.isEmpty() || !PhoneNumbers::IsLocalNumber(strDigits))
+        return false;
+    strInternational = PhoneNumbers::MakeInternationalMobile(intCode, PhoneNumbers::StripLeadingZero(strCleanLocal));
+    return !strInternational.isEmpty();
+}
+
 QString StoredGroupName(const QString &strName)
 {
     return QSGroup::StoredName(strName);
@@ -98,7 +124,12 @@ QString StoredGroupName(const QString &strName)
 } // namespace
 
 QSCardDavSync::QSCardDavSync(QSPhoneBook &objBook, QSCardDavClient &objClient, QSCardDavMap &objMap)
-    : m_objBook(objBook), m_objClient(objClient), m_objMap(objMap)
+    : m_objBook(&objBook), m_objClient(objClient), m_objMap(objMap)
+{
+}
+
+QSCardDavSync::QSCardDavSync(QSSyncBook &colBook, QSCardDavClient &objClient, QSCardDavMap &objMap)
+    : m_colData(&colBook), m_objClient(objClient), m_objMap(objMap)
 {
 }
 
@@ -132,15 +163,11 @@ bool QSCardDavSync::ReadCard(const QByteArray &bytCard, QSSyncContent &objConten
     if (colRecords.empty())
         return false;
     const QSContactRecord &objRecord = colRecords.front();
-    try {
-        const QSContactPtr objContact = QSContact::Create();
-        objContact->SetName(objRecord.strName.isEmpty() ? objRecord.strMobile : objRecord.strName);
-        objContact->SetMobile(objRecord.strMobile);
-        objContent.strName = objContact->Name();
-        objContent.strMobile = objContact->InternationalMobile();
-    } catch (const QSError &) {
+    if (!InternationalOf(objRecord.strMobile, objContent.strMobile))
         return false;
-    }
+    objContent.strName =
+        NameText::Cut(NameText::OneLine(objRecord.strName.isEmpty() ? objRecord.strMobile : objRecord.strName),
+                      QSContact::kNameMaxLength);
     objContent.lstGroups.clear();
     for (const QString &strGroup : objRecord.colGroups) {
         const QString strStored = StoredGroupName(strGroup);
@@ -202,7 +229,7 @@ QByteArray QSCardDavSync::RewriteCard(const QByteArray &bytCard, const QSSyncCon
     return bytOut;
 }
 
-void QSCardDavSync::SetContent(QSContact &objContact, const QSSyncContent &objContent)
+void QSCardDavSync::SetContent(QSPhoneBook &objBook, QSContact &objContact, const QSSyncContent &objContent)
 {
     if (objContact.Name() != objContent.strName)
         objContact.SetName(objContent.strName);
@@ -210,26 +237,100 @@ void QSCardDavSync::SetContent(QSContact &objContact, const QSSyncContent &objCo
         objContact.SetMobile(objContent.strMobile);
         objContact.SetUserMobile(objContact.UserMobile());
     }
-    if (ContentOf(objContact, &m_objBook.AllContacts()).lstGroups != objContent.lstGroups) {
-        objContact.RemoveFromGroups(&m_objBook.AllContacts());
+    if (ContentOf(objContact, &objBook.AllContacts()).lstGroups != objContent.lstGroups) {
+        objContact.RemoveFromGroups(&objBook.AllContacts());
         for (const QString &strGroup : objContent.lstGroups)
-            m_objBook.Groups().CreateGroup(strGroup)->Add(objContact);
+            objBook.Groups().CreateGroup(strGroup)->Add(objContact);
     }
 }
 
-QSContact *QSCardDavSync::AddContact(const QSSyncContent &objContent)
+QSContact *QSCardDavSync::AddContact(QSPhoneBook &objBook, const QSSyncContent &objContent)
 {
     const QSContactPtr objContact = QSContact::Create();
     objContact->SetName(objContent.strName);
     objContact->SetMobile(objContent.strMobile);
     objContact->SetUserMobile(objContact->UserMobile());
-    m_objBook.AllContacts().Add(*objContact);
+    objBook.AllContacts().Add(*objContact);
     for (const QString &strGroup : objContent.lstGroups)
-        m_objBook.Groups().CreateGroup(strGroup)->Add(*objContact);
+        objBook.Groups().CreateGroup(strGroup)->Add(*objContact);
     return objContact.data();
 }
 
+QSSyncBook QSCardDavSync::Snapshot(const QSPhoneBook &objBook, std::vector<QSContactPtr> &colContacts)
+{
+    QSSyncBook colBook;
+    colContacts.clear();
+    colContacts.reserve(std::size_t(objBook.AllContacts().Count()));
+    colBook.reserve(std::size_t(objBook.AllContacts().Count()));
+    for (const QSContactPtr &objContact : objBook.AllContacts()) {
+        colContacts.push_back(objContact);
+        colBook.push_back({ContentOf(*objContact, &objBook.AllContacts()), false});
+    }
+    return colBook;
+}
+
+bool QSCardDavSync::Apply(QSPhoneBook &objBook, const std::vector<QSContactPtr> &colContacts,
+                          const QSSyncBook &colBefore, const QSSyncBook &colAfter, QStringList &lstCopies)
+{
+    QSGroup &objAll = objBook.AllContacts();
+    bool blnChanged = false;
+    for (std::size_t i = 0; i < colBefore.size() && i < colContacts.size() && i < colAfter.size(); ++i) {
+        const QSSyncEntry &objBefore = colBefore[i];
+        const QSSyncEntry &objAfter = colAfter[i];
+        if (!objAfter.blnRemoved && objAfter.objContent == objBefore.objContent)
+            continue;
+        blnChanged = true;
+        QSContact &objContact = *colContacts[i];
+        const bool blnHere = objAll.IsMember(objContact);
+        const QSSyncContent objNow = blnHere ? ContentOf(objContact, &objAll) : QSSyncContent();
+        const bool blnTouched = !blnHere || objNow != objBefore.objContent;
+        if (objAfter.blnRemoved) {
+            // Removed there; a contact changed here meanwhile stays.
+            if (!blnTouched)
+                objContact.Destroy();
+        } else if (!blnHere) {
+            AddContact(objBook, objAfter.objContent);
+        } else if (objNow != objAfter.objContent) {
+            if (blnTouched) {
+                QSSyncContent objCopy = objNow;
+                objCopy.strName = objNow.strName + QStringLiteral(" (my copy)");
+                AddContact(objBook, objCopy);
+                lstCopies.append(objCopy.strName);
+            }
+            SetContent(objBook, objContact, objAfter.objContent);
+        }
+    }
+    for (std::size_t i = colBefore.size(); i < colAfter.size(); ++i) {
+        if (!colAfter[i].blnRemoved) {
+            AddContact(objBook, colAfter[i].objContent);
+            blnChanged = true;
+        }
+    }
+    return blnChanged;
+}
+
 bool QSCardDavSync::Run(QSSyncReport &objReport)
+{
+    if (m_colData)
+        return RunOn(*m_colData, objReport);
+    std::vector<QSContactPtr> colContacts;
+    QSSyncBook colData = Snapshot(*m_objBook, colContacts);
+    const QSSyncBook colBefore = colData;
+    const std::function<void()> fnSave = m_fnSave;
+    m_fnSave = [&]() {
+        // Nothing else runs meanwhile on this thread, so nothing raced it.
+        QStringList lstRaced;
+        Apply(*m_objBook, colContacts, colBefore, colData, lstRaced);
+        objReport.lstCopies += lstRaced;
+        if (fnSave)
+            fnSave();
+    };
+    const bool blnOk = RunOn(colData, objReport);
+    m_fnSave = fnSave;
+    return blnOk;
+}
+
+bool QSCardDavSync::RunOn(QSSyncBook &colBook, QSSyncReport &objReport)
 {
     objReport = QSSyncReport();
     m_strError.clear();
@@ -243,9 +344,9 @@ bool QSCardDavSync::Run(QSSyncReport &objReport)
 
     // 1. Each local contact found again by its last synced content; then,
     // changed here, by its number or its name.
-    QHash<QString, QSContact *> colLocal; // by href; absent: deleted here
+    QHash<QString, qsizetype> colLocal; // by href, the entry; absent: deleted here
     QSet<QString> setChangedHere;
-    std::vector<QSContact *> colNewHere;
+    std::vector<qsizetype> colNewHere;
     {
         QMultiHash<QString, QString> colByKey, colByMobile, colByName;
         for (const QSCardLink &objLink : std::as_const(colLinks)) {
@@ -253,35 +354,38 @@ bool QSCardDavSync::Run(QSSyncReport &objReport)
             colByMobile.insert(objLink.objContent.strMobile, objLink.strHref);
             colByName.insert(objLink.objContent.strName, objLink.strHref);
         }
-        std::vector<QSContact *> colLeft;
-        for (const QSContactPtr &objContact : m_objBook.AllContacts()) {
+        std::vector<qsizetype> colLeft;
+        for (qsizetype lngEntry = 0; lngEntry < qsizetype(colBook.size()); ++lngEntry) {
+            const QSSyncEntry &objEntry = colBook[std::size_t(lngEntry)];
+            if (objEntry.blnRemoved)
+                continue;
             bool blnFound = false;
-            for (const QString &strHref : colByKey.values(Key(ContentOf(*objContact, &m_objBook.AllContacts())))) {
+            for (const QString &strHref : colByKey.values(Key(objEntry.objContent))) {
                 if (!colLocal.contains(strHref)) {
-                    colLocal.insert(strHref, objContact.data());
+                    colLocal.insert(strHref, lngEntry);
                     blnFound = true;
                     break;
                 }
             }
             if (!blnFound)
-                colLeft.push_back(objContact.data());
+                colLeft.push_back(lngEntry);
         }
         for (const auto *objIndex : {&colByMobile, &colByName}) {
-            std::vector<QSContact *> colStill;
-            for (QSContact *objContact : colLeft) {
-                const QSSyncContent objContent = ContentOf(*objContact, &m_objBook.AllContacts());
+            std::vector<qsizetype> colStill;
+            for (const qsizetype lngEntry : colLeft) {
+                const QSSyncContent &objContent = colBook[std::size_t(lngEntry)].objContent;
                 const QString strWhat = objIndex == &colByMobile ? objContent.strMobile : objContent.strName;
                 bool blnFound = false;
                 for (const QString &strHref : objIndex->values(strWhat)) {
                     if (!colLocal.contains(strHref)) {
-                        colLocal.insert(strHref, objContact);
+                        colLocal.insert(strHref, lngEntry);
                         setChangedHere.insert(strHref);
                         blnFound = true;
                         break;
                     }
                 }
                 if (!blnFound)
-                    colStill.push_back(objContact);
+                    colStill.push_back(lngEntry);
             }
             colLeft = colStill;
         }
@@ -324,10 +428,14 @@ bool QSCardDavSync::Run(QSSyncReport &objReport)
                 setRemovedThere.insert(strHref);
     }
 
+    auto fnAdd = [&](const QSSyncContent &objContent) {
+        colBook.push_back({objContent, false});
+        return qsizetype(colBook.size()) - 1;
+    };
     auto fnCopy = [&](const QSSyncContent &objMine) {
         QSSyncContent objCopy = objMine;
         objCopy.strName = objMine.strName + QStringLiteral(" (my copy)");
-        colNewHere.push_back(AddContact(objCopy));
+        colNewHere.push_back(fnAdd(objCopy));
         objReport.lstCopies.append(objCopy.strName);
     };
 
@@ -342,16 +450,16 @@ bool QSCardDavSync::Run(QSSyncReport &objReport)
         }
         const auto itLink = colLinks.find(objCard.strHref);
         if (itLink != colLinks.end()) {
-            QSContact *objContact = colLocal.value(objCard.strHref, nullptr);
-            if (!objContact) {
-                colLocal.insert(objCard.strHref, AddContact(objTheirs));
+            const qsizetype lngEntry = colLocal.value(objCard.strHref, -1);
+            if (lngEntry < 0) {
+                colLocal.insert(objCard.strHref, fnAdd(objTheirs));
                 ++objReport.lngReceived;
             } else {
-                const QSSyncContent objMine = ContentOf(*objContact, &m_objBook.AllContacts());
+                const QSSyncContent objMine = colBook[std::size_t(lngEntry)].objContent;
                 if (objMine != objTheirs) {
                     if (setChangedHere.contains(objCard.strHref))
                         fnCopy(objMine);
-                    SetContent(*objContact, objTheirs);
+                    colBook[std::size_t(lngEntry)].objContent = objTheirs;
                     ++objReport.lngReceived;
                 }
             }
@@ -363,24 +471,24 @@ bool QSCardDavSync::Run(QSSyncReport &objReport)
             return true;
         }
         // New on the server: the same number here is the same contact.
-        QSContact *objContact = nullptr;
+        qsizetype lngEntry = -1;
         for (auto itNew = colNewHere.begin(); itNew != colNewHere.end(); ++itNew) {
-            if ((*itNew)->InternationalMobile() == objTheirs.strMobile) {
-                objContact = *itNew;
+            if (colBook[std::size_t(*itNew)].objContent.strMobile == objTheirs.strMobile) {
+                lngEntry = *itNew;
                 colNewHere.erase(itNew);
                 break;
             }
         }
-        if (objContact) {
-            if (ContentOf(*objContact, &m_objBook.AllContacts()) != objTheirs) {
-                SetContent(*objContact, objTheirs);
+        if (lngEntry >= 0) {
+            if (colBook[std::size_t(lngEntry)].objContent != objTheirs) {
+                colBook[std::size_t(lngEntry)].objContent = objTheirs;
                 ++objReport.lngReceived;
             }
         } else {
-            objContact = AddContact(objTheirs);
+            lngEntry = fnAdd(objTheirs);
             ++objReport.lngReceived;
         }
-        colLocal.insert(objCard.strHref, objContact);
+        colLocal.insert(objCard.strHref, lngEntry);
         colLinks.insert(objCard.strHref, {objCard.strHref, strUID, objCard.bytETag, objCard.bytData, objTheirs});
         return true;
     };
@@ -388,13 +496,13 @@ bool QSCardDavSync::Run(QSSyncReport &objReport)
         for (const QSDavCard &objCard : std::as_const(lstCards))
             fnIncoming(objCard);
         for (const QString &strHref : std::as_const(setRemovedThere)) {
-            QSContact *objContact = colLocal.value(strHref, nullptr);
-            if (objContact && setChangedHere.contains(strHref)) {
+            const qsizetype lngEntry = colLocal.value(strHref, -1);
+            if (lngEntry >= 0 && setChangedHere.contains(strHref)) {
                 // Deleted there, changed here: kept, and sent again as new.
-                colNewHere.push_back(objContact);
+                colNewHere.push_back(lngEntry);
                 setChangedHere.remove(strHref);
-            } else if (objContact) {
-                objContact->Destroy();
+            } else if (lngEntry >= 0) {
+                colBook[std::size_t(lngEntry)].blnRemoved = true;
                 ++objReport.lngRemovedHere;
             }
             colLocal.remove(strHref);
@@ -414,8 +522,8 @@ bool QSCardDavSync::Run(QSSyncReport &objReport)
             return false;
         if (lstOne.isEmpty()) {
             // Gone there in between: what is here goes up as new.
-            if (QSContact *objContact = colLocal.value(strHref, nullptr))
-                colNewHere.push_back(objContact);
+            if (const qsizetype lngEntry = colLocal.value(strHref, -1); lngEntry >= 0)
+                colNewHere.push_back(lngEntry);
             colLocal.remove(strHref);
             colLinks.remove(strHref);
             return true;
@@ -426,11 +534,11 @@ bool QSCardDavSync::Run(QSSyncReport &objReport)
     bool blnOk = true;
     try {
         for (const QString &strHref : QStringList(setChangedHere.begin(), setChangedHere.end())) {
-            QSContact *objContact = colLocal.value(strHref, nullptr);
+            const qsizetype lngEntry = colLocal.value(strHref, -1);
             auto itLink = colLinks.find(strHref);
-            if (!objContact || itLink == colLinks.end())
+            if (lngEntry < 0 || itLink == colLinks.end())
                 continue;
-            const QSSyncContent objMine = ContentOf(*objContact, &m_objBook.AllContacts());
+            const QSSyncContent objMine = colBook[std::size_t(lngEntry)].objContent;
             const QByteArray bytCard = RewriteCard(itLink->bytCard, itLink->objContent, objMine, itLink->strUID);
             QByteArray bytETag;
             if (m_objClient.Put(strHref, bytCard, itLink->bytETag, bytETag)) {
@@ -472,10 +580,10 @@ bool QSCardDavSync::Run(QSSyncReport &objReport)
             objReport.blnUploadDeclined = true;
             colNewHere.clear();
         }
-        for (QSContact *objContact : colNewHere) {
+        for (const qsizetype lngEntry : colNewHere) {
             if (!blnOk)
                 break;
-            const QSSyncContent objMine = ContentOf(*objContact, &m_objBook.AllContacts());
+            const QSSyncContent objMine = colBook[std::size_t(lngEntry)].objContent;
             if (objMine.strMobile.isEmpty())
                 continue;
             const QString strUID = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -486,7 +594,7 @@ bool QSCardDavSync::Run(QSSyncReport &objReport)
                 blnOk = false;
                 break;
             }
-            colLocal.insert(strHref, objContact);
+            colLocal.insert(strHref, lngEntry);
             colLinks.insert(strHref, {strHref, strUID, bytETag, bytCard, objMine});
             ++objReport.lngSent;
         }

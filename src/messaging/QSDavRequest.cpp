@@ -43,6 +43,7 @@ QSDavAnswer Run(const QByteArray &bytMethod, const QUrl &objUrl, const Headers &
     QByteArray bytData;
     bool blnTooLarge = false;
     bool blnTimedOut = false;
+    bool blnCancelled = false;
     auto fnStop = [&]() {
         objReply->disconnect();
         objReply->abort();
@@ -67,11 +68,28 @@ QSDavAnswer Run(const QByteArray &bytMethod, const QUrl &objUrl, const Headers &
         }
     });
     QObject::connect(objReply, &QNetworkReply::finished, &objLoop, [&]() { objLoop.quit(); });
+    QTimer tmrCancel;
+    if (objLimits.pblnCancel) {
+        QObject::connect(&tmrCancel, &QTimer::timeout, &objLoop, [&]() {
+            if (objLimits.pblnCancel->load()) {
+                blnCancelled = true;
+                fnStop();
+            }
+        });
+        tmrCancel.start(50);
+    }
     tmrSilence.start(objLimits.lngTimeoutMs);
     tmrDeadline.start(int(qMin<qint64>(objLimits.lngMaxExchangeMs, INT_MAX)));
-    objLoop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!objLimits.pblnCancel || !objLimits.pblnCancel->load())
+        objLoop.exec(QEventLoop::ExcludeUserInputEvents);
+    else
+        blnCancelled = true;
 
-    if (blnTooLarge) {
+    if (blnCancelled) {
+        objReply->disconnect();
+        objReply->abort();
+        objAnswer.strError = QStringLiteral("The sync was stopped.");
+    } else if (blnTooLarge) {
         objAnswer.strError =
             QStringLiteral("The server's answer is larger than %1 bytes.").arg(objLimits.lngMaxAnswerBytes);
     } else if (blnTimedOut) {

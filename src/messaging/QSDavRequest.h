@@ -9,6 +9,8 @@
 #include <QPair>
 #include <QUrl>
 
+#include <atomic>
+
 // The outcome of one WebDAV exchange: the status and the answer's body, or why
 // it failed before an answer was complete (lngStatus 0).
 struct QSDavAnswer
@@ -31,6 +33,9 @@ struct Limits
     int lngTimeoutMs = 20000;
     qint64 lngMaxAnswerBytes = qint64{32} * 1024 * 1024;
     qint64 lngMaxExchangeMs = qint64{10} * 60 * 1000;
+    // When given and set (from any thread), the exchange stops within a
+    // moment: a sync in the background must not hold up the program's end.
+    const std::atomic_bool *pblnCancel = nullptr;
 };
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;

@@ -36,6 +36,21 @@ bool Enabled()
     return Settings::GetSetting(kSection, QStringLiteral("Enabled"), QStringLiteral("0")) == QLatin1String("1");
 }
 
+int SyncMinutes()
+{
+    bool blnNumber = false;
+    const int lngMinutes =
+        Settings::GetSetting(kSection, QStringLiteral("SyncMinutes"), QString::number(kDefaultSyncMinutes))
+            .toInt(&blnNumber);
+    return blnNumber ? qBound(1, lngMinutes, kMaxSyncMinutes) : kDefaultSyncMinutes;
+}
+
+void SaveSyncMinutes(int lngMinutes)
+{
+    Settings::SaveSetting(kSection, QStringLiteral("SyncMinutes"),
+                          QString::number(qBound(1, lngMinutes, kMaxSyncMinutes)));
+}
+
 void Save(const QString &strURL, const QString &strUser, const QString &strPassword, bool blnEnabled)
 {
     PasswordStore::Write(kSection, QStringLiteral("Password"), strPassword);

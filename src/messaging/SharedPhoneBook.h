@@ -19,6 +19,11 @@ QString URL();
 QString User();
 QString Password();
 bool Enabled();
+// How often the window program syncs while it runs.
+int SyncMinutes();
+constexpr int kDefaultSyncMinutes = 5;
+constexpr int kMaxSyncMinutes = 24 * 60;
+void SaveSyncMinutes(int lngMinutes);
 // Raises QSError when the password cannot be stored protected.
 void Save(const QString &strURL, const QString &strUser, const QString &strPassword, bool blnEnabled);
 

@@ -13,6 +13,7 @@
 #include "ui/QSCellEditDelegate.h"
 #include "ui/QSContactsModel.h"
 #include "ui/QSGroupsModel.h"
+#include "ui/SharedPhoneBookSync.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -148,6 +149,8 @@ PhoneBook::PhoneBook(std::unique_ptr<QSPhoneBook> objPhoneBook, QWidget *objPare
 
 PhoneBook::~PhoneBook()
 {
+    // A sync running in the background stops before anything it reports to goes.
+    m_objSharedSync.reset();
     DisconnectCommands();
     // Normally closed before; the program may also end with it open.
     if (m_blnLoaded)
@@ -220,6 +223,10 @@ void PhoneBook::BuildMenus()
     mnuExclude = Controls::AddItem(this, mnuTools, QStringLiteral("mnuExclude"), QStringLiteral("Delete &Multiple..."));
     mnuMergeDuplicates =
         Controls::AddItem(this, mnuTools, QStringLiteral("mnuMergeDuplicates"), QStringLiteral("Merge &Duplicates..."));
+    mnuTools->addSeparator();
+    mnuSharedPhoneBook = Controls::AddItem(this, mnuTools, QStringLiteral("mnuSharedPhoneBook"),
+                                           QStringLiteral("Shared &Phone Book..."));
+    mnuSyncNow = Controls::AddItem(this, mnuTools, QStringLiteral("mnuSyncNow"), QStringLiteral("&Synchronise Now"));
 
     QMenu *mnuHelp = AddMenu(nullptr, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
     mnuOnlineHelp = Controls::AddItem(this, mnuHelp, QStringLiteral("mnuOnlineHelp"), QStringLiteral("Online Help"),
@@ -393,6 +400,13 @@ void PhoneBook::BuildLayout()
     lblSaveFailed->setObjectName(QStringLiteral("lblSaveFailed"));
     lblSaveFailed->hide();
     sbStatusBar->addPermanentWidget(lblSaveFailed);
+    lblSync = new QLabel(sbStatusBar);
+    lblSync->setObjectName(QStringLiteral("lblSync"));
+    lblSync->setAccessibleDescription(QStringLiteral("Shared phone book"));
+    lblSync->setTextFormat(Qt::RichText);
+    lblSync->hide();
+    sbStatusBar->addPermanentWidget(lblSync);
+    connect(lblSync, &QLabel::linkActivated, this, [this] { SharedSync().ShowReport(); });
     setStatusBar(sbStatusBar);
 
     connect(objHeader, &QHeaderView::sectionClicked, this, &PhoneBook::ContactHeaderClicked);
@@ -582,6 +596,27 @@ void PhoneBook::Autosave()
 void PhoneBook::Status(const QString &strStatus)
 {
     lblStatus->setText(strStatus);
+}
+
+SharedPhoneBookSync &PhoneBook::SharedSync()
+{
+    if (!m_objSharedSync)
+        m_objSharedSync = std::make_unique<SharedPhoneBookSync>(*this);
+    return *m_objSharedSync;
+}
+
+void PhoneBook::SetSyncStatus(const QString &strText)
+{
+    lblSync->setText(strText);
+    lblSync->setVisible(!strText.isEmpty());
+}
+
+bool PhoneBook::IsEditing() const
+{
+    // An in-place editor is a child of the list's viewport, and has the focus.
+    const QWidget *objFocus = QApplication::focusWidget();
+    return objFocus &&
+           (lvwContacts->viewport()->isAncestorOf(objFocus) || lvwGroups->viewport()->isAncestorOf(objFocus));
 }
 
 QString PhoneBook::DisplayMobile(const QSContact &objContact)

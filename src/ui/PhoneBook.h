@@ -24,6 +24,7 @@ class QListView;
 class QMenu;
 class QSContactsModel;
 class QSGroupsModel;
+class SharedPhoneBookSync;
 class QSplitter;
 class QToolBar;
 class QTreeView;
@@ -68,6 +69,13 @@ public:
     // with a message box, and shows on the status bar until a save succeeds.
     void Autosave();
     void Status(const QString &strStatus);
+    // The shared phone book's syncs, made on first use.
+    SharedPhoneBookSync &SharedSync();
+    // How the last sync of the shared phone book went (rich text; a link
+    // opens the report of copies kept).
+    void SetSyncStatus(const QString &strText);
+    // True while a list's in-place editor is open: a sync's changes wait.
+    bool IsEditing() const;
     static QString DisplayMobile(const QSContact &objContact);
     void SelectContact(const QSContact &objContact);
     void SelectGroup(const QSGroup &objGroup);
@@ -227,6 +235,7 @@ private:
     QTreeView *lvwContacts = nullptr;
     QLabel *lblStatus = nullptr;
     QLabel *lblSaveFailed = nullptr;
+    QLabel *lblSync = nullptr;
 
     // The menus and their items, made once by BuildMenus and owned by the window.
     QMenu *mnuEdit = nullptr;
@@ -254,6 +263,8 @@ private:
     QAction *mnuContactsExportVCard = nullptr;
     QAction *mnuExclude = nullptr;
     QAction *mnuMergeDuplicates = nullptr;
+    QAction *mnuSharedPhoneBook = nullptr;
+    QAction *mnuSyncNow = nullptr;
     QAction *mnuOnlineHelp = nullptr;
     QAction *mnuPopupRenameGroup = nullptr;
     QAction *mnuPopupNewGroup = nullptr;
@@ -276,4 +287,6 @@ private:
     DeleteMany *m_dlgDeleteMany = nullptr;   // made on first use, kept for the run
     QList<QMetaObject::Connection> m_colStateConnections;
     std::vector<std::pair<QAction *, const char *>> m_colButtonImages; // until SetIcons
+    // Last: it goes first, stopping a sync before the phone book goes.
+    std::unique_ptr<SharedPhoneBookSync> m_objSharedSync;
 };

@@ -12,6 +12,7 @@
 #include "phonebook/TrimSpaces.h"
 #include "ui/DeleteMany.h"
 #include "ui/QSContactsModel.h"
+#include "ui/SharedPhoneBookSync.h"
 
 #include <QAction>
 #include <QHash>
@@ -118,6 +119,8 @@ void PhoneBook::ConnectToolCommands()
 {
     connect(mnuExclude, &QAction::triggered, this, [this] { DeleteMultipleCommand(); });
     connect(mnuMergeDuplicates, &QAction::triggered, this, [this] { MergeDuplicates(); });
+    connect(mnuSharedPhoneBook, &QAction::triggered, this, [this] { SharedSync().ShowSettings(); });
+    connect(mnuSyncNow, &QAction::triggered, this, [this] { SharedSync().SyncNow(true); });
 }
 
 void PhoneBook::DeleteMultipleCommand()

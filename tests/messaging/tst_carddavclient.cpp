@@ -7,6 +7,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -33,6 +34,10 @@ public:
                 m_bytRequests += objSocket->readAll();
                 if (m_blnSilent || !m_bytRequests.contains("\r\n\r\n"))
                     return;
+                if (m_lngDelayMs > 0) {
+                    QTimer::singleShot(m_lngDelayMs, objSocket, [this, objSocket]() { objSocket->write(m_bytAnswer); });
+                    return;
+                }
                 objSocket->write(m_bytAnswer);
                 if (m_blnFlood) {
                     connect(objSocket, &QTcpSocket::bytesWritten, objSocket, [objSocket]() {
@@ -46,6 +51,7 @@ public:
     }
     QString URL() const { return QStringLiteral("http://127.0.0.1:%1/book/").arg(m_objServer.serverPort()); }
     const QByteArray &Requests() const { return m_bytRequests; }
+    int m_lngDelayMs = 0; // before the answer starts
 
 private:
     QTcpServer m_objServer;
@@ -250,7 +256,7 @@ private slots:
         QTest::addColumn<bool>("blnSilent");
         QTest::addColumn<QString>("strError");
         QTest::newRow("endless") << QByteArray("HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\n\r\n")
-                                 << true << false << QStringLiteral("The server's answer is larger than 100000 bytes.");
+                                 << true << false << QStringLiteral("The server's answer is larger than 400000 bytes.");
         QTest::newRow("silent") << QByteArray() << false << true
                                 << QStringLiteral("The server did not answer in time.");
         QTest::newRow("not xml")
@@ -273,6 +279,45 @@ private slots:
         QSDavCollectionInfo objInfo;
         QVERIFY(!objClient.Probe(objInfo));
         QCOMPARE(objClient.LastError(), strError);
+    }
+
+    // A server works out an answer about every card before its first byte:
+    // such a request may stay silent longer than one about a single card.
+    void ListingMayStaySilentLongerAndBeLargerThanOneCard()
+    {
+        const QByteArray bytBody = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" "
+                                   "xmlns:c=\"urn:ietf:params:xml:ns:carddav\"><d:response><d:href>/book/</d:href>"
+                                   "<d:propstat><d:prop><d:displayname>Slow</d:displayname><d:resourcetype>"
+                                   "<d:collection/><c:addressbook/></d:resourcetype></d:prop>"
+                                   "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response></d:multistatus>";
+        FixedServer objFake("HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\nContent-Length: " +
+                                QByteArray::number(bytBody.size()) + "\r\nConnection: close\r\n\r\n" + bytBody,
+                            false, false);
+        objFake.m_lngDelayMs = 900;
+        QSCardDavClient objClient;
+        QVERIFY(objClient.SetCollection(objFake.URL()));
+        QSDavRequest::Limits objLimits;
+        objLimits.lngTimeoutMs = 400;
+        objClient.SetLimits(objLimits);
+        QSDavCollectionInfo objInfo;
+        QVERIFY2(objClient.Probe(objInfo), qPrintable(objClient.LastError()));
+        QCOMPARE(objInfo.strName, QStringLiteral("Slow"));
+        // It may also be larger than the cap of one answer (a listing is as
+        // large as the collection), up to four times.
+        FixedServer objLarge("HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\nContent-Length: " +
+                                 QByteArray::number(bytBody.size() + 300000 + 7) + "\r\nConnection: close\r\n\r\n" +
+                                 bytBody + "<!--" + QByteArray(300000, 'x') + "-->",
+                             false, false);
+        QSCardDavClient objLargeClient;
+        QVERIFY(objLargeClient.SetCollection(objLarge.URL()));
+        objLimits.lngMaxAnswerBytes = 100000;
+        objLargeClient.SetLimits(objLimits);
+        QVERIFY2(objLargeClient.Probe(objInfo), qPrintable(objLargeClient.LastError()));
+        // One card's write is held to the plain limit.
+        QByteArray bytETag;
+        QVERIFY(!objClient.Put(objClient.NewHref(QStringLiteral("u1")), "BEGIN:VCARD\r\nEND:VCARD\r\n", QByteArray(),
+                               bytETag));
+        QCOMPARE(objClient.LastError(), QStringLiteral("The server did not answer in time."));
     }
 
 private:

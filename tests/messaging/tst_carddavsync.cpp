@@ -4,6 +4,7 @@
 
 #include "RadicaleServer.h"
 #include "TestFolders.h"
+#include "core/QSError.h"
 #include "messaging/QSCardDavSync.h"
 #include "numbers/QSCountryList.h"
 #include "phonebook/QSContact.h"
@@ -93,6 +94,120 @@ private slots:
             QFAIL(qPrintable(m_objServer.Why()));
     }
     void cleanupTestCase() { gCountries.Clear(); }
+
+    // A sync run on a snapshot meets a phone book that may have changed
+    // meanwhile: each row is what the sync made of one contact and what the
+    // user did to it in between.
+    void ApplyBringsTheOutcomeIntoABookChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("strThere"); // "keep", "change", "remove"
+        QTest::addColumn<QString>("strHere");  // "keep", "edit", "same", "delete"
+        QTest::addColumn<QStringList>("lstExpected");
+        QTest::addColumn<QStringList>("lstCopies");
+        QTest::newRow("changed there only") << "change"
+                                            << "keep" << QStringList{"Ann Shared=+447700900002"} << QStringList{};
+        QTest::newRow("changed on both") << "change"
+                                         << "edit"
+                                         << QStringList{"Ann Mine (my copy)=+447700900003", "Ann Shared=+447700900002"}
+                                         << QStringList{"Ann Mine (my copy)"};
+        QTest::newRow("the same change on both") << "change"
+                                                 << "same" << QStringList{"Ann Shared=+447700900002"} << QStringList{};
+        QTest::newRow("changed there, deleted here")
+            << "change"
+            << "delete" << QStringList{"Ann Shared=+447700900002"} << QStringList{};
+        QTest::newRow("removed there only") << "remove"
+                                            << "keep" << QStringList{} << QStringList{};
+        QTest::newRow("removed there, edited here") << "remove"
+                                                    << "edit" << QStringList{"Ann Mine=+447700900003"} << QStringList{};
+        QTest::newRow("untouched there, edited here")
+            << "keep"
+            << "edit" << QStringList{"Ann Mine=+447700900003"} << QStringList{};
+        QTest::newRow("untouched there, deleted here") << "keep"
+                                                       << "delete" << QStringList{} << QStringList{};
+    }
+    void ApplyBringsTheOutcomeIntoABookChangedMeanwhile()
+    {
+        QFETCH(QString, strThere);
+        QFETCH(QString, strHere);
+        QFETCH(QStringList, lstExpected);
+        QFETCH(QStringList, lstCopies);
+        Profile objDesk{QString(), QString(), QString()};
+        QSContact &objAnn = objDesk.Add(QStringLiteral("Ann"), QStringLiteral("+447700900001"), QStringLiteral("Team"));
+        objDesk.Add(QStringLiteral("Bea"), QStringLiteral("+447700900009"));
+        std::vector<QSContactPtr> colContacts;
+        const QSSyncBook colBefore = QSCardDavSync::Snapshot(objDesk.objBook, colContacts);
+        QCOMPARE(colBefore.size(), std::size_t(2));
+        QCOMPARE(colBefore[0].objContent.lstGroups, QStringList{QStringLiteral("Team")});
+
+        QSSyncBook colAfter = colBefore;
+        const QSSyncContent objShared{
+            QStringLiteral("Ann Shared"), QStringLiteral("+447700900002"), {QStringLiteral("Team")}};
+        if (strThere == QLatin1String("change"))
+            colAfter[0].objContent = objShared;
+        else if (strThere == QLatin1String("remove"))
+            colAfter[0].blnRemoved = true;
+        // A card new on the server comes in whatever happened here.
+        colAfter.push_back({{QStringLiteral("Cid"), QStringLiteral("+447700900010"), {}}, false});
+
+        if (strHere == QLatin1String("edit")) {
+            objAnn.SetName(QStringLiteral("Ann Mine"));
+            SetMobile(objAnn, QStringLiteral("+447700900003"));
+        } else if (strHere == QLatin1String("same")) {
+            QSCardDavSync::SetContent(objDesk.objBook, objAnn, objShared);
+        } else if (strHere == QLatin1String("delete")) {
+            objAnn.Destroy();
+        }
+        QStringList lstMade;
+        QVERIFY(QSCardDavSync::Apply(objDesk.objBook, colContacts, colBefore, colAfter, lstMade));
+        lstExpected << QStringLiteral("Bea=+447700900009") << QStringLiteral("Cid=+447700900010");
+        lstExpected.sort();
+        QCOMPARE(objDesk.Contents(), lstExpected);
+        QCOMPARE(lstMade, lstCopies);
+        // The shared version keeps its groups.
+        if (QSContact *objShared = objDesk.Find(QStringLiteral("Ann Shared")))
+            QCOMPARE(QSCardDavSync::ContentOf(*objShared, &objDesk.objBook.AllContacts()).lstGroups,
+                     QStringList{QStringLiteral("Team")});
+    }
+
+    // Cards are read without making contacts (a sync may run on another
+    // thread), to the same name and number a contact would hold.
+    void ReadCardGivesWhatAContactWouldHold_data()
+    {
+        QTest::addColumn<QByteArray>("bytTel");
+        QTest::addColumn<QString>("strMobile");
+        QTest::newRow("international") << QByteArray("+44 7700 900123") << "+447700900123";
+        QTest::newRow("without plus") << QByteArray("447700900123") << "+447700900123";
+        QTest::newRow("punctuated") << QByteArray("+44 (0) 7700-900-123") << "+447700900123";
+        QTest::newRow("local, no country") << QByteArray("07700900123") << "";
+        QTest::newRow("unknown country") << QByteArray("+999 123456") << "";
+        QTest::newRow("no digits") << QByteArray("none") << "";
+    }
+    void ReadCardGivesWhatAContactWouldHold()
+    {
+        QFETCH(QByteArray, bytTel);
+        QFETCH(QString, strMobile);
+        const QByteArray bytCard = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u1\r\nFN:" + QByteArray(60, 'x') +
+                                   "\r\nTEL;TYPE=CELL:" + bytTel + "\r\nEND:VCARD\r\n";
+        QSSyncContent objContent;
+        QString strUID;
+        const bool blnRead = QSCardDavSync::ReadCard(bytCard, objContent, strUID);
+        // What a contact given the same would hold, where it takes it.
+        QString strContact;
+        try {
+            const QSContactPtr objContact = QSContact::Create();
+            objContact->SetMobile(QString::fromUtf8(bytTel));
+            objContact->SetUserMobile(objContact->UserMobile());
+            strContact = objContact->InternationalMobile();
+        } catch (const QSError &) {
+        }
+        QCOMPARE(blnRead, !strMobile.isEmpty());
+        if (blnRead) {
+            QCOMPARE(objContent.strMobile, strMobile);
+            QCOMPARE(objContent.strMobile, strContact);
+            QCOMPARE(objContent.strName, QString(QSContact::kNameMaxLength, u'x'));
+            QCOMPARE(strUID, QStringLiteral("u1"));
+        }
+    }
 
     void RewriteTouchesOnlyOwnProperties_data()
     {

@@ -109,3 +109,8 @@ QString RadicaleServer::CreateAddressBook(const QString &strName, const QString 
         bytBody, {});
     return objAnswer.lngStatus == 201 ? strURL : QString();
 }
+
+QString RadicaleServer::CollectionFolder(const QString &strName) const
+{
+    return m_dirRoot.filePath(QStringLiteral("storage/collection-root/") + User() + QLatin1Char('/') + strName);
+}

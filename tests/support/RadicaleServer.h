@@ -30,6 +30,8 @@ public:
     const QString User() const { return QStringLiteral("team"); }
     const QString Password() const { return QStringLiteral("s3cret-for-tests"); }
     qint32 Port() const { return m_lngPort; }
+    // Where the server keeps the cards of the address book strName.
+    QString CollectionFolder(const QString &strName) const;
 
 private:
     bool WaitReady();
