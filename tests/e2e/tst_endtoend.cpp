@@ -501,7 +501,18 @@ void TestEndToEnd::keepsTheAccountTypedIntoItsDialog()
 
 void TestEndToEnd::createsContactsAndAGroupInThePhoneBook()
 {
-    QVERIFY(Key({QStringLiteral("alt+p")}));
+    // The balance asked for after the account was entered is shown in a
+    // modal window, which on a loaded machine may still be coming up when
+    // the gateway has the request: Qt drops a key given to a window a modal
+    // one blocks. So the key is given again while the phone book is not up;
+    // Alt+P only shows it, so a second one changes nothing.
+    for (int lngTry = 0; lngTry < 3 && ActiveWindowName() != kPhoneBookTitle; ++lngTry) {
+        if (lngTry > 0)
+            qInfo("Alt+P again: the phone book did not come up (try %d)", lngTry + 1);
+        QVERIFY(Key({QStringLiteral("alt+p")}));
+        if (QTest::qWaitFor([this] { return ActiveWindowName() == kPhoneBookTitle; }, 5000))
+            break;
+    }
     QVERIFY(WaitForActive(kPhoneBookTitle));
 
     QVERIFY(Key({QStringLiteral("ctrl+n")}));
