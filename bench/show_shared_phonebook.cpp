@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Grabs the shared phone book's settings dialog (after its Test against a
 // real Radicale), and the phone book window and report after a sync that
 // kept copies, into PNG files, on a throw-away profile. Run it under

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/SharedPhoneBookSync.h"
 
 #include "core/Toolkit.h"

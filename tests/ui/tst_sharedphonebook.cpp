@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Quillsend developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The shared phone book in the window program: its settings dialog, the
 // syncs it runs in the background, what the status bar says and the report
 // of copies kept, against a real Radicale.
