@@ -37,7 +37,7 @@ std::pair<QAction *, QAction *> InsertPair(PhoneBook *frmOwner, QMenu *mnuMenu, 
 {
     QAction *objBefore = After(mnuMenu, objAfter);
     QAction *mnuAdd = Controls::AddItem(frmOwner, mnuMenu, strPrefix + QStringLiteral("AddToDoNotText"),
-                                        QStringLiteral("Add to Do &Not Text List"));
+                                        QStringLiteral("Add to Do Not Te&xt List"));
     QAction *mnuRemove = Controls::AddItem(frmOwner, mnuMenu, strPrefix + QStringLiteral("RemoveFromDoNotText"),
                                            QStringLiteral("Remove from Do Not &Text List"));
     if (objBefore) {

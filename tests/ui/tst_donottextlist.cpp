@@ -212,7 +212,7 @@ void TestDoNotTextList::menuItemsAreEnabledForWhatTheSelectionAllows()
     QCOMPARE(Enabled("mnuRemoveFromDoNotText"), canRemove);
     QCOMPARE(Enabled("mnuPopupRemoveFromDoNotText"), canRemove);
     QCOMPARE(m_frm->findChild<QAction *>(QStringLiteral("mnuAddToDoNotText"))->text(),
-             QStringLiteral("Add to Do &Not Text List"));
+             QStringLiteral("Add to Do Not Te&xt List"));
     QCOMPARE(m_frm->findChild<QAction *>(QStringLiteral("mnuRemoveFromDoNotText"))->text(),
              QStringLiteral("Remove from Do Not &Text List"));
 }
