@@ -219,7 +219,9 @@ void TestDoNotTextList::menuItemsAreEnabledForWhatTheSelectionAllows()
 
 void TestDoNotTextList::theListShowsNamesRemovesAndImports()
 {
-    List({kAnn, QStringLiteral("+447700900002"), QStringLiteral("+447700900999")});
+    // Listed oldest first, then by number: added in the numbers' order, so
+    // that two added within one millisecond keep it.
+    List({QStringLiteral("+447700900002"), QStringLiteral("+447700900999"), kAnn});
     OpenWindow();
     const QString strCsv = FixtureFolder(QStringLiteral("messaging")).Path(QStringLiteral("donottext_latin1.csv"));
     QStringList aBefore;
@@ -236,7 +238,7 @@ void TestDoNotTextList::theListShowsNamesRemovesAndImports()
         }
         auto *cmdRemove = dlg->findChild<QPushButton *>(QStringLiteral("cmdRemove"));
         QVERIFY(!cmdRemove->isEnabled());
-        lvwNumbers->topLevelItem(2)->setSelected(true);
+        lvwNumbers->topLevelItem(1)->setSelected(true);
         QVERIFY(cmdRemove->isEnabled());
         cmdRemove->click();
         dlg->findChild<QPushButton *>(QStringLiteral("cmdImport"))->click();
@@ -244,8 +246,8 @@ void TestDoNotTextList::theListShowsNamesRemovesAndImports()
             aAfter << lvwNumbers->topLevelItem(lngRow)->text(0);
         strCount = dlg->findChild<QLabel *>(QStringLiteral("lblCount"))->text();
     });
-    QCOMPARE(aBefore, QStringList({kAnn + QStringLiteral("|Ann Archer"), QStringLiteral("+447700900002|"),
-                                   QStringLiteral("+447700900999|")}));
+    QCOMPARE(aBefore, QStringList({QStringLiteral("+447700900002|"), QStringLiteral("+447700900999|"),
+                                   kAnn + QStringLiteral("|Ann Archer")}));
     QCOMPARE(m_toolkit->Boxes().size(), 2);
     QCOMPARE(m_toolkit->Boxes()[0].Text,
              QStringLiteral("Remove +447700900999 from the do-not-text list? Sends will text it again."));
