@@ -309,6 +309,9 @@ void TestStartup::raiseRequestBringsBackTheMainWindow()
     QVERIFY(ApplicationModule::Main());
     QWidget *frmMain = MainWindow();
     QVERIFY(frmMain);
+    // Started up first: until the window takes input its thread may still be
+    // waiting for the book's read, on a loaded machine past the request's second.
+    QTRY_VERIFY(frmMain->property(QSAfterFirstFrame::kReadyProperty).toBool());
     frmMain->showMinimized();
     QTRY_VERIFY(frmMain->isMinimized());
 
@@ -324,6 +327,7 @@ void TestStartup::raiseRequestBringsTheOpenDialogToTheFront()
     QVERIFY(ApplicationModule::Main());
     QWidget *frmMain = MainWindow();
     QVERIFY(frmMain);
+    QTRY_VERIFY(frmMain->property(QSAfterFirstFrame::kReadyProperty).toBool());
     QDialog dlg(frmMain);
     dlg.setModal(true);
     dlg.show();
