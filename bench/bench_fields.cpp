@@ -43,35 +43,6 @@ constexpr int kRuns = 9;
 const QString kUser = QStringLiteral("bench");
 const QString kPassword = QStringLiteral("pw");
 
-class Gateway
-{
-public:
-    bool Start()
-    {
-        m_prcGateway.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quillsend-test-gateway"),
-                           {QStringLiteral("--mode"), QStringLiteral("normal"), QStringLiteral("--account"),
-                            kUser + QLatin1Char(':') + kPassword + QStringLiteral(":1000000000")});
-        if (!m_prcGateway.waitForStarted(5000) || !m_prcGateway.waitForReadyRead(5000))
-            return false;
-        const QString strGreeting = QString::fromLatin1(m_prcGateway.readLine());
-        const QRegularExpressionMatch objPort = QRegularExpression(QStringLiteral("port (\\d+)")).match(strGreeting);
-        if (!objPort.hasMatch())
-            return false;
-        m_strBase = QStringLiteral("http://127.0.0.1:%1").arg(objPort.captured(1));
-        return true;
-    }
-    ~Gateway()
-    {
-        m_prcGateway.kill();
-        m_prcGateway.waitForFinished(5000);
-    }
-    const QString &Base() const { return m_strBase; }
-
-private:
-    QProcess m_prcGateway;
-    QString m_strBase;
-};
-
 [[noreturn]] void Fail(const char *szWhat)
 {
     throw std::runtime_error(szWhat);
@@ -150,8 +121,8 @@ int main(int argc, char *argv[])
 
     int lngExit = 0;
     try {
-        Gateway objGateway;
-        if (!objGateway.Start())
+        BenchGateway objGateway;
+        if (!objGateway.Start(QStringLiteral("normal"), kUser, kPassword))
             Fail("the test gateway did not start");
         Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), objGateway.Base());
         BenchFigures objSendFields, objSendPlain, objOrderFields, objOrderPlain;

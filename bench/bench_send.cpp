@@ -42,36 +42,6 @@ const QString kUser = QStringLiteral("bench");
 const QString kPassword = QStringLiteral("pw");
 const QString kReply = QStringLiteral("me@example.org");
 
-// The test gateway in a process of its own, as a real server would be.
-class Gateway
-{
-public:
-    bool Start(const QString &strMode)
-    {
-        m_prcGateway.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quillsend-test-gateway"),
-                           {QStringLiteral("--mode"), strMode, QStringLiteral("--account"),
-                            kUser + QLatin1Char(':') + kPassword + QStringLiteral(":1000000000")});
-        if (!m_prcGateway.waitForStarted(5000) || !m_prcGateway.waitForReadyRead(5000))
-            return false;
-        const QString strGreeting = QString::fromLatin1(m_prcGateway.readLine());
-        const QRegularExpressionMatch objPort = QRegularExpression(QStringLiteral("port (\\d+)")).match(strGreeting);
-        if (!objPort.hasMatch())
-            return false;
-        m_strBase = QStringLiteral("http://127.0.0.1:%1").arg(objPort.captured(1));
-        return true;
-    }
-    ~Gateway()
-    {
-        m_prcGateway.kill();
-        m_prcGateway.waitForFinished(5000);
-    }
-    const QString &Base() const { return m_strBase; }
-
-private:
-    QProcess m_prcGateway;
-    QString m_strBase;
-};
-
 // Thrown rather than exiting, so the gateway processes are ended on the way out.
 [[noreturn]] void Fail(const char *szWhat)
 {
@@ -124,8 +94,8 @@ void Measure(const char *szMode, const QString &strCurl, const QString &strBodyF
              const QSContactList &objRecipients, const QSMessage &objMessage, const YesBackend &objBackend,
              double dblGoal)
 {
-    Gateway objGateway;
-    if (!objGateway.Start(QString::fromLatin1(szMode)))
+    BenchGateway objGateway;
+    if (!objGateway.Start(QString::fromLatin1(szMode), kUser, kPassword))
         Fail("the test gateway did not start");
     Settings::SaveSetting(QStringLiteral("Server"), QStringLiteral("BaseURL"), objGateway.Base());
     const QString strURL = objGateway.Base() + QStringLiteral("/quillsend/gateway/gateway.php");
