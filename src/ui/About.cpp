@@ -6,6 +6,7 @@
 
 #include "core/Toolkit.h"
 #include "messaging/ServerAddress.h"
+#include "ui/Controls.h"
 #include "ui/Icons.h"
 
 #include <QApplication>
@@ -16,17 +17,10 @@
 
 namespace {
 
-QLabel *MakeLabel(const QString &strName, const QString &strText, QWidget *objParent)
-{
-    auto *lbl = new QLabel(strText, objParent);
-    lbl->setObjectName(strName);
-    return lbl;
-}
-
 // A label that looks and acts like a link; the target is opened by the caller.
 QLabel *MakeLink(const QString &strName, const QString &strText, QWidget *objParent)
 {
-    QLabel *lbl = MakeLabel(
+    QLabel *lbl = Controls::NamedLabel(
         strName, QStringLiteral("<a href=\"link\">") + strText.toHtmlEscaped() + QStringLiteral("</a>"), objParent);
     lbl->setTextFormat(Qt::RichText);
     lbl->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -49,16 +43,16 @@ About::About(QWidget *objParent) : QDialog(objParent)
         objIcon = Icons::Named(QStringLiteral("program"));
     imgMainIcon->setPixmap(objIcon.pixmap(48, 48));
 
-    QLabel *lblVersion = MakeLabel(QStringLiteral("lblVersion"), VersionLine(), this);
+    QLabel *lblVersion = Controls::NamedLabel(QStringLiteral("lblVersion"), VersionLine(), this);
     QFont objBold = lblVersion->font();
     objBold.setBold(true);
     lblVersion->setFont(objBold);
-    QLabel *lblCopyright = MakeLabel(QStringLiteral("lblCopyright"), Toolkit::AppCopyright(), this);
+    QLabel *lblCopyright = Controls::NamedLabel(QStringLiteral("lblCopyright"), Toolkit::AppCopyright(), this);
     lblCopyright->setTextFormat(Qt::PlainText);
-    QLabel *lblPromptWebsite =
-        MakeLabel(QStringLiteral("lblPromptWebsite"), QStringLiteral("To find out more about this software:"), this);
+    QLabel *lblPromptWebsite = Controls::NamedLabel(QStringLiteral("lblPromptWebsite"),
+                                                    QStringLiteral("To find out more about this software:"), this);
     QLabel *lblLinkWeb = MakeLink(QStringLiteral("lblLinkWeb"), QStringLiteral("Visit the Quillsend website"), this);
-    QLabel *lblPromptEmail = MakeLabel(QStringLiteral("lblPromptEmail"), QStringLiteral("Comments?"), this);
+    QLabel *lblPromptEmail = Controls::NamedLabel(QStringLiteral("lblPromptEmail"), QStringLiteral("Comments?"), this);
     QLabel *lblLinkEmail = MakeLink(QStringLiteral("lblLinkEmail"), QStringLiteral("Send us an email!"), this);
 
     auto *cmdClose = new QPushButton(QStringLiteral("OK"), this);

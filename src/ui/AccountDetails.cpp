@@ -36,21 +36,6 @@ const QString kPasswordKey = QStringLiteral("Password");
 const QString kReplyKey = QStringLiteral("ReplyEmailAddress");
 const QString kCrLf = QStringLiteral("\r\n");
 
-QLabel *MakeLabel(const QString &strName, const QString &strText, QWidget *objParent)
-{
-    auto *lbl = new QLabel(strText, objParent);
-    lbl->setObjectName(strName);
-    return lbl;
-}
-
-QPushButton *MakeButton(const QString &strName, const QString &strText, QWidget *objParent)
-{
-    auto *cmd = new QPushButton(strText, objParent);
-    cmd->setObjectName(strName);
-    cmd->setAutoDefault(false);
-    return cmd;
-}
-
 } // namespace
 
 AccountDetails::AccountDetails(QWidget *objParent) : QDialog(objParent)
@@ -63,30 +48,34 @@ AccountDetails::AccountDetails(QWidget *objParent) : QDialog(objParent)
     auto *fraMyAccount = new QGroupBox(QStringLiteral("Quillsend Account"), this);
     fraMyAccount->setObjectName(QStringLiteral("fraMyAccount"));
     auto *objAccount = new QGridLayout(fraMyAccount);
-    QLabel *lblUsername = MakeLabel(QStringLiteral("lblUsername"), QStringLiteral("&Username:"), fraMyAccount);
+    QLabel *lblUsername =
+        Controls::NamedLabel(QStringLiteral("lblUsername"), QStringLiteral("&Username:"), fraMyAccount);
     txtUserName = new QLineEdit(fraMyAccount);
     txtUserName->setObjectName(QStringLiteral("txtUserName"));
     lblUsername->setBuddy(txtUserName);
     Accessibility::NameBuddyAfterLabel(lblUsername);
-    QLabel *lblPassword = MakeLabel(QStringLiteral("lblPassword"), QStringLiteral("&Password:"), fraMyAccount);
+    QLabel *lblPassword =
+        Controls::NamedLabel(QStringLiteral("lblPassword"), QStringLiteral("&Password:"), fraMyAccount);
     txtPassword = new QLineEdit(fraMyAccount);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
     lblPassword->setBuddy(txtPassword);
     Accessibility::NameBuddyAfterLabel(lblPassword);
-    QLabel *Label1 = MakeLabel(QStringLiteral("Label1"), QStringLiteral("Reply-To Email:"), fraMyAccount);
+    QLabel *Label1 = Controls::NamedLabel(QStringLiteral("Label1"), QStringLiteral("Reply-To Email:"), fraMyAccount);
     txtEmail = new QLineEdit(fraMyAccount);
     txtEmail->setObjectName(QStringLiteral("txtEmail"));
     Label1->setBuddy(txtEmail);
     Accessibility::NameBuddyAfterLabel(Label1);
-    QLabel *Label3 = MakeLabel(QStringLiteral("Label3"),
-                               QStringLiteral("Replies to your messages are forwarded to this email address. If left "
-                                              "blank, replies are sent to the email address you gave when you opened "
-                                              "your account."),
-                               fraMyAccount);
+    QLabel *Label3 =
+        Controls::NamedLabel(QStringLiteral("Label3"),
+                             QStringLiteral("Replies to your messages are forwarded to this email address. If left "
+                                            "blank, replies are sent to the email address you gave when you opened "
+                                            "your account."),
+                             fraMyAccount);
     Label3->setWordWrap(true);
-    cmdBuyMessages = MakeButton(QStringLiteral("cmdBuyMessages"), QStringLiteral("&Buy Messages..."), fraMyAccount);
-    cmdBalance = MakeButton(QStringLiteral("cmdBalance"), QStringLiteral("&Get Balance..."), fraMyAccount);
+    cmdBuyMessages =
+        Controls::NamedButton(QStringLiteral("cmdBuyMessages"), QStringLiteral("&Buy Messages..."), fraMyAccount);
+    cmdBalance = Controls::NamedButton(QStringLiteral("cmdBalance"), QStringLiteral("&Get Balance..."), fraMyAccount);
     cmdBuyMessages->setEnabled(false);
     cmdBalance->setEnabled(false);
     auto *objAccountButtons = new QHBoxLayout;
@@ -107,14 +96,14 @@ AccountDetails::AccountDetails(QWidget *objParent) : QDialog(objParent)
     // How many messages a send may take before the cost is asked about.
     auto *objAskAbove = new QHBoxLayout;
     QLabel *lblAskAbove =
-        MakeLabel(QStringLiteral("lblAskAbove"), QStringLiteral("&Ask before sending more than"), this);
+        Controls::NamedLabel(QStringLiteral("lblAskAbove"), QStringLiteral("&Ask before sending more than"), this);
     spnAskAbove = new QSpinBox(this);
     spnAskAbove->setObjectName(QStringLiteral("spnAskAbove"));
     spnAskAbove->setRange(0, 999999);
     spnAskAbove->setToolTip(QStringLiteral("0 asks before every send"));
     lblAskAbove->setBuddy(spnAskAbove);
     QLabel *lblAskAboveUnit =
-        MakeLabel(QStringLiteral("lblAskAboveUnit"), QStringLiteral("messages (0: always ask)"), this);
+        Controls::NamedLabel(QStringLiteral("lblAskAboveUnit"), QStringLiteral("messages (0: always ask)"), this);
     objAskAbove->addWidget(lblAskAbove);
     objAskAbove->addWidget(spnAskAbove);
     objAskAbove->addWidget(lblAskAboveUnit, 1);
@@ -123,11 +112,12 @@ AccountDetails::AccountDetails(QWidget *objParent) : QDialog(objParent)
     auto *fraNewUsers = new QGroupBox(QStringLiteral("Open an Account"), this);
     fraNewUsers->setObjectName(QStringLiteral("fraNewUsers"));
     auto *objNewUsers = new QHBoxLayout(fraNewUsers);
-    QLabel *Label2 =
-        MakeLabel(QStringLiteral("Label2"),
-                  QStringLiteral("To open an account, please buy messages from the Quillsend website:"), fraNewUsers);
+    QLabel *Label2 = Controls::NamedLabel(
+        QStringLiteral("Label2"), QStringLiteral("To open an account, please buy messages from the Quillsend website:"),
+        fraNewUsers);
     Label2->setWordWrap(true);
-    cmdOpenAccount = MakeButton(QStringLiteral("cmdOpenAccount"), QStringLiteral("&Buy Messages..."), fraNewUsers);
+    cmdOpenAccount =
+        Controls::NamedButton(QStringLiteral("cmdOpenAccount"), QStringLiteral("&Buy Messages..."), fraNewUsers);
     // Two buttons read the same; the description tells this one from the account's own.
     cmdOpenAccount->setAccessibleDescription(QStringLiteral("Open an account"));
     objNewUsers->addWidget(Label2, 1);
@@ -135,9 +125,9 @@ AccountDetails::AccountDetails(QWidget *objParent) : QDialog(objParent)
     objLayout->addWidget(fraNewUsers);
 
     auto *objButtons = new QHBoxLayout;
-    cmdOK = MakeButton(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    cmdOK = Controls::NamedButton(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
     cmdOK->setDefault(true);
-    cmdCancel = MakeButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
+    cmdCancel = Controls::NamedButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     objButtons->addStretch(1);
     objButtons->addWidget(cmdOK);
     objButtons->addWidget(cmdCancel);

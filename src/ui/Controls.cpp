@@ -12,9 +12,11 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSet>
 #include <QTreeView>
 #include <QWidget>
@@ -22,6 +24,21 @@
 #include <optional>
 
 namespace Controls {
+
+QLabel *NamedLabel(const QString &strName, const QString &strText, QWidget *objParent)
+{
+    auto *lbl = new QLabel(strText, objParent);
+    lbl->setObjectName(strName);
+    return lbl;
+}
+
+QPushButton *NamedButton(const QString &strName, const QString &strText, QWidget *objParent)
+{
+    auto *cmd = new QPushButton(strText, objParent);
+    cmd->setObjectName(strName);
+    cmd->setAutoDefault(false);
+    return cmd;
+}
 namespace {
 
 const QString kLeft = QStringLiteral("Left");

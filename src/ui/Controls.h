@@ -12,8 +12,10 @@
 class QAbstractItemView;
 class QAction;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
 class QTreeView;
 class QWidget;
 
@@ -25,6 +27,11 @@ class QWidget;
 // absent, not a number or out of any sensible range leaves that measure as it
 // was. Saving never raises either, so a window always closes.
 namespace Controls {
+
+// A label or a button with the object name tests and layouts find it by; the
+// button never becomes the dialog's default on focus.
+QLabel *NamedLabel(const QString &strName, const QString &strText, QWidget *objParent);
+QPushButton *NamedButton(const QString &strName, const QString &strText, QWidget *objParent);
 
 // A top-level window's frame position ("Left", "Top") and, when the user can
 // resize it, its client size ("Width", "Height"). A window is resizable unless

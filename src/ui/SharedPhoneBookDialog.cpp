@@ -9,6 +9,7 @@
 #include "messaging/QSCardDavClient.h"
 #include "messaging/SharedPhoneBook.h"
 #include "ui/Accessibility.h"
+#include "ui/Controls.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -19,23 +20,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-QLabel *MakeLabel(const QString &strName, const QString &strText, QWidget *objParent)
-{
-    auto *lbl = new QLabel(strText, objParent);
-    lbl->setObjectName(strName);
-    return lbl;
-}
-
-QPushButton *MakeButton(const QString &strName, const QString &strText, QWidget *objParent)
-{
-    auto *cmd = new QPushButton(strText, objParent);
-    cmd->setObjectName(strName);
-    cmd->setAutoDefault(false);
-    return cmd;
-}
-} // namespace
-
 SharedPhoneBookDialog::SharedPhoneBookDialog(QWidget *objParent) : QDialog(objParent)
 {
     setObjectName(QStringLiteral("SharedPhoneBookDialog"));
@@ -43,10 +27,11 @@ SharedPhoneBookDialog::SharedPhoneBookDialog(QWidget *objParent) : QDialog(objPa
     setModal(true);
     auto *objLayout = new QVBoxLayout(this);
 
-    auto *lblIntro = MakeLabel(QStringLiteral("lblIntro"),
-                               QStringLiteral("Keep this phone book in step with an address book your team shares "
-                                              "on a CardDAV server."),
-                               this);
+    auto *lblIntro =
+        Controls::NamedLabel(QStringLiteral("lblIntro"),
+                             QStringLiteral("Keep this phone book in step with an address book your team shares "
+                                            "on a CardDAV server."),
+                             this);
     lblIntro->setWordWrap(true);
     objLayout->addWidget(lblIntro);
     chkEnabled = new QCheckBox(QStringLiteral("&Synchronise with the shared address book"), this);
@@ -54,18 +39,18 @@ SharedPhoneBookDialog::SharedPhoneBookDialog(QWidget *objParent) : QDialog(objPa
     objLayout->addWidget(chkEnabled);
 
     auto *objGrid = new QGridLayout;
-    QLabel *lblURL = MakeLabel(QStringLiteral("lblURL"), QStringLiteral("Address book &URL:"), this);
+    QLabel *lblURL = Controls::NamedLabel(QStringLiteral("lblURL"), QStringLiteral("Address book &URL:"), this);
     txtURL = new QLineEdit(this);
     txtURL->setObjectName(QStringLiteral("txtURL"));
     txtURL->setMinimumWidth(360);
     lblURL->setBuddy(txtURL);
     Accessibility::NameBuddyAfterLabel(lblURL);
-    QLabel *lblUser = MakeLabel(QStringLiteral("lblUser"), QStringLiteral("User &name:"), this);
+    QLabel *lblUser = Controls::NamedLabel(QStringLiteral("lblUser"), QStringLiteral("User &name:"), this);
     txtUser = new QLineEdit(this);
     txtUser->setObjectName(QStringLiteral("txtUser"));
     lblUser->setBuddy(txtUser);
     Accessibility::NameBuddyAfterLabel(lblUser);
-    QLabel *lblPassword = MakeLabel(QStringLiteral("lblPassword"), QStringLiteral("&Password:"), this);
+    QLabel *lblPassword = Controls::NamedLabel(QStringLiteral("lblPassword"), QStringLiteral("&Password:"), this);
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
@@ -80,27 +65,27 @@ SharedPhoneBookDialog::SharedPhoneBookDialog(QWidget *objParent) : QDialog(objPa
     objGrid->setColumnStretch(1, 1);
     objLayout->addLayout(objGrid);
 
-    lblWarning = MakeLabel(QStringLiteral("lblWarning"), QString(), this);
+    lblWarning = Controls::NamedLabel(QStringLiteral("lblWarning"), QString(), this);
     lblWarning->setWordWrap(true);
     lblWarning->setStyleSheet(QStringLiteral("color: #a00000;"));
     lblWarning->hide();
     objLayout->addWidget(lblWarning);
 
     auto *objEvery = new QHBoxLayout;
-    QLabel *lblEvery = MakeLabel(QStringLiteral("lblEvery"), QStringLiteral("Synchronise &every"), this);
+    QLabel *lblEvery = Controls::NamedLabel(QStringLiteral("lblEvery"), QStringLiteral("Synchronise &every"), this);
     spnMinutes = new QSpinBox(this);
     spnMinutes->setObjectName(QStringLiteral("spnMinutes"));
     spnMinutes->setRange(1, SharedPhoneBook::kMaxSyncMinutes);
     lblEvery->setBuddy(spnMinutes);
     objEvery->addWidget(lblEvery);
     objEvery->addWidget(spnMinutes);
-    objEvery->addWidget(MakeLabel(QStringLiteral("lblMinutes"), QStringLiteral("minutes while Quillsend runs"), this),
-                        1);
+    objEvery->addWidget(
+        Controls::NamedLabel(QStringLiteral("lblMinutes"), QStringLiteral("minutes while Quillsend runs"), this), 1);
     objLayout->addLayout(objEvery);
 
     auto *objTest = new QHBoxLayout;
-    cmdTest = MakeButton(QStringLiteral("cmdTest"), QStringLiteral("&Test"), this);
-    lblTestResult = MakeLabel(QStringLiteral("lblTestResult"), QString(), this);
+    cmdTest = Controls::NamedButton(QStringLiteral("cmdTest"), QStringLiteral("&Test"), this);
+    lblTestResult = Controls::NamedLabel(QStringLiteral("lblTestResult"), QString(), this);
     lblTestResult->setWordWrap(true);
     lblTestResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
     objTest->addWidget(cmdTest, 0, Qt::AlignTop);
@@ -108,9 +93,9 @@ SharedPhoneBookDialog::SharedPhoneBookDialog(QWidget *objParent) : QDialog(objPa
     objLayout->addLayout(objTest);
 
     auto *objButtons = new QHBoxLayout;
-    cmdOK = MakeButton(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    cmdOK = Controls::NamedButton(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
     cmdOK->setDefault(true);
-    cmdCancel = MakeButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
+    cmdCancel = Controls::NamedButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     objButtons->addStretch(1);
     objButtons->addWidget(cmdOK);
     objButtons->addWidget(cmdCancel);
