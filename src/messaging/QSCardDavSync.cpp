@@ -39,30 +39,6 @@ QByteArray Escaped(const QString &strText)
     return strOut.toUtf8();
 }
 
-// Lines of more than 75 bytes continue on lines that start with a space,
-// never inside a UTF-8 sequence.
-QByteArray Folded(const QByteArray &bytLine)
-{
-    QByteArray bytOut;
-    qsizetype lngLineBytes = 0;
-    for (qsizetype i = 0; i < bytLine.size(); ++i) {
-        const auto chrByte = static_cast<unsigned char>(bytLine[i]);
-        if ((chrByte & 0xC0) != 0x80) {
-            qsizetype lngCharacter = 1;
-            while (i + lngCharacter < bytLine.size() &&
-                   (static_cast<unsigned char>(bytLine[i + lngCharacter]) & 0xC0) == 0x80)
-                ++lngCharacter;
-            if (lngLineBytes + lngCharacter > 75) {
-                bytOut += "\r\n ";
-                lngLineBytes = 1;
-            }
-        }
-        bytOut += char(chrByte);
-        ++lngLineBytes;
-    }
-    return bytOut + "\r\n";
-}
-
 // The card's logical lines, each with its folds as they were.
 QList<QByteArray> LogicalLines(const QByteArray &bytCard)
 {
@@ -210,17 +186,17 @@ QByteArray QSCardDavSync::RewriteCard(const QByteArray &bytCard, const QSSyncCon
         if (bytName == "END" && bytLine.mid(bytLine.indexOf(':') + 1).trimmed().toUpper() == "VCARD") {
             if (blnName) {
                 const QByteArray bytEscaped = Escaped(objNew.strName);
-                bytOut += Folded("FN:" + bytEscaped);
+                VCard::AppendFolded(bytOut, "FN:" + bytEscaped);
                 // The whole name as given name: splitting it would be a guess.
-                bytOut += Folded("N:;" + bytEscaped + ";;;");
+                VCard::AppendFolded(bytOut, "N:;" + bytEscaped + ";;;");
             }
             if (blnMobile && !objNew.strMobile.isEmpty())
-                bytOut += Folded("TEL;TYPE=CELL:" + objNew.strMobile.toUtf8());
+                VCard::AppendFolded(bytOut, "TEL;TYPE=CELL:" + objNew.strMobile.toUtf8());
             if (blnGroups && !objNew.lstGroups.isEmpty()) {
                 QByteArrayList lstGroups;
                 for (const QString &strGroup : objNew.lstGroups)
                     lstGroups.append(Escaped(strGroup));
-                bytOut += Folded("CATEGORIES:" + lstGroups.join(','));
+                VCard::AppendFolded(bytOut, "CATEGORIES:" + lstGroups.join(','));
             }
             blnDone = true;
         }

@@ -292,6 +292,29 @@ QByteArray Escaped(const QString &strText)
     return strOut.toUtf8();
 }
 
+// Whether the line is a property this reader uses, judged by its name alone
+// so that the many others (photos, addresses, notes) cost no more.
+bool IsWanted(QStringView strLine)
+{
+    qsizetype lngEnd = 0;
+    while (lngEnd < strLine.size() && strLine[lngEnd] != u';' && strLine[lngEnd] != u':')
+        ++lngEnd;
+    QStringView strName = strLine.first(lngEnd);
+    const qsizetype lngDot = strName.lastIndexOf(u'.');
+    if (lngDot >= 0)
+        strName = strName.sliced(lngDot + 1);
+    strName = TrimSpaces(strName);
+    for (QStringView strWanted : {u"BEGIN", u"END", u"FN", u"N", u"TEL", u"CATEGORIES"}) {
+        if (strName.compare(strWanted, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace VCard {
+
 // Lines of more than 75 bytes continue on lines that start with a space,
 // never inside a UTF-8 sequence.
 void AppendFolded(QByteArray &bytOut, const QByteArray &bytLine)
@@ -315,29 +338,6 @@ void AppendFolded(QByteArray &bytOut, const QByteArray &bytLine)
     }
     bytOut += "\r\n";
 }
-
-// Whether the line is a property this reader uses, judged by its name alone
-// so that the many others (photos, addresses, notes) cost no more.
-bool IsWanted(QStringView strLine)
-{
-    qsizetype lngEnd = 0;
-    while (lngEnd < strLine.size() && strLine[lngEnd] != u';' && strLine[lngEnd] != u':')
-        ++lngEnd;
-    QStringView strName = strLine.first(lngEnd);
-    const qsizetype lngDot = strName.lastIndexOf(u'.');
-    if (lngDot >= 0)
-        strName = strName.sliced(lngDot + 1);
-    strName = TrimSpaces(strName);
-    for (QStringView strWanted : {u"BEGIN", u"END", u"FN", u"N", u"TEL", u"CATEGORIES"}) {
-        if (strName.compare(strWanted, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-namespace VCard {
 
 QByteArray MendSplitCharacters(QByteArray bytFile)
 {

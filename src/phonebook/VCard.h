@@ -36,4 +36,8 @@ std::vector<QSContactRecord> Read(QStringView strText, QSImportReport &objReport
 // groups as CATEGORIES.
 QByteArray Write(const QSPhoneBook &objPhoneBook);
 
+// Appends one content line and its CR LF, folded: more than 75 bytes continue
+// on lines that start with a space, never inside a UTF-8 sequence.
+void AppendFolded(QByteArray &bytOut, const QByteArray &bytLine);
+
 } // namespace VCard
