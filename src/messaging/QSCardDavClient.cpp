@@ -225,12 +225,15 @@ QSDavAnswer QSCardDavClient::Send(const QByteArray &bytMethod, const QString &st
 bool QSCardDavClient::Probe(QSDavCollectionInfo &objInfo)
 {
     m_blnConflict = false;
-    static const QByteArray bytBody =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-        "<d:propfind xmlns:d=\"DAV:\"><d:prop><d:displayname/><d:resourcetype/><d:sync-token/><d:getetag/>"
-        "</d:prop></d:propfind>";
+    // The collection alone, then its cards through the listing a sync uses:
+    // a Depth 1 PROPFIND costs some servers time growing with the square of
+    // the cards (Radicale lists the folder again for each card).
+    static const QByteArray bytBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                                      "<d:propfind xmlns:d=\"DAV:\"><d:prop><d:displayname/><d:resourcetype/>"
+                                      "<d:sync-token/></d:prop></d:propfind>";
+    // The token is worked out from every card, so this too may take a while.
     const QSDavAnswer objAnswer =
-        Send("PROPFIND", QString(), {{QByteArrayLiteral("Depth"), QByteArrayLiteral("1")}}, bytBody, true);
+        Send("PROPFIND", QString(), {{QByteArrayLiteral("Depth"), QByteArrayLiteral("0")}}, bytBody, true);
     if (objAnswer.lngStatus != 207)
         return Fail(objAnswer.strError.isEmpty() ? QStringLiteral("The server does not speak CardDAV at this address.")
                                                  : objAnswer.strError);
@@ -249,17 +252,70 @@ bool QSCardDavClient::Probe(QSDavCollectionInfo &objInfo)
             blnFound = true;
             objInfo.strName = objResponse.strName;
             objInfo.bytToken = objResponse.bytToken;
-        } else if (!objResponse.blnCollection && !Inside(objResponse.strHref).isEmpty()) {
-            ++objInfo.lngCards;
         }
     }
     if (!blnFound)
         return Fail(QStringLiteral("This address is not an address book."));
+    QSDavChanges objAll;
+    if (!ListAll(objAll))
+        return false;
+    objInfo.lngCards = objAll.lstChanged.size();
+    return true;
+}
+
+QSDavAnswer QSCardDavClient::SyncCollection(const QByteArray &bytToken)
+{
+    const QByteArray bytBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                               "<d:sync-collection xmlns:d=\"DAV:\"><d:sync-token>" +
+                               XmlEscaped(QString::fromUtf8(bytToken)) +
+                               "</d:sync-token><d:sync-level>1</d:sync-level><d:prop><d:getetag/></d:prop>"
+                               "</d:sync-collection>";
+    QSDavAnswer objAnswer =
+        Send("REPORT", QString(), {{QByteArrayLiteral("Depth"), QByteArrayLiteral("0")}}, bytBody, true);
+    // No sync-collection here (400/501), or a token the server has forgotten
+    // (403/409 valid-sync-token).
+    if (objAnswer.lngStatus == 403 || objAnswer.lngStatus == 409 || objAnswer.lngStatus == 400 ||
+        objAnswer.lngStatus == 405 || objAnswer.lngStatus == 501)
+        objAnswer.lngStatus = kRefused;
+    return objAnswer;
+}
+
+bool QSCardDavClient::ReadChanges(const QSDavAnswer &objAnswer, QSDavChanges &objChanges)
+{
+    QList<Response> lstResponses;
+    objChanges = QSDavChanges();
+    if (!ParseMultistatus(objAnswer.bytBody, lstResponses, objChanges.bytToken) || objChanges.bytToken.isEmpty())
+        return false;
+    for (const Response &objResponse : lstResponses) {
+        const QString strHref = Inside(objResponse.strHref);
+        if (strHref.isEmpty())
+            continue;
+        if (objResponse.lngStatus == 404)
+            objChanges.lstRemoved.append(strHref);
+        else if (!objResponse.blnCollection && !objResponse.bytETag.isEmpty())
+            objChanges.lstChanged.append({strHref, objResponse.bytETag, QByteArray()});
+    }
     return true;
 }
 
 bool QSCardDavClient::ListAll(QSDavChanges &objChanges)
 {
+    // A sync-collection without a token lists every card, with the token in
+    // the same answer; Radicale answers it in time about in step with the
+    // cards, where its Depth 1 PROPFIND takes time growing with their
+    // square (two hours for 100,000). A server without it gets the PROPFIND.
+    if (!m_blnNoInitialSync) {
+        const QSDavAnswer objAnswer = SyncCollection(QByteArray());
+        if (objAnswer.lngStatus == 207 && ReadChanges(objAnswer, objChanges)) {
+            objChanges.blnComplete = true;
+            return true;
+        }
+        if (objAnswer.lngStatus != kRefused && objAnswer.lngStatus != 207)
+            return Fail(objAnswer.strError.isEmpty()
+                            ? QStringLiteral("The server's answer is not a valid WebDAV answer.")
+                            : objAnswer.strError);
+        m_blnNoInitialSync = true;
+    }
     static const QByteArray bytBody =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
         "<d:propfind xmlns:d=\"DAV:\"><d:prop><d:getetag/><d:resourcetype/><d:sync-token/>"
@@ -293,34 +349,15 @@ bool QSCardDavClient::Changes(const QByteArray &bytToken, QSDavChanges &objChang
     m_blnConflict = false;
     if (bytToken.isEmpty())
         return ListAll(objChanges);
-    const QByteArray bytBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                               "<d:sync-collection xmlns:d=\"DAV:\"><d:sync-token>" +
-                               XmlEscaped(QString::fromUtf8(bytToken)) +
-                               "</d:sync-token><d:sync-level>1</d:sync-level><d:prop><d:getetag/></d:prop>"
-                               "</d:sync-collection>";
-    const QSDavAnswer objAnswer =
-        Send("REPORT", QString(), {{QByteArrayLiteral("Depth"), QByteArrayLiteral("0")}}, bytBody, true);
-    // A token the server has forgotten (403/409 valid-sync-token), or no
-    // sync-collection at all: start over from the complete list.
-    if (objAnswer.lngStatus == 403 || objAnswer.lngStatus == 409 || objAnswer.lngStatus == 400 ||
-        objAnswer.lngStatus == 501)
+    const QSDavAnswer objAnswer = SyncCollection(bytToken);
+    // Start over from the complete list.
+    if (objAnswer.lngStatus == kRefused)
         return ListAll(objChanges);
     if (objAnswer.lngStatus != 207)
         return Fail(objAnswer.strError.isEmpty() ? QStringLiteral("The server's answer is not a valid WebDAV answer.")
                                                  : objAnswer.strError);
-    QList<Response> lstResponses;
-    objChanges = QSDavChanges();
-    if (!ParseMultistatus(objAnswer.bytBody, lstResponses, objChanges.bytToken) || objChanges.bytToken.isEmpty())
+    if (!ReadChanges(objAnswer, objChanges))
         return Fail(QStringLiteral("The server's answer is not a valid WebDAV answer."));
-    for (const Response &objResponse : lstResponses) {
-        const QString strHref = Inside(objResponse.strHref);
-        if (strHref.isEmpty())
-            continue;
-        if (objResponse.lngStatus == 404)
-            objChanges.lstRemoved.append(strHref);
-        else if (!objResponse.bytETag.isEmpty())
-            objChanges.lstChanged.append({strHref, objResponse.bytETag, QByteArray()});
-    }
     return true;
 }
 

@@ -89,6 +89,12 @@ private:
                      const QByteArray &bytBody, bool blnWholeCollection = false);
     bool Fail(const QString &strError);
     bool ListAll(QSDavChanges &objChanges);
+    // A sync-collection REPORT since bytToken (empty: every card); lngStatus
+    // kRefused when the server has none or refuses the token.
+    QSDavAnswer SyncCollection(const QByteArray &bytToken);
+    // False when the answer is no multistatus with a token.
+    bool ReadChanges(const QSDavAnswer &objAnswer, QSDavChanges &objChanges);
+    static constexpr int kRefused = -1;
     // The href as a path inside the collection, or empty when it lies outside.
     QString Inside(const QString &strHref) const;
 
@@ -97,5 +103,7 @@ private:
     QSDavRequest::Limits m_objLimits;
     QString m_strError;
     bool m_blnConflict = false;
+    // The server refused a sync-collection without a token: it gets PROPFIND.
+    bool m_blnNoInitialSync = false;
     qint64 m_lngRequests = 0;
 };

@@ -60,6 +60,68 @@ private:
     bool m_blnFlood;
     bool m_blnSilent;
 };
+// A loopback server that answers each request by its method, one request a
+// connection, and keeps the methods in the order they came.
+class MethodServer : public QObject
+{
+public:
+    explicit MethodServer(QHash<QByteArray, QByteArray> colAnswers) : m_colAnswers(std::move(colAnswers))
+    {
+        m_objServer.listen(QHostAddress::LocalHost, 0);
+        connect(&m_objServer, &QTcpServer::newConnection, this, [this]() {
+            QTcpSocket *objSocket = m_objServer.nextPendingConnection();
+            auto *pbytRequest = new QByteArray;
+            connect(objSocket, &QObject::destroyed, this, [pbytRequest]() { delete pbytRequest; });
+            connect(objSocket, &QTcpSocket::readyRead, objSocket, [this, objSocket, pbytRequest]() {
+                *pbytRequest += objSocket->readAll();
+                const qsizetype lngEnd = pbytRequest->indexOf("\r\n\r\n");
+                if (lngEnd < 0 || pbytRequest->isEmpty())
+                    return;
+                const QByteArray bytMethod = pbytRequest->left(pbytRequest->indexOf(' '));
+                m_lstMethods.append(QString::fromLatin1(bytMethod));
+                m_bytRequests += *pbytRequest;
+                pbytRequest->clear();
+                const QByteArray bytBody = m_colAnswers.value(bytMethod);
+                objSocket->write(bytBody.isEmpty() ? QByteArray("HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n"
+                                                                "Connection: close\r\n\r\n")
+                                                   : bytBody);
+                objSocket->disconnectFromHost();
+            });
+        });
+    }
+    QString URL() const { return QStringLiteral("http://127.0.0.1:%1/book/").arg(m_objServer.serverPort()); }
+    QStringList m_lstMethods;
+    QByteArray m_bytRequests;
+
+private:
+    QTcpServer m_objServer;
+    QHash<QByteArray, QByteArray> m_colAnswers;
+};
+
+QByteArray Answer(const QByteArray &bytStatus, const QByteArray &bytBody)
+{
+    return "HTTP/1.1 " + bytStatus +
+           "\r\nContent-Type: application/xml\r\nContent-Length: " + QByteArray::number(bytBody.size()) +
+           "\r\nConnection: close\r\n\r\n" + bytBody;
+}
+
+// Two cards, with the collection's token (as a sync-collection answers) or
+// with the token in the collection's own response (as a PROPFIND does).
+QByteArray TwoCards(bool blnTokenAtEnd, bool blnToken = true)
+{
+    QByteArray bytXml = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">";
+    if (!blnTokenAtEnd)
+        bytXml += "<d:response><d:href>/book/</d:href><d:propstat><d:prop><d:resourcetype><d:collection/>"
+                  "</d:resourcetype><d:sync-token>t-propfind</d:sync-token></d:prop>"
+                  "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+    for (const char *strName : {"a", "b"})
+        bytXml += QByteArray("<d:response><d:href>/book/") + strName +
+                  ".vcf</d:href><d:propstat><d:prop><d:getetag>\"e-" + strName +
+                  "\"</d:getetag></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+    if (blnTokenAtEnd && blnToken)
+        bytXml += "<d:sync-token>t-report</d:sync-token>";
+    return bytXml + "</d:multistatus>";
+}
 } // namespace
 
 class TestCardDavClient : public QObject
@@ -318,6 +380,49 @@ private slots:
         QVERIFY(!objClient.Put(objClient.NewHref(QStringLiteral("u1")), "BEGIN:VCARD\r\nEND:VCARD\r\n", QByteArray(),
                                bytETag));
         QCOMPARE(objClient.LastError(), QStringLiteral("The server did not answer in time."));
+    }
+
+    // The complete list of cards comes from one sync-collection without a
+    // token where the server has it: a Depth 1 PROPFIND costs Radicale time
+    // growing with the square of the cards (two hours at 100,000). A server
+    // without it, or refusing it, is asked by PROPFIND, and only that from
+    // then on.
+    void FirstListing_data()
+    {
+        QTest::addColumn<QByteArray>("bytReport");
+        QTest::addColumn<QStringList>("lstMethods");
+        QTest::addColumn<QByteArray>("bytToken");
+        QTest::newRow("sync-collection") << Answer("207 Multi-Status", TwoCards(true))
+                                         << QStringList{"REPORT", "REPORT"} << QByteArray("t-report");
+        QTest::newRow("none (501)") << Answer("501 Not Implemented", QByteArray())
+                                    << QStringList{"REPORT", "PROPFIND", "PROPFIND"} << QByteArray("t-propfind");
+        QTest::newRow("refused (403)") << Answer("403 Forbidden", "<d:error xmlns:d=\"DAV:\"><d:valid-sync-token/>"
+                                                                  "</d:error>")
+                                       << QStringList{"REPORT", "PROPFIND", "PROPFIND"} << QByteArray("t-propfind");
+        QTest::newRow("answer without token")
+            << Answer("207 Multi-Status", TwoCards(true, false)) << QStringList{"REPORT", "PROPFIND", "PROPFIND"}
+            << QByteArray("t-propfind");
+    }
+    void FirstListing()
+    {
+        QFETCH(QByteArray, bytReport);
+        QFETCH(QStringList, lstMethods);
+        QFETCH(QByteArray, bytToken);
+        MethodServer objFake({{"REPORT", bytReport}, {"PROPFIND", Answer("207 Multi-Status", TwoCards(false))}});
+        QSCardDavClient objClient;
+        QVERIFY(objClient.SetCollection(objFake.URL()));
+        for (int lngTime = 0; lngTime < 2; ++lngTime) {
+            QSDavChanges objChanges;
+            QVERIFY2(objClient.Changes({}, objChanges), qPrintable(objClient.LastError()));
+            QVERIFY(objChanges.blnComplete);
+            QCOMPARE(objChanges.bytToken, bytToken);
+            QCOMPARE(objChanges.lstChanged.size(), 2);
+            QCOMPARE(objChanges.lstChanged.at(1).strHref, QStringLiteral("/book/b.vcf"));
+            QCOMPARE(objChanges.lstChanged.at(1).bytETag, QByteArray("\"e-b\""));
+        }
+        QCOMPARE(objFake.m_lstMethods, lstMethods);
+        if (lstMethods.first() == QLatin1String("REPORT"))
+            QVERIFY(objFake.m_bytRequests.contains("<d:sync-token></d:sync-token>"));
     }
 
 private:
