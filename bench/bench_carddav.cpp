@@ -7,17 +7,17 @@
 // connection kept open, no sync logic, no store), so the figures show which
 // part of a sync's time is this program's and which the server's.
 //
-//   bench_carddav download N [runs]
+//   bench_carddav download N [runs [put-runs]]
 //     Radicale 3.1 with N cards written straight into its storage and its
 //     caches built once, as a server's own would be; then in each run: the
-//     first sync of an empty phone book (one sync-collection, multigets),
-//     the peer's same requests, 10 contacts changed here and synced, and the
+//     first sync of an empty phone book (a sync token, one addressbook-
+//     query), the peer's same requests and the peer's listing and multigets
+//     instead (once above 10,000), 10 contacts changed here and synced, the
 //     other desk's incremental sync of those 10 beside the peer's REPORT and
-//     multiget (none of the unchanged cards may be fetched).
-//   bench_carddav puts N [runs]
-//     Radicale holding N cards: 20 new contacts synced up by an in-step
-//     desk, beside the peer's 20 PUTs: what a PUT costs at that size (each
-//     new card makes Radicale read every stored one, to check its UID).
+//     multiget (none of the unchanged cards may be fetched). Then, in
+//     put-runs runs, 20 new contacts synced up by an in-step desk beside
+//     the peer's 20 PUTs: what a new card costs at that size (each makes
+//     Radicale read every stored card, to check its UID).
 //   bench_carddav upload N [runs]
 //     the first sync of N contacts into an empty Radicale book (N+1
 //     requests) beside the peer's N PUTs, with the peer's time a PUT as the
@@ -286,6 +286,13 @@ private:
                 }
                 bytOut += "<d:sync-token>t" + QByteArray::number(m_lngSeq) + "</d:sync-token></d:multistatus>";
             }
+        } else if (bytMethod == "REPORT" && bytBody.contains("addressbook-query")) {
+            bytOut = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" "
+                     "xmlns:c=\"urn:ietf:params:xml:ns:carddav\">";
+            for (auto itCard = m_colCards.cbegin(); itCard != m_colCards.cend(); ++itCard)
+                if (itCard->blnAlive)
+                    Response(bytOut, itCard.key(), &*itCard, true);
+            bytOut += "</d:multistatus>";
         } else if (bytMethod == "REPORT") {
             bytOut = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" "
                      "xmlns:c=\"urn:ietf:params:xml:ns:carddav\">";
@@ -361,9 +368,22 @@ public:
         return lstHrefs;
     }
 
-    // Every card's href and ETag (a sync-collection without a token, as a
-    // sync asks), then the cards in batches as a sync fetches them.
-    qint64 Download() { return Changes(QByteArray()); }
+    // The token, then every card in one addressbook-query, as a first sync
+    // asks; the bytes of the answer.
+    qint64 Download()
+    {
+        Token();
+        QByteArray bytAnswer;
+        Send("REPORT", QString(), {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}},
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?><c:addressbook-query xmlns:d=\"DAV:\" "
+             "xmlns:c=\"urn:ietf:params:xml:ns:carddav\"><d:prop><d:getetag/><c:address-data/></d:prop>"
+             "<c:filter test=\"allof\"/></c:addressbook-query>",
+             bytAnswer);
+        return bytAnswer.size();
+    }
+    // Every card's href and ETag, then the cards in batches: what a sync
+    // does where the server will not answer the query.
+    qint64 ListAndFetch() { return Changes(QByteArray()); }
 
     qint64 Multiget(const QStringList &lstHrefs)
     {
@@ -482,8 +502,8 @@ int Upload(RadicaleServer &objServer, const Login &objLogin, int lngContacts, in
 // desk's incremental sync of them beside the peer's.
 void DownloadRuns(const QString &strURL, const Login &objLogin, int lngContacts, int lngRuns)
 {
-    BenchFigures objOurs, objPeer, objHere, objThere, objPeerThere;
-    qint64 lngOurs = 0, lngPeer = 0, lngHere = 0, lngThere = 0, lngPeerThere = 0, lngBytes = 0;
+    BenchFigures objOurs, objPeer, objHere, objThere, objPeerThere, objPeerListing;
+    qint64 lngOurs = 0, lngPeer = 0, lngHere = 0, lngThere = 0, lngPeerThere = 0, lngBytes = 0, lngPeerListing = 0;
     Desk objB(strURL, objLogin);
     {
         qint64 lngIgnored = 0;
@@ -504,6 +524,15 @@ void DownloadRuns(const QString &strURL, const Login &objLogin, int lngContacts,
         objOurs.Add(objA.Sync(lngOurs));
         if (lngRun % 2 == 0)
             fnPeer();
+        // Above 10,000 cards once: minutes a time on Radicale.
+        if (lngRun == 0 || lngContacts <= 10000) {
+            Peer objListing(strURL, objLogin);
+            QElapsedTimer objListingTimer;
+            objListingTimer.start();
+            objListing.ListAndFetch();
+            objPeerListing.Add(Since(objListingTimer));
+            lngPeerListing = objListing.Requests();
+        }
         if (objA.objBook.AllContacts().Count() != lngContacts || objB.objBook.AllContacts().Count() != lngContacts)
             std::fprintf(stderr, "a desk has %d and %d contacts, not %d\n", objA.objBook.AllContacts().Count(),
                          objB.objBook.AllContacts().Count(), lngContacts);
@@ -527,11 +556,13 @@ void DownloadRuns(const QString &strURL, const Login &objLogin, int lngContacts,
         std::fflush(stdout);
     }
     objOurs.Print(qPrintable(QStringLiteral("first sync, download (%1 requests)").arg(lngOurs)), 0);
-    objPeer.Print(qPrintable(QStringLiteral("peer: sync-collection + multigets (%1 requests, %2 MB)")
+    objPeer.Print(qPrintable(QStringLiteral("peer: token + addressbook-query (%1 requests, %2 MB)")
                                  .arg(lngPeer)
                                  .arg(double(lngBytes) / 1e6, 0, 'f', 1)),
                   0);
     BenchFigures::PrintRatio("first sync, download", objOurs.Median(), objPeer.Median(), nullptr);
+    objPeerListing.Print(
+        qPrintable(QStringLiteral("peer: sync-collection + multigets instead (%1 requests)").arg(lngPeerListing)), 0);
     objHere.Print(qPrintable(QStringLiteral("10 changes made here (%1 requests)").arg(lngHere)), 0);
     objThere.Print(qPrintable(QStringLiteral("10 changes from the other desk (%1 requests)").arg(lngThere)), 0);
     objPeerThere.Print(qPrintable(QStringLiteral("peer: REPORT + multiget of the 10 (%1 requests)").arg(lngPeerThere)),
@@ -574,23 +605,11 @@ QString BigBook(RadicaleServer &objServer, const Login &objLogin, int lngContact
     return strURL;
 }
 
-int Download(RadicaleServer &objServer, const Login &objLogin, int lngContacts, int lngRuns)
-{
-    const QString strURL = BigBook(objServer, objLogin, lngContacts);
-    if (strURL.isEmpty())
-        return 1;
-    DownloadRuns(strURL, objLogin, lngContacts, lngRuns);
-    return 0;
-}
-
 // What a PUT costs Radicale at N cards: an in-step desk syncs 20 new
 // contacts up (a sync-collection, 20 PUTs), beside the peer's 20 PUTs.
-int Puts(RadicaleServer &objServer, const Login &objLogin, int lngContacts, int lngRuns)
+void PutRuns(const QString &strURL, const Login &objLogin, int lngContacts, int lngRuns)
 {
     constexpr int lngNew = 20;
-    const QString strURL = BigBook(objServer, objLogin, lngContacts);
-    if (strURL.isEmpty())
-        return 1;
     Desk objA(strURL, objLogin);
     qint64 lngOurs = 0;
     std::printf("  the desk's first sync (download), once: %.0f ms\n", objA.Sync(lngOurs));
@@ -619,6 +638,15 @@ int Puts(RadicaleServer &objServer, const Login &objLogin, int lngContacts, int 
     objPeer.Print("peer: 20 PUTs, a PUT", 0);
     BenchFigures::PrintRatio("a new contact", objOurs.Median(), objPeer.Median(), nullptr);
     std::fflush(stdout);
+}
+
+int Download(RadicaleServer &objServer, const Login &objLogin, int lngContacts, int lngRuns, int lngPutRuns)
+{
+    const QString strURL = BigBook(objServer, objLogin, lngContacts);
+    if (strURL.isEmpty())
+        return 1;
+    DownloadRuns(strURL, objLogin, lngContacts, lngRuns);
+    PutRuns(strURL, objLogin, lngContacts, lngPutRuns);
     return 0;
 }
 
@@ -664,7 +692,5 @@ int main(int argc, char *argv[])
     std::printf("Shared phone book, %d contacts, Radicale 3.1 on loopback:\n", lngContacts);
     if (bytMode == "upload")
         return Upload(objServer, objLogin, lngContacts, lngRuns);
-    if (bytMode == "puts")
-        return Puts(objServer, objLogin, lngContacts, lngRuns);
-    return Download(objServer, objLogin, lngContacts, lngRuns);
+    return Download(objServer, objLogin, lngContacts, lngRuns, argc > 4 ? std::atoi(argv[4]) : lngRuns);
 }

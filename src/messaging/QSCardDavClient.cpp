@@ -5,6 +5,8 @@
 #include "messaging/QSCardDavClient.h"
 
 #include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QUuid>
 #include <QXmlStreamReader>
 
@@ -115,6 +117,11 @@ QByteArray XmlEscaped(const QString &strText)
 }
 } // namespace
 
+QSCardDavClient::QSCardDavClient() = default;
+QSCardDavClient::~QSCardDavClient() = default;
+QSCardDavClient::QSCardDavClient(QSCardDavClient &&) noexcept = default;
+QSCardDavClient &QSCardDavClient::operator=(QSCardDavClient &&) noexcept = default;
+
 QString QSCardDavClient::CheckURL(const QString &strURL)
 {
     const QUrl objUrl(strURL.trimmed(), QUrl::StrictMode);
@@ -216,7 +223,11 @@ QSDavAnswer QSCardDavClient::Send(const QByteArray &bytMethod, const QString &st
         objLimits.lngTimeoutMs = int(qMin<qint64>(qint64{objLimits.lngTimeoutMs} * kListingSilenceFactor, INT_MAX));
         objLimits.lngMaxAnswerBytes *= kListingSizeFactor;
     }
-    QSDavAnswer objAnswer = QSDavRequest::Run(bytMethod, objUrl, lstAll, bytBody, objLimits);
+    if (!m_objManager) {
+        m_objManager = std::make_unique<QNetworkAccessManager>();
+        m_objManager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    }
+    QSDavAnswer objAnswer = QSDavRequest::Run(bytMethod, objUrl, lstAll, bytBody, objLimits, m_objManager.get());
     if (objAnswer.lngStatus == 401)
         objAnswer.strError = QStringLiteral("The server refused the user name or password.");
     return objAnswer;
@@ -344,9 +355,64 @@ bool QSCardDavClient::ListAll(QSDavChanges &objChanges)
     return true;
 }
 
-bool QSCardDavClient::Changes(const QByteArray &bytToken, QSDavChanges &objChanges)
+bool QSCardDavClient::QueryAll(QSDavChanges &objChanges)
+{
+    // The token first: a change in between is listed again next time, and
+    // a card whose ETag is already known is not fetched for it.
+    static const QByteArray bytTokenBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                                           "<d:propfind xmlns:d=\"DAV:\"><d:prop><d:sync-token/></d:prop></d:propfind>";
+    const QSDavAnswer objTokenAnswer =
+        Send("PROPFIND", QString(), {{QByteArrayLiteral("Depth"), QByteArrayLiteral("0")}}, bytTokenBody, true);
+    QList<Response> lstResponses;
+    QByteArray bytIgnored;
+    QByteArray bytToken;
+    if (objTokenAnswer.lngStatus != 207 || !ParseMultistatus(objTokenAnswer.bytBody, lstResponses, bytIgnored))
+        return false;
+    for (const Response &objResponse : std::as_const(lstResponses))
+        if (Inside(objResponse.strHref).isEmpty() && !objResponse.bytToken.isEmpty())
+            bytToken = objResponse.bytToken;
+    if (bytToken.isEmpty())
+        return false;
+    // No condition, all of which every card meets.
+    static const QByteArray bytBody =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        "<c:addressbook-query xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:carddav\">"
+        "<d:prop><d:getetag/><c:address-data/></d:prop><c:filter test=\"allof\"/></c:addressbook-query>";
+    const QSDavAnswer objAnswer =
+        Send("REPORT", QString(), {{QByteArrayLiteral("Depth"), QByteArrayLiteral("1")}}, bytBody, true);
+    lstResponses.clear();
+    if (objAnswer.lngStatus != 207 || !ParseMultistatus(objAnswer.bytBody, lstResponses, bytIgnored))
+        return false;
+    objChanges = QSDavChanges();
+    for (const Response &objResponse : std::as_const(lstResponses)) {
+        const QString strHref = Inside(objResponse.strHref);
+        if (strHref.isEmpty()) {
+            // The server cut the list short (507): not every card is here.
+            if (objResponse.lngStatus == 507)
+                return false;
+            continue;
+        }
+        // A card without its data here is fetched as from a plain listing.
+        if (!objResponse.blnCollection && !objResponse.bytETag.isEmpty())
+            objChanges.lstChanged.append({strHref, objResponse.bytETag, objResponse.bytData});
+    }
+    objChanges.bytToken = bytToken;
+    objChanges.blnComplete = true;
+    return true;
+}
+
+bool QSCardDavClient::Changes(const QByteArray &bytToken, QSDavChanges &objChanges, bool blnWithCards)
 {
     m_blnConflict = false;
+    // Radicale answers this in 7 s at 100,000 cards, where the listing and
+    // its fetches take minutes (it looks for each card named through the
+    // whole folder). An answer too large for the cap, or refused, leaves
+    // the listing; the query is not tried again.
+    if (bytToken.isEmpty() && blnWithCards && !m_blnNoQuery) {
+        if (QueryAll(objChanges))
+            return true;
+        m_blnNoQuery = true;
+    }
     if (bytToken.isEmpty())
         return ListAll(objChanges);
     const QSDavAnswer objAnswer = SyncCollection(bytToken);
