@@ -22,10 +22,11 @@
 //     the first sync of N contacts into an empty Radicale book (N+1
 //     requests) beside the peer's N PUTs, with the peer's time a PUT as the
 //     collection grows. Hours from about 5,000 on.
-//   bench_carddav floor N [runs]
+//   bench_carddav floor N [runs [download]]
 //     the same first upload, first download and incremental syncs against an
 //     in-bench server that costs next to nothing a request (cards kept in
-//     memory): this program's own cost, beside the peer's.
+//     memory): this program's own cost, beside the peer's ("download": the
+//     download and incremental syncs only).
 #include "BenchFigures.h"
 #include "RadicaleServer.h"
 #include "messaging/QSCardDavSync.h"
@@ -650,18 +651,20 @@ int Download(RadicaleServer &objServer, const Login &objLogin, int lngContacts, 
     return 0;
 }
 
-int Floor(int lngContacts, int lngRuns)
+int Floor(int lngContacts, int lngRuns, bool blnUpload)
 {
-    std::printf(" upload into an empty book:\n");
     std::vector<std::unique_ptr<NullServer>> colServers;
-    UploadRuns(
-        [&](int) {
-            colServers.push_back(std::make_unique<NullServer>());
-            const QString strOurs = colServers.back()->URL();
-            colServers.push_back(std::make_unique<NullServer>());
-            return std::pair{strOurs, colServers.back()->URL()};
-        },
-        {}, lngContacts, lngRuns, false);
+    if (blnUpload) {
+        std::printf(" upload into an empty book:\n");
+        UploadRuns(
+            [&](int) {
+                colServers.push_back(std::make_unique<NullServer>());
+                const QString strOurs = colServers.back()->URL();
+                colServers.push_back(std::make_unique<NullServer>());
+                return std::pair{strOurs, colServers.back()->URL()};
+            },
+            {}, lngContacts, lngRuns, false);
+    }
     colServers.clear();
     std::printf(" download, and 10 changes:\n");
     NullServer objServer;
@@ -681,7 +684,7 @@ int main(int argc, char *argv[])
     gCountries.Add(QStringLiteral("Utopia"), 44, true);
     if (bytMode == "floor") {
         std::printf("Shared phone book, %d contacts, an in-bench server costing next to nothing:\n", lngContacts);
-        return Floor(lngContacts, lngRuns);
+        return Floor(lngContacts, lngRuns, argc <= 4 || std::strcmp(argv[4], "download") != 0);
     }
     RadicaleServer objServer;
     if (!objServer.Start()) {
