@@ -152,6 +152,16 @@ bool QSDoNotText::Add(const QString &strNumber)
 
 bool QSDoNotText::AddMany(const QStringList &aNumbers, ImportResult &objResult)
 {
+    const QDateTime objNow = QDateTime::currentDateTime();
+    QList<Entry> aEntries;
+    aEntries.reserve(aNumbers.size());
+    for (const QString &strMobile : aNumbers)
+        aEntries.append({strMobile, objNow});
+    return AddEntries(aEntries, objResult);
+}
+
+bool QSDoNotText::AddEntries(const QList<Entry> &aEntries, ImportResult &objResult)
+{
     if (!Open())
         return false;
     QSqlDatabase objDatabase = QSqlDatabase::database(m_strConnection, false);
@@ -161,10 +171,9 @@ bool QSDoNotText::AddMany(const QStringList &aNumbers, ImportResult &objResult)
     }
     QSqlQuery objQuery(objDatabase);
     objQuery.prepare(QStringLiteral("INSERT OR IGNORE INTO do_not_text (mobile, added_at) VALUES (?, ?)"));
-    const qint64 lngNow = QDateTime::currentMSecsSinceEpoch();
-    for (const QString &strMobile : aNumbers) {
-        objQuery.addBindValue(strMobile);
-        objQuery.addBindValue(lngNow);
+    for (const Entry &objEntry : aEntries) {
+        objQuery.addBindValue(objEntry.Mobile);
+        objQuery.addBindValue(objEntry.AddedAt.toMSecsSinceEpoch());
         if (!objQuery.exec()) {
             m_strError = Why(objQuery.lastError());
             objDatabase.rollback();

@@ -68,6 +68,9 @@ public:
     bool Import(const QString &strFileName, ImportResult &objResult);
     // Adds numbers already in international form, all or none, in one transaction.
     bool AddMany(const QStringList &aNumbers, ImportResult &objResult);
+    // The same for entries that keep the time they were first listed, as
+    // when a list is carried into a new file.
+    bool AddEntries(const QList<Entry> &aEntries, ImportResult &objResult);
 
 private:
     QString m_strFileName;

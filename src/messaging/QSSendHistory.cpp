@@ -582,6 +582,22 @@ bool QSSendHistory::MoveDamagedAside(QString &strError)
     return true;
 }
 
+QString QSSendHistory::CarryListOver(const std::optional<QList<QSDoNotText::Entry>> &aListed)
+{
+    if (!aListed)
+        return QStringLiteral("\r\n\r\nThe do-not-text list in it could not be read, so the new list is empty: "
+                              "please add its numbers again.");
+    if (aListed->isEmpty())
+        return {};
+    QSDoNotText objList(m_strFileName);
+    QSDoNotText::ImportResult objResult;
+    if (!objList.AddEntries(*aListed, objResult))
+        return QStringLiteral("\r\n\r\nIts do-not-text list could not be carried over (") + objList.Error() +
+               QStringLiteral("), so the new list is empty: please add its numbers again.");
+    return QStringLiteral("\r\n\r\nIts do-not-text list (%1) has been carried over.")
+        .arg(aListed->size() == 1 ? QStringLiteral("1 number") : QStringLiteral("%1 numbers").arg(aListed->size()));
+}
+
 void QSSendHistory::Tell(const QString &strText)
 {
     if (m_blnDeferNotices)
@@ -606,6 +622,11 @@ qint64 QSSendHistory::Add(const QSMessageRequests &aRequests, const QString &str
             enmOutcome = Outcome::Failed;
     }
     if (enmOutcome == Outcome::Damaged) {
+        // The do-not-text list shares the file. What of it can be read goes
+        // into the new one, or the people on it would be texted from the
+        // next send on.
+        Close();
+        const std::optional<QList<QSDoNotText::Entry>> aListed = QSDoNotText(m_strFileName).List();
         if (MoveDamagedAside(strFailure)) {
             enmOutcome = EnsureOpen(strFailure);
             if (enmOutcome == Outcome::Done)
@@ -613,7 +634,7 @@ qint64 QSSendHistory::Add(const QSMessageRequests &aRequests, const QString &str
             if (enmOutcome == Outcome::Done) {
                 Tell(QStringLiteral("The history of sent messages was damaged. It has been kept as ") +
                      QDir::toNativeSeparators(m_strKeptDamaged) +
-                     QStringLiteral(" and a new history has been started."));
+                     QStringLiteral(" and a new history has been started.") + CarryListOver(aListed));
                 return lngID;
             }
         }

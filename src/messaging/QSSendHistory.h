@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include "messaging/QSDoNotText.h"
 #include "messaging/QSMessageRequest.h"
 #include "messaging/QSSendSummary.h"
 
@@ -93,6 +94,9 @@ private:
                    const QString &strError, qint16 intBalance, qint64 &lngID, QString &strFailure);
     void Close();
     bool MoveDamagedAside(QString &strError);
+    // Puts the entries read from a damaged file into the new one; what the
+    // notice of the move adds about the list.
+    QString CarryListOver(const std::optional<QList<QSDoNotText::Entry>> &aListed);
     void Tell(const QString &strText);
     QSqlDatabase Database() const;
     friend class QSHistoryRecorder;

@@ -718,7 +718,19 @@ bool Compose::ResolveRecipient(QSContactList &objRecipients)
     case Recipients::Found::TooLong:
         Toolkit::MsgBox(Recipients::TooLongText(strTyped), Toolkit::Buttons::OK, Toolkit::Icon::Exclamation);
         return false;
-    case Recipients::Found::Number:
+    case Recipients::Found::Number: {
+        // A number asked not to be texted is refused by the send as it is;
+        // keeping it as a contact first would only be asked for nothing.
+        const std::optional<QSet<QString>> &colListed = ListedForCounts();
+        if (colListed && colListed->contains(QSDoNotText::International(strTyped))) {
+            const QSContactPtr objContact = QSContact::Create();
+            objContact->SetName(strTyped);
+            objContact->SetMobile(Recipients::TypedNumber(strTyped));
+            objRecipients.Add(*objContact);
+            return true;
+        }
+        break;
+    }
     case Recipients::Found::Nothing: break;
     }
     const QSContactPtr objContact = QSContact::Create();

@@ -284,11 +284,21 @@ class Journey:
             raise JourneyFailed(f"{node.name!r} refused the text")
         wait_for(lambda: node.queryText().getText(0, -1) == text, f"{node.name!r} to hold {text!r}", 10)
 
-    def press(self, node):
+    def press(self, node, ends_program=False):
         action = node.queryAction()
         names = [action.getName(i) for i in range(action.nActions)]
         index = names.index("Press") if "Press" in names else 0
-        if not action.doAction(index):
+        from gi.repository import GLib  # noqa: E402  (loaded with pyatspi, after the buses are known)
+
+        try:
+            taken = action.doAction(index)
+        except GLib.GError:
+            # A press that ends the program may end it before its answer is
+            # sent; whether it ended, and how, is the caller's to check.
+            if not ends_program:
+                raise
+            return
+        if not taken:
             raise JourneyFailed(f"{node.name!r} did not take the action {names[index]!r}")
 
     def screenshot(self, suffix=""):
@@ -527,7 +537,7 @@ class Journey:
         )
         if exit_item is None:
             raise JourneyFailed("no menu item named 'Exit' in Compose")
-        self.press(exit_item)
+        self.press(exit_item, ends_program=True)
         try:
             code = self.program.wait(WAIT_SECONDS)
         except subprocess.TimeoutExpired:

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include <csignal>
+
 // "quillsend --sync" as cron runs it: the built program, no display, against
 // a real Radicale.
 class TestCommandLineSync : public QObject
@@ -101,6 +103,43 @@ private slots:
         objAfter.ReadPhoneBook(m_strPhoneBook);
         QCOMPARE(objAfter.AllContacts().Count(), lngContacts);
         // And once more: nothing left to do.
+        const auto objAgain = StartSync();
+        QCOMPARE(objAgain->exitCode(), CommandLineSync::ExitSynced);
+        QVERIFY(objAgain->readAllStandardOutput().contains("0 received, 0 sent"));
+    }
+
+    // The window program, as a user starts it with the sync on: the server's
+    // card comes in and the book's go out soon after start, and SIGTERM then
+    // ends it with the book whole and nothing left to sync.
+    void WindowProgramSyncsSoonAfterStartAndEndsOnSigterm()
+    {
+        WritePhoneBook(2);
+        const QString strURL = SetUp(QStringLiteral("window"), true);
+        const QByteArray bytCard = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:web-2\r\nFN:Desk Two\r\n"
+                                   "TEL;TYPE=CELL:+447700900556\r\nEND:VCARD\r\n";
+        QCOMPARE(QSDavRequest::Run("PUT", QUrl(strURL + QStringLiteral("web-2.vcf")),
+                                   {{"Authorization", Auth()}, {"Content-Type", "text/vcard"}}, bytCard, {})
+                     .lngStatus,
+                 201);
+
+        QProcess objProgram;
+        QProcessEnvironment objEnvironment = QProcessEnvironment::systemEnvironment();
+        objEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        objProgram.setProcessEnvironment(objEnvironment);
+        objProgram.setProcessChannelMode(QProcess::MergedChannels);
+        objProgram.start(QStringLiteral(QS_APP_PATH), QStringList{});
+        QVERIFY(objProgram.waitForStarted());
+        const bool blnSynced =
+            QTest::qWaitFor([&] { return Cards(strURL) == 3 && ReadAll(m_strPhoneBook).contains("Desk Two"); }, 60000);
+        ::kill(pid_t(objProgram.processId()), SIGTERM);
+        QVERIFY(objProgram.waitForFinished(30000));
+        QVERIFY2(blnSynced, objProgram.readAll().constData());
+        QCOMPARE(objProgram.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(objProgram.exitCode(), 128 + SIGTERM);
+
+        QSPhoneBook objAfter;
+        objAfter.ReadPhoneBook(m_strPhoneBook);
+        QCOMPARE(objAfter.AllContacts().Count(), 3);
         const auto objAgain = StartSync();
         QCOMPARE(objAgain->exitCode(), CommandLineSync::ExitSynced);
         QVERIFY(objAgain->readAllStandardOutput().contains("0 received, 0 sent"));

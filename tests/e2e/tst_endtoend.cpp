@@ -90,6 +90,12 @@ private:
     {
         return Xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
     }
+    // The window the X server gives keys to, which may lag the window
+    // manager's active window.
+    QString FocusWindowName() const
+    {
+        return Xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
+    }
     qint64 ActiveWindowPid() const;
     QStringList VisibleWindows() const;
     bool Shot(const QString &strStep);
@@ -358,8 +364,8 @@ void TestEndToEnd::Report(const QString &strWhat)
     qWarning("%s", qPrintable(strWhat));
     if (m_strDisplay.isEmpty())
         return;
-    qWarning("Active window: \"%s\"; visible windows: %s", qPrintable(ActiveWindowName()),
-             qPrintable(VisibleWindows().join(QStringLiteral(", "))));
+    qWarning("Active window: \"%s\"; keyboard focus: \"%s\"; visible windows: %s", qPrintable(ActiveWindowName()),
+             qPrintable(FocusWindowName()), qPrintable(VisibleWindows().join(QStringLiteral(", "))));
     if (m_objProgram)
         qWarning("The program's output so far:\n%s", (m_bytProgramOutput + m_objProgram->readAll()).constData());
     if (Shot(QStringLiteral("failure")))
@@ -565,9 +571,23 @@ void TestEndToEnd::importsContactsFromACsvFile()
     QVERIFY(Key({QStringLiteral("Return")}));
     QVERIFY(WaitForActive(kImportTitle));
     QVERIFY(Shot(QStringLiteral("import-file-chosen")));
-    // Once a file is chosen OK has the focus, and Enter imports.
-    QVERIFY(Key({QStringLiteral("Return")}));
-    // What was found is shown first; Enter presses its OK.
+    // Once a file is chosen OK has the focus, and Enter imports; what was
+    // found is shown first. A slow build may still be taking the Import
+    // dialog back from the file dialog when the key comes, and Qt drops a
+    // key then (the focus after Browse has its own test in-process). So
+    // Enter is given again while the Import dialog alone still has the
+    // focus: if the first had arrived, the preview would be up, and the
+    // dialog blocked under it drops a second one.
+    const auto fnPreviewUp = [this] { return ActiveWindowName() == QStringLiteral("Import Preview"); };
+    for (int lngTry = 0; lngTry < 3 && ActiveWindowName() == kImportTitle; ++lngTry) {
+        if (lngTry > 0)
+            qInfo("Return again: the preview did not come up (try %d); the focus is on \"%s\"", lngTry + 1,
+                  qPrintable(FocusWindowName()));
+        QVERIFY(Key({QStringLiteral("Return")}));
+        if (QTest::qWaitFor(fnPreviewUp, 5000))
+            break;
+    }
+    // Enter presses the preview's OK.
     QVERIFY(WaitForActive(QStringLiteral("Import Preview")));
     QVERIFY(Shot(QStringLiteral("import-preview")));
     QVERIFY(Key({QStringLiteral("Return")}));

@@ -4,11 +4,13 @@
 
 #include "core/Encodings.h"
 #include "core/Settings.h"
+#include "messaging/QSDoNotText.h"
 #include "messaging/QSSendHistory.h"
 #include "messaging/QSSendOrder.h"
 #include "messaging/QSSendPlan.h"
 #include "messaging/Retry.h"
 #include "messaging/SendingSMS.h"
+#include "numbers/QSCountryList.h"
 #include "phonebook/QSContact.h"
 #include "phonebook/QSContactList.h"
 
@@ -25,7 +27,10 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 #include <array>
@@ -103,6 +108,7 @@ private slots:
     void noAccountDataGoesIntoTheHistory();
     void damagedFileIsKeptBesideAndANewOneStarted_data();
     void damagedFileIsKeptBesideAndANewOneStarted();
+    void damagedSendsKeepTheDoNotTextListInTheNewHistory();
     void unwritableHistoryIsToldOnceAndSendGoesOn();
     void versionOneFileIsReadAndWritten();
     void newerFileIsLeftUntouched();
@@ -303,9 +309,12 @@ void TestSendHistory::damagedFileIsKeptBesideAndANewOneStarted()
     QFile objKept(strFolder + u'/' + aKept.first());
     QVERIFY(objKept.open(QIODevice::ReadOnly));
     QCOMPARE(objKept.readAll(), bytDamaged);
+    // Neither file gives a do-not-text list to carry over, and the user is told so.
     QCOMPARE(m_objToolkit->Boxes().first().Text,
              QStringLiteral("The history of sent messages was damaged. It has been kept as ") +
-                 QDir::toNativeSeparators(objKept.fileName()) + QStringLiteral(" and a new history has been started."));
+                 QDir::toNativeSeparators(objKept.fileName()) +
+                 QStringLiteral(" and a new history has been started.\r\n\r\nThe do-not-text list in it could "
+                                "not be read, so the new list is empty: please add its numbers again."));
     QCOMPARE(m_objToolkit->Boxes().first().MsgIcon, Toolkit::Icon::Exclamation);
 
     // The new history took the send, and the next one goes in without a word.
@@ -313,6 +322,73 @@ void TestSendHistory::damagedFileIsKeptBesideAndANewOneStarted()
     QVERIFY(Send());
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
     QCOMPARE(QSSendHistory::Shared().Sends(QString(), 0, 10).size(), 2);
+}
+
+void TestSendHistory::damagedSendsKeepTheDoNotTextListInTheNewHistory()
+{
+    // Numbers are listed in international form, which needs the countries.
+    gCountries.LoadCountries();
+    const auto objNoCountries = qScopeGuard([] { gCountries.Clear(); });
+    // A history whose sends table is damaged while its do-not-text list reads whole.
+    const QString strBuilt = m_objFolders->Path(QStringLiteral("built.sqlite"));
+    QList<QSDoNotText::Entry> aListed;
+    {
+        QSDoNotText objList(strBuilt);
+        QVERIFY2(objList.Add(QStringLiteral("+447700900001")), qPrintable(objList.Error()));
+        QVERIFY(objList.Add(QStringLiteral("+33612345678")));
+        aListed = objList.List().value();
+        QSSendHistory objHistory(strBuilt);
+        QVERIFY(objHistory.Add({Request(QStringLiteral("Cy"), QStringLiteral("447700900003"), MessageText(), true)},
+                               QStringLiteral("To: Cy"), 1, QString(), 10) > 0);
+    }
+    qint64 lngPage = 0;
+    qint64 lngPageSize = 0;
+    {
+        QSqlDatabase objDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("built"));
+        objDatabase.setDatabaseName(strBuilt);
+        QVERIFY(objDatabase.open());
+        QSqlQuery objQuery(objDatabase);
+        QVERIFY(objQuery.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        QVERIFY(objQuery.exec(QStringLiteral("SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM "
+                                             "sqlite_master WHERE name = 'sends'")) &&
+                objQuery.next());
+        lngPage = objQuery.value(0).toLongLong();
+        lngPageSize = objQuery.value(1).toLongLong();
+        objQuery.finish();
+        objDatabase.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("built"));
+    QByteArray bytFile = ReadFile(strBuilt);
+    QVERIFY(lngPage > 1 && lngPage * lngPageSize <= bytFile.size());
+    bytFile.replace((lngPage - 1) * lngPageSize, lngPageSize, QByteArray(lngPageSize, '\xA5'));
+    PutHistoryFile(bytFile);
+
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    QVERIFY(Post());
+    QSSendHistory::Flush();
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QVERIFY2(m_objToolkit->Boxes().first().Text.endsWith(
+                 QStringLiteral(" and a new history has been started.\r\n\r\n"
+                                "Its do-not-text list (2 numbers) has been carried over.")),
+             qPrintable(m_objToolkit->Boxes().first().Text));
+    // The numbers, with the times they were listed, and the next send leaves them out.
+    const std::optional<QList<QSDoNotText::Entry>> aNow = QSDoNotText(QSSendHistory::DefaultFileName()).List();
+    QVERIFY(aNow);
+    QCOMPARE(aNow->size(), aListed.size());
+    for (qsizetype i = 0; i < aListed.size(); ++i) {
+        QCOMPARE(aNow->at(i).Mobile, aListed.at(i).Mobile);
+        QCOMPARE(aNow->at(i).AddedAt, aListed.at(i).AddedAt);
+    }
+    const qsizetype lngDocuments = m_objGateway->Documents().size();
+    m_objToolkit->Answer(Toolkit::Answer::Yes);
+    const auto objRecipients = ThreeContacts();
+    QSMessage objMessage;
+    objMessage.SetText(MessageText());
+    const QSSendOrder objOrder({kUser, kPassword, QString()}, objRecipients->List, objMessage);
+    QVERIFY(objOrder.SendWithRetries(&QSSendOrder::AskInBox).Succeeded());
+    QCOMPARE(m_objGateway->Documents().size(), lngDocuments + 1);
+    QVERIFY(!m_objGateway->Documents().last().contains(QStringLiteral("447700900001")));
+    QVERIFY(m_objGateway->Documents().last().contains(QStringLiteral("447700900002")));
 }
 
 void TestSendHistory::unwritableHistoryIsToldOnceAndSendGoesOn()

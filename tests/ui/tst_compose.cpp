@@ -1533,21 +1533,23 @@ void TestCompose::doNotTextNumbersAreLeftOutAndAskedAbout()
              QStringLiteral("The only recipient asked not to be texted. Message was not sent."));
     QCOMPARE(m_objGateway->Documents().size(), lngRequests + 1);
 
-    // A typed number no contact has: kept as a new contact first, as any typed number is.
+    // A listed number no contact has is refused at once: the contact dialog
+    // a typed number opens would only be filled in for nothing.
     QVERIFY(QSDoNotText(QSDoNotText::DefaultFileName()).Add(QStringLiteral("+447700900077")));
+    const qint32 lngContacts = PhoneBook::Instance().ReadOnlyPhoneBook().AllContacts().Count();
     To()->setEditText(QStringLiteral("07700 900077"));
     bool blnContact = false;
     WhenModalShows(QStringLiteral("ContactProperties"), [&](QWidget *dlgContact) {
         blnContact = true;
-        dlgContact->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(QStringLiteral("Walk In"));
-        dlgContact->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+        dlgContact->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
     });
     m_objToolkit->Clear();
     m_objToolkit->Answer(Toolkit::Answer::OK);
     Send()->click();
-    QVERIFY(blnContact);
+    QVERIFY(!blnContact);
     QCOMPARE(m_objToolkit->Boxes().size(), 1);
     QCOMPARE(m_objToolkit->Boxes().first().Text,
              QStringLiteral("The only recipient asked not to be texted. Message was not sent."));
     QCOMPARE(m_objGateway->Documents().size(), lngRequests + 1);
+    QCOMPARE(PhoneBook::Instance().ReadOnlyPhoneBook().AllContacts().Count(), lngContacts);
 }
