@@ -5,6 +5,8 @@
 #include "messaging/QSCardDavClient.h"
 
 #include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QUuid>
 #include <QXmlStreamReader>
 
@@ -115,6 +117,11 @@ QByteArray XmlEscaped(const QString &strText)
 }
 } // namespace
 
+QSCardDavClient::QSCardDavClient() = default;
+QSCardDavClient::~QSCardDavClient() = default;
+QSCardDavClient::QSCardDavClient(QSCardDavClient &&) noexcept = default;
+QSCardDavClient &QSCardDavClient::operator=(QSCardDavClient &&) noexcept = default;
+
 QString QSCardDavClient::CheckURL(const QString &strURL)
 {
     const QUrl objUrl(strURL.trimmed(), QUrl::StrictMode);
@@ -216,7 +223,11 @@ QSDavAnswer QSCardDavClient::Send(const QByteArray &bytMethod, const QString &st
         objLimits.lngTimeoutMs = int(qMin<qint64>(qint64{objLimits.lngTimeoutMs} * kListingSilenceFactor, INT_MAX));
         objLimits.lngMaxAnswerBytes *= kListingSizeFactor;
     }
-    QSDavAnswer objAnswer = QSDavRequest::Run(bytMethod, objUrl, lstAll, bytBody, objLimits);
+    if (!m_objManager) {
+        m_objManager = std::make_unique<QNetworkAccessManager>();
+        m_objManager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    }
+    QSDavAnswer objAnswer = QSDavRequest::Run(bytMethod, objUrl, lstAll, bytBody, objLimits, m_objManager.get());
     if (objAnswer.lngStatus == 401)
         objAnswer.strError = QStringLiteral("The server refused the user name or password.");
     return objAnswer;
@@ -225,12 +236,15 @@ QSDavAnswer QSCardDavClient::Send(const QByteArray &bytMethod, const QString &st
 bool QSCardDavClient::Probe(QSDavCollectionInfo &objInfo)
 {
     m_blnConflict = false;
-    static const QByteArray bytBody =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-        "<d:propfind xmlns:d=\"DAV:\"><d:prop><d:displayname/><d:resourcetype/><d:sync-token/><d:getetag/>"
-        "</d:prop></d:propfind>";
+    // The collection alone, then its cards through the listing a sync uses:
+    // a Depth 1 PROPFIND costs some servers time growing with the square of
+    // the cards (Radicale lists the folder again for each card).
+    static const QByteArray bytBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                                      "<d:propfind xmlns:d=\"DAV:\"><d:prop><d:displayname/><d:resourcetype/>"
+                                      "<d:sync-token/></d:prop></d:propfind>";
+    // The token is worked out from every card, so this too may take a while.
     const QSDavAnswer objAnswer =
-        Send("PROPFIND", QString(), {{QByteArrayLiteral("Depth"), QByteArrayLiteral("1")}}, bytBody, true);
+        Send("PROPFIND", QString(), {{QByteArrayLiteral("Depth"), QByteArrayLiteral("0")}}, bytBody, true);
     if (objAnswer.lngStatus != 207)
         return Fail(objAnswer.strError.isEmpty() ? QStringLiteral("The server does not speak CardDAV at this address.")
                                                  : objAnswer.strError);
@@ -249,17 +263,70 @@ bool QSCardDavClient::Probe(QSDavCollectionInfo &objInfo)
             blnFound = true;
             objInfo.strName = objResponse.strName;
             objInfo.bytToken = objResponse.bytToken;
-        } else if (!objResponse.blnCollection && !Inside(objResponse.strHref).isEmpty()) {
-            ++objInfo.lngCards;
         }
     }
     if (!blnFound)
         return Fail(QStringLiteral("This address is not an address book."));
+    QSDavChanges objAll;
+    if (!ListAll(objAll))
+        return false;
+    objInfo.lngCards = objAll.lstChanged.size();
+    return true;
+}
+
+QSDavAnswer QSCardDavClient::SyncCollection(const QByteArray &bytToken)
+{
+    const QByteArray bytBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                               "<d:sync-collection xmlns:d=\"DAV:\"><d:sync-token>" +
+                               XmlEscaped(QString::fromUtf8(bytToken)) +
+                               "</d:sync-token><d:sync-level>1</d:sync-level><d:prop><d:getetag/></d:prop>"
+                               "</d:sync-collection>";
+    QSDavAnswer objAnswer =
+        Send("REPORT", QString(), {{QByteArrayLiteral("Depth"), QByteArrayLiteral("0")}}, bytBody, true);
+    // No sync-collection here (400/501), or a token the server has forgotten
+    // (403/409 valid-sync-token).
+    if (objAnswer.lngStatus == 403 || objAnswer.lngStatus == 409 || objAnswer.lngStatus == 400 ||
+        objAnswer.lngStatus == 405 || objAnswer.lngStatus == 501)
+        objAnswer.lngStatus = kRefused;
+    return objAnswer;
+}
+
+bool QSCardDavClient::ReadChanges(const QSDavAnswer &objAnswer, QSDavChanges &objChanges)
+{
+    QList<Response> lstResponses;
+    objChanges = QSDavChanges();
+    if (!ParseMultistatus(objAnswer.bytBody, lstResponses, objChanges.bytToken) || objChanges.bytToken.isEmpty())
+        return false;
+    for (const Response &objResponse : lstResponses) {
+        const QString strHref = Inside(objResponse.strHref);
+        if (strHref.isEmpty())
+            continue;
+        if (objResponse.lngStatus == 404)
+            objChanges.lstRemoved.append(strHref);
+        else if (!objResponse.blnCollection && !objResponse.bytETag.isEmpty())
+            objChanges.lstChanged.append({strHref, objResponse.bytETag, QByteArray()});
+    }
     return true;
 }
 
 bool QSCardDavClient::ListAll(QSDavChanges &objChanges)
 {
+    // A sync-collection without a token lists every card, with the token in
+    // the same answer; Radicale answers it in time about in step with the
+    // cards, where its Depth 1 PROPFIND takes time growing with their
+    // square (two hours for 100,000). A server without it gets the PROPFIND.
+    if (!m_blnNoInitialSync) {
+        const QSDavAnswer objAnswer = SyncCollection(QByteArray());
+        if (objAnswer.lngStatus == 207 && ReadChanges(objAnswer, objChanges)) {
+            objChanges.blnComplete = true;
+            return true;
+        }
+        if (objAnswer.lngStatus != kRefused && objAnswer.lngStatus != 207)
+            return Fail(objAnswer.strError.isEmpty()
+                            ? QStringLiteral("The server's answer is not a valid WebDAV answer.")
+                            : objAnswer.strError);
+        m_blnNoInitialSync = true;
+    }
     static const QByteArray bytBody =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
         "<d:propfind xmlns:d=\"DAV:\"><d:prop><d:getetag/><d:resourcetype/><d:sync-token/>"
@@ -288,39 +355,75 @@ bool QSCardDavClient::ListAll(QSDavChanges &objChanges)
     return true;
 }
 
-bool QSCardDavClient::Changes(const QByteArray &bytToken, QSDavChanges &objChanges)
+bool QSCardDavClient::QueryAll(QSDavChanges &objChanges)
+{
+    // The token first: a change in between is listed again next time, and
+    // a card whose ETag is already known is not fetched for it.
+    static const QByteArray bytTokenBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                                           "<d:propfind xmlns:d=\"DAV:\"><d:prop><d:sync-token/></d:prop></d:propfind>";
+    const QSDavAnswer objTokenAnswer =
+        Send("PROPFIND", QString(), {{QByteArrayLiteral("Depth"), QByteArrayLiteral("0")}}, bytTokenBody, true);
+    QList<Response> lstResponses;
+    QByteArray bytIgnored;
+    QByteArray bytToken;
+    if (objTokenAnswer.lngStatus != 207 || !ParseMultistatus(objTokenAnswer.bytBody, lstResponses, bytIgnored))
+        return false;
+    for (const Response &objResponse : std::as_const(lstResponses))
+        if (Inside(objResponse.strHref).isEmpty() && !objResponse.bytToken.isEmpty())
+            bytToken = objResponse.bytToken;
+    if (bytToken.isEmpty())
+        return false;
+    // No condition, all of which every card meets.
+    static const QByteArray bytBody =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        "<c:addressbook-query xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:carddav\">"
+        "<d:prop><d:getetag/><c:address-data/></d:prop><c:filter test=\"allof\"/></c:addressbook-query>";
+    const QSDavAnswer objAnswer =
+        Send("REPORT", QString(), {{QByteArrayLiteral("Depth"), QByteArrayLiteral("1")}}, bytBody, true);
+    lstResponses.clear();
+    if (objAnswer.lngStatus != 207 || !ParseMultistatus(objAnswer.bytBody, lstResponses, bytIgnored))
+        return false;
+    objChanges = QSDavChanges();
+    for (const Response &objResponse : std::as_const(lstResponses)) {
+        const QString strHref = Inside(objResponse.strHref);
+        if (strHref.isEmpty()) {
+            // The server cut the list short (507): not every card is here.
+            if (objResponse.lngStatus == 507)
+                return false;
+            continue;
+        }
+        // A card without its data here is fetched as from a plain listing.
+        if (!objResponse.blnCollection && !objResponse.bytETag.isEmpty())
+            objChanges.lstChanged.append({strHref, objResponse.bytETag, objResponse.bytData});
+    }
+    objChanges.bytToken = bytToken;
+    objChanges.blnComplete = true;
+    return true;
+}
+
+bool QSCardDavClient::Changes(const QByteArray &bytToken, QSDavChanges &objChanges, bool blnWithCards)
 {
     m_blnConflict = false;
+    // Radicale answers this in 7 s at 100,000 cards, where the listing and
+    // its fetches take minutes (it looks for each card named through the
+    // whole folder). An answer too large for the cap, or refused, leaves
+    // the listing; the query is not tried again.
+    if (bytToken.isEmpty() && blnWithCards && !m_blnNoQuery) {
+        if (QueryAll(objChanges))
+            return true;
+        m_blnNoQuery = true;
+    }
     if (bytToken.isEmpty())
         return ListAll(objChanges);
-    const QByteArray bytBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                               "<d:sync-collection xmlns:d=\"DAV:\"><d:sync-token>" +
-                               XmlEscaped(QString::fromUtf8(bytToken)) +
-                               "</d:sync-token><d:sync-level>1</d:sync-level><d:prop><d:getetag/></d:prop>"
-                               "</d:sync-collection>";
-    const QSDavAnswer objAnswer =
-        Send("REPORT", QString(), {{QByteArrayLiteral("Depth"), QByteArrayLiteral("0")}}, bytBody, true);
-    // A token the server has forgotten (403/409 valid-sync-token), or no
-    // sync-collection at all: start over from the complete list.
-    if (objAnswer.lngStatus == 403 || objAnswer.lngStatus == 409 || objAnswer.lngStatus == 400 ||
-        objAnswer.lngStatus == 501)
+    const QSDavAnswer objAnswer = SyncCollection(bytToken);
+    // Start over from the complete list.
+    if (objAnswer.lngStatus == kRefused)
         return ListAll(objChanges);
     if (objAnswer.lngStatus != 207)
         return Fail(objAnswer.strError.isEmpty() ? QStringLiteral("The server's answer is not a valid WebDAV answer.")
                                                  : objAnswer.strError);
-    QList<Response> lstResponses;
-    objChanges = QSDavChanges();
-    if (!ParseMultistatus(objAnswer.bytBody, lstResponses, objChanges.bytToken) || objChanges.bytToken.isEmpty())
+    if (!ReadChanges(objAnswer, objChanges))
         return Fail(QStringLiteral("The server's answer is not a valid WebDAV answer."));
-    for (const Response &objResponse : lstResponses) {
-        const QString strHref = Inside(objResponse.strHref);
-        if (strHref.isEmpty())
-            continue;
-        if (objResponse.lngStatus == 404)
-            objChanges.lstRemoved.append(strHref);
-        else if (!objResponse.bytETag.isEmpty())
-            objChanges.lstChanged.append({strHref, objResponse.bytETag, QByteArray()});
-    }
     return true;
 }
 

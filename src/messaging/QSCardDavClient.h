@@ -12,6 +12,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
+
+class QNetworkAccessManager;
+
 // A card on the server: its href (the path, as the server spells it), its
 // ETag, and the vCard when it was fetched.
 struct QSDavCard
@@ -47,6 +51,11 @@ struct QSDavCollectionInfo
 class QSCardDavClient
 {
 public:
+    QSCardDavClient();
+    ~QSCardDavClient();
+    QSCardDavClient(QSCardDavClient &&) noexcept;
+    QSCardDavClient &operator=(QSCardDavClient &&) noexcept;
+
     // Why strURL cannot serve as the address book, or empty: https, or http
     // only to a loopback host (the password would travel in the clear).
     static QString CheckURL(const QString &strURL);
@@ -58,8 +67,10 @@ public:
 
     bool Probe(QSDavCollectionInfo &objInfo);
     // Changes since bytToken; an empty token, or one the server no longer
-    // accepts, gives the complete list of cards with their ETags.
-    bool Changes(const QByteArray &bytToken, QSDavChanges &objChanges);
+    // accepts, gives the complete list of cards with their ETags. With
+    // blnWithCards (a first sync, which needs every card) the complete list
+    // may bring each card's data too, sparing the fetches.
+    bool Changes(const QByteArray &bytToken, QSDavChanges &objChanges, bool blnWithCards = false);
     // The cards with these hrefs, in batches (addressbook-multiget); a card
     // gone in between is simply absent from the result.
     bool Fetch(const QStringList &lstHrefs, QList<QSDavCard> &lstCards);
@@ -89,6 +100,15 @@ private:
                      const QByteArray &bytBody, bool blnWholeCollection = false);
     bool Fail(const QString &strError);
     bool ListAll(QSDavChanges &objChanges);
+    // Every card with its data in one addressbook-query, and the token from
+    // just before; false (nothing failed) when the server will not give them.
+    bool QueryAll(QSDavChanges &objChanges);
+    // A sync-collection REPORT since bytToken (empty: every card); lngStatus
+    // kRefused when the server has none or refuses the token.
+    QSDavAnswer SyncCollection(const QByteArray &bytToken);
+    // False when the answer is no multistatus with a token.
+    bool ReadChanges(const QSDavAnswer &objAnswer, QSDavChanges &objChanges);
+    static constexpr int kRefused = -1;
     // The href as a path inside the collection, or empty when it lies outside.
     QString Inside(const QString &strHref) const;
 
@@ -97,5 +117,11 @@ private:
     QSDavRequest::Limits m_objLimits;
     QString m_strError;
     bool m_blnConflict = false;
+    // The server refused a sync-collection without a token: it gets PROPFIND.
+    bool m_blnNoInitialSync = false;
+    bool m_blnNoQuery = false;
     qint64 m_lngRequests = 0;
+    // Made at the first request, on the thread that sends them all: one
+    // connection serves a whole sync.
+    std::unique_ptr<QNetworkAccessManager> m_objManager;
 };

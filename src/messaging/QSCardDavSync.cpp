@@ -370,18 +370,23 @@ bool QSCardDavSync::RunOn(QSSyncBook &colBook, QSSyncReport &objReport)
 
     // 2. What changed on the server: only cards whose ETag differs are fetched.
     QSDavChanges objChanges;
-    if (!m_objClient.Changes(m_objMap.Token(), objChanges)) {
+    if (!m_objClient.Changes(m_objMap.Token(), objChanges, colLinks.isEmpty())) {
         m_strError = m_objClient.LastError();
         return false;
     }
     QStringList lstFetch;
+    QList<QSDavCard> lstBrought;
     QSet<QString> setRemovedThere;
     QSet<QString> setListed;
     for (const QSDavCard &objCard : std::as_const(objChanges.lstChanged)) {
         setListed.insert(objCard.strHref);
         const auto itLink = colLinks.constFind(objCard.strHref);
-        if (itLink == colLinks.cend() || itLink->bytETag.isEmpty() || itLink->bytETag != objCard.bytETag)
-            lstFetch.append(objCard.strHref);
+        if (itLink == colLinks.cend() || itLink->bytETag.isEmpty() || itLink->bytETag != objCard.bytETag) {
+            if (objCard.bytData.isEmpty())
+                lstFetch.append(objCard.strHref);
+            else
+                lstBrought.append(objCard); // came with the listing
+        }
     }
     for (const QString &strHref : std::as_const(objChanges.lstRemoved))
         if (colLinks.contains(strHref))
@@ -395,6 +400,7 @@ bool QSCardDavSync::RunOn(QSSyncBook &colBook, QSSyncReport &objReport)
         m_strError = m_objClient.LastError();
         return false;
     }
+    lstCards += lstBrought;
     {
         QSet<QString> setFetched;
         for (const QSDavCard &objCard : std::as_const(lstCards))

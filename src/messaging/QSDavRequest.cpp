@@ -12,13 +12,20 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <memory>
+
 namespace QSDavRequest {
 QSDavAnswer Run(const QByteArray &bytMethod, const QUrl &objUrl, const Headers &lstHeaders, const QByteArray &bytBody,
-                const Limits &objLimits)
+                const Limits &objLimits, QNetworkAccessManager *pobjManager)
 {
     QSDavAnswer objAnswer;
-    QNetworkAccessManager objManager;
-    objManager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    std::unique_ptr<QNetworkAccessManager> objOwn;
+    if (!pobjManager) {
+        objOwn = std::make_unique<QNetworkAccessManager>();
+        objOwn->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        pobjManager = objOwn.get();
+    }
+    QNetworkAccessManager &objManager = *pobjManager;
     QNetworkRequest objRequest(objUrl);
     objRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     objRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);

@@ -11,6 +11,8 @@
 
 #include <atomic>
 
+class QNetworkAccessManager;
+
 // The outcome of one WebDAV exchange: the status and the answer's body, or why
 // it failed before an answer was complete (lngStatus 0).
 struct QSDavAnswer
@@ -40,6 +42,8 @@ struct Limits
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
+// pobjManager, when given, sends it (its connections kept open for the next
+// request); it must have no proxy and live on the calling thread.
 QSDavAnswer Run(const QByteArray &bytMethod, const QUrl &objUrl, const Headers &lstHeaders, const QByteArray &bytBody,
-                const Limits &objLimits);
+                const Limits &objLimits, QNetworkAccessManager *pobjManager = nullptr);
 } // namespace QSDavRequest

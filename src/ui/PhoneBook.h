@@ -117,6 +117,9 @@ public:
     // Where the file dialogs start when no file was chosen before: the
     // documents folder, or the home folder when there is none.
     static QString DefaultFileFolder();
+    // Why strTarget must not be written over ("" when it may): it is the
+    // file the phone book, the history or the settings are kept in.
+    static QString OwnFileRefusal(const QString &strTarget);
     // Copies every contact of objNewContacts into a new group "Imported" (made
     // unique), and with blnFileGroups also into the groups of the file's names
     // (made when missing); shows that group and starts renaming it.

@@ -171,13 +171,19 @@ QString PhoneBook::DefaultFileFolder()
     return QDir::homePath();
 }
 
+QString PhoneBook::OwnFileRefusal(const QString &strTarget)
+{
+    const QString strPhoneBook = HasInstance() ? Instance().m_objPhoneBook.FileName() : QString();
+    return ::OwnFileRefusal(strTarget, strPhoneBook.isEmpty() ? QSPhoneBook::DefaultFileName() : strPhoneBook);
+}
+
 std::function<bool(const QString &)> PhoneBook::RefuseOwnFiles(const QString &strCaption,
                                                                const QString &strPrefix) const
 {
     return [this, strCaption, strPrefix](const QString &strFileName) {
         const QString strRefusal =
-            OwnFileRefusal(strFileName, m_objPhoneBook.FileName().isEmpty() ? QSPhoneBook::DefaultFileName()
-                                                                            : m_objPhoneBook.FileName());
+            ::OwnFileRefusal(strFileName, m_objPhoneBook.FileName().isEmpty() ? QSPhoneBook::DefaultFileName()
+                                                                              : m_objPhoneBook.FileName());
         if (strRefusal.isEmpty())
             return true;
         Toolkit::MsgBox(strPrefix + strRefusal, Toolkit::Buttons::OK, Toolkit::Icon::Exclamation, strCaption);

@@ -8,10 +8,10 @@
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
-#include "core/Utils.h"
 #include "ui/Controls.h"
 #include "ui/Icons.h"
 #include "ui/ListColumns.h"
+#include "ui/PhoneBook.h"
 #include "ui/SendAgain.h"
 
 #include <QApplication>
@@ -302,7 +302,7 @@ void SendResults::SaveListToFile(const QTreeWidget *lvwSendResults, const QStrin
 
 QString SendResults::AskSaveResultsFileName()
 {
-    const QString strDefault = Utils::GetDocumentsFolder() + QStringLiteral("/Send Results");
+    const QString strDefault = PhoneBook::DefaultFileFolder() + QStringLiteral("/Send Results");
     Toolkit::FileDialog dlgCommonDialog;
     dlgCommonDialog.Save = true;
     dlgCommonDialog.Filter = QStringLiteral("CSV (Comma delimited) (*.csv)|*.csv");
@@ -335,11 +335,21 @@ void SendResults::SaveListAs(const QTreeWidget *lvw)
     const QString strFileName = AskSaveResultsFileName();
     if (strFileName.isEmpty())
         return;
+    const auto Failed = [](const QString &strWhy) {
+        Toolkit::MsgBox(QStringLiteral("The results could not be saved to a file: ") + strWhy, Toolkit::Buttons::OK,
+                        Toolkit::Icon::Information, QStringLiteral("Save Results Failed"));
+    };
+    // No question comes before a file is replaced, so the program's own files
+    // are refused here: results written over them would lose them.
+    const QString strRefusal = PhoneBook::OwnFileRefusal(strFileName);
+    if (!strRefusal.isEmpty()) {
+        Failed(strRefusal);
+        return;
+    }
     try {
         SaveListToFile(lvw, strFileName);
     } catch (const QSError &objError) {
-        Toolkit::MsgBox(QStringLiteral("The results could not be saved to a file: ") + objError.Description(),
-                        Toolkit::Buttons::OK, Toolkit::Icon::Information, QStringLiteral("Save Results Failed"));
+        Failed(objError.Description());
     }
 }
 

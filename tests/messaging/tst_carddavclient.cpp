@@ -60,6 +60,86 @@ private:
     bool m_blnFlood;
     bool m_blnSilent;
 };
+// A loopback server that answers each request by its method, one request a
+// connection, and keeps the methods in the order they came. An answer given
+// for "METHOD word" serves the requests of that method whose body has word.
+class MethodServer : public QObject
+{
+public:
+    explicit MethodServer(QHash<QByteArray, QByteArray> colAnswers) : m_colAnswers(std::move(colAnswers))
+    {
+        m_objServer.listen(QHostAddress::LocalHost, 0);
+        connect(&m_objServer, &QTcpServer::newConnection, this, [this]() {
+            QTcpSocket *objSocket = m_objServer.nextPendingConnection();
+            auto *pbytRequest = new QByteArray;
+            connect(objSocket, &QObject::destroyed, this, [pbytRequest]() { delete pbytRequest; });
+            connect(objSocket, &QTcpSocket::readyRead, objSocket, [this, objSocket, pbytRequest]() {
+                *pbytRequest += objSocket->readAll();
+                const qsizetype lngEnd = pbytRequest->indexOf("\r\n\r\n");
+                if (lngEnd < 0)
+                    return;
+                const qsizetype lngLength = pbytRequest->indexOf("Content-Length:") < 0
+                                                ? 0
+                                                : pbytRequest->mid(pbytRequest->indexOf("Content-Length:") + 15)
+                                                      .split('\r')
+                                                      .first()
+                                                      .trimmed()
+                                                      .toLongLong();
+                if (pbytRequest->size() < lngEnd + 4 + lngLength)
+                    return;
+                const QByteArray bytMethod = pbytRequest->left(pbytRequest->indexOf(' '));
+                QByteArray bytBody = m_colAnswers.value(bytMethod);
+                QString strName = QString::fromLatin1(bytMethod);
+                for (auto itAnswer = m_colAnswers.cbegin(); itAnswer != m_colAnswers.cend(); ++itAnswer) {
+                    const QList<QByteArray> lstKey = itAnswer.key().split(' ');
+                    if (lstKey.size() == 2 && lstKey.first() == bytMethod && pbytRequest->contains(lstKey.last())) {
+                        bytBody = itAnswer.value();
+                        strName = QString::fromLatin1(itAnswer.key());
+                    }
+                }
+                m_lstMethods.append(strName);
+                m_bytRequests += *pbytRequest;
+                pbytRequest->clear();
+                objSocket->write(bytBody.isEmpty() ? QByteArray("HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n"
+                                                                "Connection: close\r\n\r\n")
+                                                   : bytBody);
+                objSocket->disconnectFromHost();
+            });
+        });
+    }
+    QString URL() const { return QStringLiteral("http://127.0.0.1:%1/book/").arg(m_objServer.serverPort()); }
+    QStringList m_lstMethods;
+    QByteArray m_bytRequests;
+
+private:
+    QTcpServer m_objServer;
+    QHash<QByteArray, QByteArray> m_colAnswers;
+};
+
+QByteArray Answer(const QByteArray &bytStatus, const QByteArray &bytBody)
+{
+    return "HTTP/1.1 " + bytStatus +
+           "\r\nContent-Type: application/xml\r\nContent-Length: " + QByteArray::number(bytBody.size()) +
+           "\r\nConnection: close\r\n\r\n" + bytBody;
+}
+
+// Two cards, with the collection's token (as a sync-collection answers) or
+// with the token in the collection's own response (as a PROPFIND does).
+QByteArray TwoCards(bool blnTokenAtEnd, bool blnToken = true)
+{
+    QByteArray bytXml = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">";
+    if (!blnTokenAtEnd)
+        bytXml += "<d:response><d:href>/book/</d:href><d:propstat><d:prop><d:resourcetype><d:collection/>"
+                  "</d:resourcetype><d:sync-token>t-propfind</d:sync-token></d:prop>"
+                  "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+    for (const char *strName : {"a", "b"})
+        bytXml += QByteArray("<d:response><d:href>/book/") + strName +
+                  ".vcf</d:href><d:propstat><d:prop><d:getetag>\"e-" + strName +
+                  "\"</d:getetag></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+    if (blnTokenAtEnd && blnToken)
+        bytXml += "<d:sync-token>t-report</d:sync-token>";
+    return bytXml + "</d:multistatus>";
+}
 } // namespace
 
 class TestCardDavClient : public QObject
@@ -318,6 +398,140 @@ private slots:
         QVERIFY(!objClient.Put(objClient.NewHref(QStringLiteral("u1")), "BEGIN:VCARD\r\nEND:VCARD\r\n", QByteArray(),
                                bytETag));
         QCOMPARE(objClient.LastError(), QStringLiteral("The server did not answer in time."));
+    }
+
+    // The complete list of cards comes from one sync-collection without a
+    // token where the server has it: a Depth 1 PROPFIND costs Radicale time
+    // growing with the square of the cards (two hours at 100,000). A server
+    // without it, or refusing it, is asked by PROPFIND, and only that from
+    // then on.
+    void FirstListing_data()
+    {
+        QTest::addColumn<QByteArray>("bytReport");
+        QTest::addColumn<QStringList>("lstMethods");
+        QTest::addColumn<QByteArray>("bytToken");
+        QTest::newRow("sync-collection") << Answer("207 Multi-Status", TwoCards(true))
+                                         << QStringList{"REPORT", "REPORT"} << QByteArray("t-report");
+        QTest::newRow("none (501)") << Answer("501 Not Implemented", QByteArray())
+                                    << QStringList{"REPORT", "PROPFIND", "PROPFIND"} << QByteArray("t-propfind");
+        QTest::newRow("refused (403)") << Answer("403 Forbidden", "<d:error xmlns:d=\"DAV:\"><d:valid-sync-token/>"
+                                                                  "</d:error>")
+                                       << QStringList{"REPORT", "PROPFIND", "PROPFIND"} << QByteArray("t-propfind");
+        QTest::newRow("answer without token")
+            << Answer("207 Multi-Status", TwoCards(true, false)) << QStringList{"REPORT", "PROPFIND", "PROPFIND"}
+            << QByteArray("t-propfind");
+    }
+    void FirstListing()
+    {
+        QFETCH(QByteArray, bytReport);
+        QFETCH(QStringList, lstMethods);
+        QFETCH(QByteArray, bytToken);
+        MethodServer objFake({{"REPORT", bytReport}, {"PROPFIND", Answer("207 Multi-Status", TwoCards(false))}});
+        QSCardDavClient objClient;
+        QVERIFY(objClient.SetCollection(objFake.URL()));
+        for (int lngTime = 0; lngTime < 2; ++lngTime) {
+            QSDavChanges objChanges;
+            QVERIFY2(objClient.Changes({}, objChanges), qPrintable(objClient.LastError()));
+            QVERIFY(objChanges.blnComplete);
+            QCOMPARE(objChanges.bytToken, bytToken);
+            QCOMPARE(objChanges.lstChanged.size(), 2);
+            QCOMPARE(objChanges.lstChanged.at(1).strHref, QStringLiteral("/book/b.vcf"));
+            QCOMPARE(objChanges.lstChanged.at(1).bytETag, QByteArray("\"e-b\""));
+        }
+        QCOMPARE(objFake.m_lstMethods, lstMethods);
+        if (lstMethods.first() == QLatin1String("REPORT"))
+            QVERIFY(objFake.m_bytRequests.contains("<d:sync-token></d:sync-token>"));
+    }
+
+    // A first sync takes every card with its data from one addressbook-query
+    // after the token: Radicale answers it in 7 s at 100,000 cards, where a
+    // listing and its 500 multigets take minutes. A server that refuses it,
+    // cuts it short or answers beyond the cap gives the plain listing, and
+    // is not asked again.
+    void FirstSyncTakesEveryCardInOneQuery_data()
+    {
+        QTest::addColumn<QByteArray>("bytQuery");
+        QTest::addColumn<QStringList>("lstMethods");
+        QTest::addColumn<bool>("blnData");
+        const QByteArray bytCards = "<d:response><d:href>/book/a.vcf</d:href><d:propstat><d:prop><d:getetag>\"e-a\""
+                                    "</d:getetag><c:address-data>BEGIN:VCARD&#13;\nUID:a&#13;\nEND:VCARD&#13;\n"
+                                    "</c:address-data></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat>"
+                                    "</d:response><d:response><d:href>/book/b.vcf</d:href><d:propstat><d:prop>"
+                                    "<d:getetag>\"e-b\"</d:getetag><c:address-data>BEGIN:VCARD&#13;\nUID:b&#13;\n"
+                                    "END:VCARD&#13;\n</c:address-data></d:prop><d:status>HTTP/1.1 200 OK</d:status>"
+                                    "</d:propstat></d:response>";
+        const QByteArray bytOpen =
+            "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:carddav\">";
+        const QStringList lstFallback{"PROPFIND", "REPORT addressbook-query", "REPORT sync-collection",
+                                      "REPORT sync-collection"};
+        QTest::newRow("answered") << Answer("207 Multi-Status", bytOpen + bytCards + "</d:multistatus>")
+                                  << QStringList{"PROPFIND", "REPORT addressbook-query", "PROPFIND",
+                                                 "REPORT addressbook-query"}
+                                  << true;
+        QTest::newRow("refused") << Answer("403 Forbidden", QByteArray()) << lstFallback << false;
+        QTest::newRow("cut short (507)")
+            << Answer("207 Multi-Status", bytOpen + bytCards +
+                                              "<d:response><d:href>/book/</d:href><d:status>HTTP/1.1 507 Insufficient "
+                                              "Storage</d:status></d:response></d:multistatus>")
+            << lstFallback << false;
+        QTest::newRow("beyond the cap") << Answer("207 Multi-Status", bytOpen + bytCards + "<!--" +
+                                                                          QByteArray(500000, 'x') +
+                                                                          "--></d:multistatus>")
+                                        << lstFallback << false;
+    }
+    void FirstSyncTakesEveryCardInOneQuery()
+    {
+        QFETCH(QByteArray, bytQuery);
+        QFETCH(QStringList, lstMethods);
+        QFETCH(bool, blnData);
+        MethodServer objFake({{"PROPFIND", Answer("207 Multi-Status", TwoCards(false))},
+                              {"REPORT addressbook-query", bytQuery},
+                              {"REPORT sync-collection", Answer("207 Multi-Status", TwoCards(true))}});
+        QSCardDavClient objClient;
+        QVERIFY(objClient.SetCollection(objFake.URL()));
+        QSDavRequest::Limits objLimits;
+        objLimits.lngMaxAnswerBytes = 100000; // a listing may take four times that
+        objClient.SetLimits(objLimits);
+        for (int lngTime = 0; lngTime < 2; ++lngTime) {
+            QSDavChanges objChanges;
+            QVERIFY2(objClient.Changes({}, objChanges, true), qPrintable(objClient.LastError()));
+            QVERIFY(objChanges.blnComplete);
+            QCOMPARE(objChanges.bytToken, QByteArray(blnData ? "t-propfind" : "t-report"));
+            QCOMPARE(objChanges.lstChanged.size(), 2);
+            QCOMPARE(objChanges.lstChanged.at(1).strHref, QStringLiteral("/book/b.vcf"));
+            QCOMPARE(objChanges.lstChanged.at(1).bytETag, QByteArray("\"e-b\""));
+            QCOMPARE(objChanges.lstChanged.at(1).bytData,
+                     blnData ? QByteArray("BEGIN:VCARD\r\nUID:b\r\nEND:VCARD\r\n") : QByteArray());
+        }
+        QCOMPARE(objFake.m_lstMethods, lstMethods);
+    }
+
+    // Against the real server: the cards and a token that works next time.
+    void FirstSyncQueryAgainstRadicale()
+    {
+        QSCardDavClient objClient = NewBook(QStringLiteral("query"), QStringLiteral("Q"));
+        QByteArray bytETag;
+        for (int lngAt = 0; lngAt < QSCardDavClient::MultigetBatch + 1; ++lngAt) {
+            const QString strUID = QStringLiteral("q%1").arg(lngAt);
+            QVERIFY(objClient.Put(
+                objClient.NewHref(strUID),
+                Card(strUID, strUID, QStringLiteral("+4412345%1").arg(lngAt, 5, 10, QLatin1Char('0'))), {}, bytETag));
+        }
+        const qint64 lngBefore = objClient.Requests();
+        QSDavChanges objAll;
+        QVERIFY2(objClient.Changes({}, objAll, true), qPrintable(objClient.LastError()));
+        QCOMPARE(objClient.Requests() - lngBefore, 2);
+        QCOMPARE(objAll.lstChanged.size(), QSCardDavClient::MultigetBatch + 1);
+        for (const QSDavCard &objCard : std::as_const(objAll.lstChanged)) {
+            QVERIFY(objCard.bytData.startsWith("BEGIN:VCARD"));
+            QVERIFY(!objCard.bytETag.isEmpty());
+        }
+        QVERIFY(objClient.Put(objClient.NewHref(QStringLiteral("late")), Card("late", "Late", "+441234599999"), {},
+                              bytETag));
+        QSDavChanges objSince;
+        QVERIFY2(objClient.Changes(objAll.bytToken, objSince), qPrintable(objClient.LastError()));
+        QCOMPARE(objSince.lstChanged.size(), 1);
+        QCOMPARE(objSince.lstChanged.first().strHref, objClient.NewHref(QStringLiteral("late")));
     }
 
 private:

@@ -5,6 +5,8 @@
 #include "core/QSError.h"
 #include "core/Settings.h"
 #include "core/Toolkit.h"
+#include "messaging/QSSendHistory.h"
+#include "phonebook/QSPhoneBook.h"
 #include "ui/ListColumns.h"
 #include "ui/SendResults.h"
 
@@ -13,7 +15,9 @@
 #include "TestFolders.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
@@ -22,6 +26,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <functional>
 
 namespace {
 
@@ -58,6 +63,9 @@ private slots:
     void saveAsWritesTheListAndRemembersTheName();
     void saveFailureIsReportedAndTheWindowStays();
     void cancelledDialogDoesNothing();
+    void theProgramsOwnFilesAreRefusedAndKeptWhole_data();
+    void theProgramsOwnFilesAreRefusedAndKeptWhole();
+    void withoutADocumentsFolderTheDialogStartsAtHome();
     void csvFollowsMovedColumns();
     void layoutKeepsMinimums();
     void layoutIsStoredOnClose();
@@ -190,6 +198,50 @@ void TestSendResults::saveFailureIsReportedAndTheWindowStays()
     } catch (const QSError &objError) {
         QVERIFY(!objError.Description().isEmpty());
     }
+}
+
+void TestSendResults::theProgramsOwnFilesAreRefusedAndKeptWhole_data()
+{
+    // The paths are asked for in the test: only there do they lie in the test's own folders.
+    QTest::addColumn<std::function<QString()>>("path");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("phone book") << std::function<QString()>(&QSPhoneBook::DefaultFileName)
+                                << QStringLiteral("your phone book");
+    QTest::newRow("history") << std::function<QString()>(&QSSendHistory::DefaultFileName)
+                             << QStringLiteral("the history of sent messages");
+    QTest::newRow("settings") << std::function<QString()>(&Settings::FilePath) << QStringLiteral("its settings");
+}
+
+void TestSendResults::theProgramsOwnFilesAreRefusedAndKeptWhole()
+{
+    QFETCH(std::function<QString()>, path);
+    QFETCH(QString, what);
+    const QString strPath = path();
+    QVERIFY(strPath.startsWith(m_objFolders->Root()));
+    // Saving asks nothing before it replaces a file.
+    const QByteArray bytOwn("the program's own data\r\n");
+    QVERIFY(QDir().mkpath(QFileInfo(strPath).path()));
+    QVERIFY(WriteFile(strPath, bytOwn));
+    m_objToolkit->ChooseFile(strPath);
+    m_objToolkit->Answer(Toolkit::Answer::OK);
+    m_frmResults->show();
+    m_frmResults->findChild<QPushButton *>(QStringLiteral("cmdSave"))->click();
+    QCOMPARE(m_objToolkit->Boxes().size(), 1);
+    QCOMPARE(m_objToolkit->Boxes().first().Caption, QStringLiteral("Save Results Failed"));
+    QCOMPARE(m_objToolkit->Boxes().first().Text, QStringLiteral("The results could not be saved to a file: ") +
+                                                     strPath + QStringLiteral(" is the file Quillsend keeps ") + what +
+                                                     QStringLiteral(" in. Please choose another file."));
+    QCOMPARE(ReadFile(strPath), bytOwn);
+    QVERIFY(m_frmResults->isVisible());
+}
+
+void TestSendResults::withoutADocumentsFolderTheDialogStartsAtHome()
+{
+    QVERIFY(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).removeRecursively());
+    m_objToolkit->CancelFile();
+    m_frmResults->findChild<QPushButton *>(QStringLiteral("cmdSave"))->click();
+    QCOMPARE(m_objToolkit->Dialogs().size(), 1);
+    QCOMPARE(m_objToolkit->Dialogs().first().FileName, QDir::homePath() + QStringLiteral("/Send Results"));
 }
 
 void TestSendResults::cancelledDialogDoesNothing()
