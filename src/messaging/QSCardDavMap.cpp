@@ -21,10 +21,24 @@ const QString strSource = QStringLiteral("Quillsend.SharedPhoneBook");
     throw QSError(5, strSource, strWhat + QStringLiteral(": ") + objError.text());
 }
 
+const QString strCannotStore = QStringLiteral("The shared phone book's links cannot be stored");
+
 void Exec(QSqlQuery &objQuery, const QString &strSql)
 {
     if (!objQuery.exec(strSql))
-        Raise(QStringLiteral("The shared phone book's links cannot be stored"), objQuery.lastError());
+        Raise(strCannotStore, objQuery.lastError());
+}
+
+void Prepare(QSqlQuery &objQuery, const QString &strSql)
+{
+    if (!objQuery.prepare(strSql))
+        Raise(strCannotStore, objQuery.lastError());
+}
+
+void Exec(QSqlQuery &objQuery)
+{
+    if (!objQuery.exec())
+        Raise(strCannotStore, objQuery.lastError());
 }
 
 // A null text binds as NULL; the columns hold empty texts instead.
@@ -68,7 +82,9 @@ QSCardDavMap::~QSCardDavMap()
 void QSCardDavMap::Load()
 {
     m_bytToken.clear();
+    m_bytStoredToken.clear();
     m_colLinks.clear();
+    m_setChanged.clear();
     QDir().mkpath(QFileInfo(m_strFileName).absolutePath());
     QSqlDatabase objDb = QSqlDatabase::database(m_strConnection);
     if (!objDb.isOpen())
@@ -77,12 +93,14 @@ void QSCardDavMap::Load()
         Raise(QStringLiteral("The local store cannot be opened"), objDb.lastError());
     CreateTables(objDb);
     QSqlQuery objQuery(objDb);
+    objQuery.setForwardOnly(true);
     objQuery.prepare(QStringLiteral("SELECT sync_token FROM carddav_state WHERE collection = ?"));
     objQuery.addBindValue(m_strCollection);
     if (!objQuery.exec())
         Raise(QStringLiteral("The shared phone book's links cannot be read"), objQuery.lastError());
     if (objQuery.next())
         m_bytToken = objQuery.value(0).toByteArray();
+    m_bytStoredToken = m_bytToken;
     objQuery.prepare(
         QStringLiteral("SELECT href, uid, etag, card, name, mobile, groups FROM carddav_links WHERE collection = ?"));
     objQuery.addBindValue(m_strCollection);
@@ -104,41 +122,68 @@ void QSCardDavMap::Load()
     objDb.commit();
 }
 
+void QSCardDavMap::SetLink(const QSCardLink &objLink)
+{
+    const auto itLink = m_colLinks.constFind(objLink.strHref);
+    if (itLink != m_colLinks.cend() && *itLink == objLink)
+        return;
+    m_colLinks.insert(objLink.strHref, objLink);
+    m_setChanged.insert(objLink.strHref);
+}
+
+void QSCardDavMap::RemoveLink(const QString &strHref)
+{
+    if (m_colLinks.remove(strHref))
+        m_setChanged.insert(strHref);
+}
+
 void QSCardDavMap::Save()
 {
+    if (m_setChanged.isEmpty() && m_bytToken == m_bytStoredToken)
+        return;
     QSqlDatabase objDb = QSqlDatabase::database(m_strConnection);
     if (!objDb.isOpen() || !objDb.transaction())
         Raise(QStringLiteral("The local store cannot be opened"), objDb.lastError());
     try {
         CreateTables(objDb);
-        QSqlQuery objQuery(objDb);
-        objQuery.prepare(QStringLiteral("DELETE FROM carddav_links WHERE collection = ?"));
-        objQuery.addBindValue(m_strCollection);
-        if (!objQuery.exec())
-            Raise(QStringLiteral("The shared phone book's links cannot be stored"), objQuery.lastError());
-        objQuery.prepare(QStringLiteral("INSERT INTO carddav_links (collection, href, uid, etag, card, name, mobile, "
-                                        "groups) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const QSCardLink &objLink : std::as_const(m_colLinks)) {
-            objQuery.addBindValue(m_strCollection);
-            objQuery.addBindValue(Text(objLink.strHref));
-            objQuery.addBindValue(Text(objLink.strUID));
-            objQuery.addBindValue(objLink.bytETag.isNull() ? QByteArray("") : objLink.bytETag);
-            objQuery.addBindValue(objLink.bytCard.isNull() ? QByteArray("") : objLink.bytCard);
-            objQuery.addBindValue(Text(objLink.objContent.strName));
-            objQuery.addBindValue(Text(objLink.objContent.strMobile));
-            objQuery.addBindValue(Text(objLink.objContent.lstGroups.join(QLatin1Char('\n'))));
-            if (!objQuery.exec())
-                Raise(QStringLiteral("The shared phone book's links cannot be stored"), objQuery.lastError());
+        // Both by the primary key (collection, href).
+        QSqlQuery objReplace(objDb);
+        Prepare(objReplace, QStringLiteral("INSERT OR REPLACE INTO carddav_links (collection, href, uid, etag, card, "
+                                           "name, mobile, groups) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        QSqlQuery objDelete(objDb);
+        Prepare(objDelete, QStringLiteral("DELETE FROM carddav_links WHERE collection = ? AND href = ?"));
+        for (const QString &strHref : std::as_const(m_setChanged)) {
+            const auto itLink = m_colLinks.constFind(strHref);
+            if (itLink == m_colLinks.cend()) {
+                objDelete.addBindValue(m_strCollection);
+                objDelete.addBindValue(Text(strHref));
+                Exec(objDelete);
+                continue;
+            }
+            objReplace.addBindValue(m_strCollection);
+            objReplace.addBindValue(Text(itLink->strHref));
+            objReplace.addBindValue(Text(itLink->strUID));
+            objReplace.addBindValue(itLink->bytETag.isNull() ? QByteArray("") : itLink->bytETag);
+            objReplace.addBindValue(itLink->bytCard.isNull() ? QByteArray("") : itLink->bytCard);
+            objReplace.addBindValue(Text(itLink->objContent.strName));
+            objReplace.addBindValue(Text(itLink->objContent.strMobile));
+            objReplace.addBindValue(Text(itLink->objContent.lstGroups.join(QLatin1Char('\n'))));
+            Exec(objReplace);
         }
-        objQuery.prepare(QStringLiteral("INSERT OR REPLACE INTO carddav_state (collection, sync_token) VALUES (?, ?)"));
-        objQuery.addBindValue(m_strCollection);
-        objQuery.addBindValue(m_bytToken.isNull() ? QByteArray("") : m_bytToken);
-        if (!objQuery.exec())
-            Raise(QStringLiteral("The shared phone book's links cannot be stored"), objQuery.lastError());
+        if (m_bytToken != m_bytStoredToken) {
+            QSqlQuery objQuery(objDb);
+            Prepare(objQuery,
+                    QStringLiteral("INSERT OR REPLACE INTO carddav_state (collection, sync_token) VALUES (?, ?)"));
+            objQuery.addBindValue(m_strCollection);
+            objQuery.addBindValue(m_bytToken.isNull() ? QByteArray("") : m_bytToken);
+            Exec(objQuery);
+        }
         if (!objDb.commit())
-            Raise(QStringLiteral("The shared phone book's links cannot be stored"), objDb.lastError());
+            Raise(strCannotStore, objDb.lastError());
     } catch (...) {
         objDb.rollback();
         throw;
     }
+    m_setChanged.clear();
+    m_bytStoredToken = m_bytToken;
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -27,13 +28,15 @@ struct QSCardLink
     QByteArray bytETag; // empty: fetch the card again on the next sync
     QByteArray bytCard; // the card as the server last gave or took it
     QSSyncContent objContent;
+    bool operator==(const QSCardLink &) const = default;
 };
 
 // The links of one address book and its sync token, in the local store
 // beside the history. Its own tables, made if missing inside the same
 // transaction that first writes them, so it needs no step in the history's
-// schema versions. Save replaces the whole state in one transaction: a kill
-// keeps either the old state or the new one.
+// schema versions. Save writes only the links set or removed since Load (and
+// the token if it changed), in one transaction: a kill keeps either the old
+// state or the new one, and a sync that changed nothing writes nothing.
 class QSCardDavMap
 {
 public:
@@ -46,11 +49,18 @@ public:
     void Load();
     void Save();
 
-    QByteArray m_bytToken;
-    QHash<QString, QSCardLink> m_colLinks; // by href
+    const QByteArray &Token() const { return m_bytToken; }
+    void SetToken(const QByteArray &bytToken) { m_bytToken = bytToken; }
+    const QHash<QString, QSCardLink> &Links() const { return m_colLinks; } // by href
+    void SetLink(const QSCardLink &objLink);
+    void RemoveLink(const QString &strHref);
 
 private:
     QString m_strFileName;
     QString m_strCollection;
     QString m_strConnection;
+    QByteArray m_bytToken;
+    QByteArray m_bytStoredToken;
+    QHash<QString, QSCardLink> m_colLinks;
+    QSet<QString> m_setChanged; // hrefs set or removed since Load or the last Save
 };

@@ -316,7 +316,7 @@ bool QSCardDavSync::RunOn(QSSyncBook &colBook, QSSyncReport &objReport)
         m_strError = objError.Description();
         return false;
     }
-    QHash<QString, QSCardLink> &colLinks = m_objMap.m_colLinks;
+    const QHash<QString, QSCardLink> &colLinks = m_objMap.Links();
 
     // 1. Each local contact found again by its last synced content; then,
     // changed here, by its number or its name.
@@ -370,7 +370,7 @@ bool QSCardDavSync::RunOn(QSSyncBook &colBook, QSSyncReport &objReport)
 
     // 2. What changed on the server: only cards whose ETag differs are fetched.
     QSDavChanges objChanges;
-    if (!m_objClient.Changes(m_objMap.m_bytToken, objChanges, colLinks.isEmpty())) {
+    if (!m_objClient.Changes(m_objMap.Token(), objChanges, colLinks.isEmpty())) {
         m_strError = m_objClient.LastError();
         return false;
     }
@@ -430,8 +430,8 @@ bool QSCardDavSync::RunOn(QSSyncBook &colBook, QSSyncReport &objReport)
             objReport.lstSkipped.append(objCard.strHref);
             return false;
         }
-        const auto itLink = colLinks.find(objCard.strHref);
-        if (itLink != colLinks.end()) {
+        const auto itLink = colLinks.constFind(objCard.strHref);
+        if (itLink != colLinks.cend()) {
             const qsizetype lngEntry = colLocal.value(objCard.strHref, -1);
             if (lngEntry < 0) {
                 colLocal.insert(objCard.strHref, fnAdd(objTheirs));
@@ -446,10 +446,7 @@ bool QSCardDavSync::RunOn(QSSyncBook &colBook, QSSyncReport &objReport)
                 }
             }
             setChangedHere.remove(objCard.strHref);
-            itLink->strUID = strUID;
-            itLink->bytETag = objCard.bytETag;
-            itLink->bytCard = objCard.bytData;
-            itLink->objContent = objTheirs;
+            m_objMap.SetLink({objCard.strHref, strUID, objCard.bytETag, objCard.bytData, objTheirs});
             return true;
         }
         // New on the server: the same number here is the same contact.
@@ -471,7 +468,7 @@ bool QSCardDavSync::RunOn(QSSyncBook &colBook, QSSyncReport &objReport)
             ++objReport.lngReceived;
         }
         colLocal.insert(objCard.strHref, lngEntry);
-        colLinks.insert(objCard.strHref, {objCard.strHref, strUID, objCard.bytETag, objCard.bytData, objTheirs});
+        m_objMap.SetLink({objCard.strHref, strUID, objCard.bytETag, objCard.bytData, objTheirs});
         return true;
     };
     try {
@@ -488,13 +485,13 @@ bool QSCardDavSync::RunOn(QSSyncBook &colBook, QSSyncReport &objReport)
                 ++objReport.lngRemovedHere;
             }
             colLocal.remove(strHref);
-            colLinks.remove(strHref);
+            m_objMap.RemoveLink(strHref);
         }
     } catch (const QSError &objError) {
         m_strError = objError.Description();
         return false;
     }
-    m_objMap.m_bytToken = objChanges.bytToken;
+    m_objMap.SetToken(objChanges.bytToken);
 
     // 4. Outgoing, each write guarded by the ETag last seen; a card changed
     // there in between comes in instead (the server wins).
@@ -507,7 +504,7 @@ bool QSCardDavSync::RunOn(QSSyncBook &colBook, QSSyncReport &objReport)
             if (const qsizetype lngEntry = colLocal.value(strHref, -1); lngEntry >= 0)
                 colNewHere.push_back(lngEntry);
             colLocal.remove(strHref);
-            colLinks.remove(strHref);
+            m_objMap.RemoveLink(strHref);
             return true;
         }
         fnIncoming(lstOne.first());
@@ -517,16 +514,14 @@ bool QSCardDavSync::RunOn(QSSyncBook &colBook, QSSyncReport &objReport)
     try {
         for (const QString &strHref : QStringList(setChangedHere.begin(), setChangedHere.end())) {
             const qsizetype lngEntry = colLocal.value(strHref, -1);
-            auto itLink = colLinks.find(strHref);
-            if (lngEntry < 0 || itLink == colLinks.end())
+            const auto itLink = colLinks.constFind(strHref);
+            if (lngEntry < 0 || itLink == colLinks.cend())
                 continue;
             const QSSyncContent objMine = colBook[std::size_t(lngEntry)].objContent;
             const QByteArray bytCard = RewriteCard(itLink->bytCard, itLink->objContent, objMine, itLink->strUID);
             QByteArray bytETag;
             if (m_objClient.Put(strHref, bytCard, itLink->bytETag, bytETag)) {
-                itLink->bytETag = bytETag;
-                itLink->bytCard = bytCard;
-                itLink->objContent = objMine;
+                m_objMap.SetLink({strHref, itLink->strUID, bytETag, bytCard, objMine});
                 ++objReport.lngSent;
             } else if (!m_objClient.Conflict() || !fnRefetch(strHref)) {
                 blnOk = false;
@@ -552,7 +547,7 @@ bool QSCardDavSync::RunOn(QSSyncBook &colBook, QSSyncReport &objReport)
                 bytETag = colLinks.value(strHref).bytETag;
             }
             if (m_objClient.Delete(strHref, bytETag)) {
-                colLinks.remove(strHref);
+                m_objMap.RemoveLink(strHref);
                 ++objReport.lngRemovedThere;
             } else if (!m_objClient.Conflict() || !fnRefetch(strHref)) {
                 blnOk = false;
@@ -577,7 +572,7 @@ bool QSCardDavSync::RunOn(QSSyncBook &colBook, QSSyncReport &objReport)
                 break;
             }
             colLocal.insert(strHref, lngEntry);
-            colLinks.insert(strHref, {strHref, strUID, bytETag, bytCard, objMine});
+            m_objMap.SetLink({strHref, strUID, bytETag, bytCard, objMine});
             ++objReport.lngSent;
         }
     } catch (const QSError &objError) {

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "RadicaleServer.h"
+#include "StoreWrites.h"
 #include "TestFolders.h"
 #include "core/QSError.h"
 #include "messaging/QSCardDavSync.h"
@@ -281,6 +282,42 @@ private slots:
         QVERIFY(objB.Sync());
         QCOMPARE(objB.Contents(), QStringList());
         QCOMPARE(objB.objReport.lngRemovedHere, 1);
+    }
+
+    // The local store gets only the links a sync changed, and nothing at all
+    // from a sync that changed nothing.
+    void SyncWritesOnlyTheLinksThatChanged()
+    {
+        const QString strURL = Book(QStringLiteral("writes"));
+        Profile objA(strURL, m_objServer.User(), m_objServer.Password());
+        Profile objB(strURL, m_objServer.User(), m_objServer.Password());
+        for (int lngAt = 0; lngAt < 20; ++lngAt)
+            objA.Add(QStringLiteral("P%1").arg(lngAt),
+                     QStringLiteral("+4412345%1").arg(lngAt, 5, 10, QLatin1Char('0')));
+        QVERIFY2(objA.Sync(), qPrintable(objA.strError));
+        // A learns the token that follows its own uploads.
+        QVERIFY2(objA.Sync(), qPrintable(objA.strError));
+        QVERIFY2(objB.Sync(), qPrintable(objB.strError));
+        QCOMPARE(objB.objBook.AllContacts().Count(), 20);
+        StoreWrites objWritesA(objA.objDir.filePath(QStringLiteral("history.sqlite")));
+        StoreWrites objWritesB(objB.objDir.filePath(QStringLiteral("history.sqlite")));
+
+        QVERIFY(objA.Sync());
+        QVERIFY(objB.Sync());
+        QVERIFY(!objWritesA.Committed());
+        QVERIFY(!objWritesB.Committed());
+
+        SetMobile(*objA.Find(QStringLiteral("P3")), QStringLiteral("+441999000003"));
+        objA.Find(QStringLiteral("P5"))->Destroy();
+        QVERIFY2(objA.Sync(), qPrintable(objA.strError));
+        QCOMPARE(objWritesA.Written(), 1);
+        QCOMPARE(objWritesA.Deleted(), 1);
+        QVERIFY2(objB.Sync(), qPrintable(objB.strError));
+        QCOMPARE(objWritesB.Written(), 1);
+        QCOMPARE(objWritesB.Deleted(), 1);
+        QCOMPARE(objB.Contents(), objA.Contents());
+        QVERIFY(objB.Contents().contains(QStringLiteral("P3=+441999000003")));
+        QCOMPARE(objB.objBook.AllContacts().Count(), 19);
     }
 
     void NumberChangedOnBothKeepsServersAndMyCopy()
