@@ -610,6 +610,9 @@ QString BigBook(RadicaleServer &objServer, const Login &objLogin, int lngContact
 // contacts up (a sync-collection, 20 PUTs), beside the peer's 20 PUTs.
 void PutRuns(const QString &strURL, const Login &objLogin, int lngContacts, int lngRuns)
 {
+    // "put-runs" 0 leaves the new cards out (their desk's download alone takes a while).
+    if (lngRuns <= 0)
+        return;
     constexpr int lngNew = 20;
     Desk objA(strURL, objLogin);
     qint64 lngOurs = 0;
