@@ -119,6 +119,19 @@ double Since(const QElapsedTimer &objTimer)
     return double(objTimer.nsecsElapsed()) / 1e6;
 }
 
+// Ours and the peer's, the peer first every other run, so that neither
+// always meets the server warmer.
+void InTurn(int lngRun, const std::function<void()> &fnOurs, const std::function<void()> &fnPeer)
+{
+    if (lngRun % 2) {
+        fnPeer();
+        fnOurs();
+    } else {
+        fnOurs();
+        fnPeer();
+    }
+}
+
 // A CardDAV server costing next to nothing a request, on its own thread:
 // cards in memory, one change log for sync tokens ("t<n>"), answers built
 // straight into one buffer, connections kept open. Just enough of the
@@ -467,12 +480,8 @@ void UploadRuns(const std::function<std::pair<QString, QString>(int)> &fnBooks, 
             objPeer.Add(Since(objTimer));
             lngPeer = objPeerClient.Requests();
         };
-        // Which goes first changes each run.
-        if (lngRun % 2)
-            fnPeer();
-        objOurs.Add(objA.Sync(lngOurs));
-        if (lngRun % 2 == 0)
-            fnPeer();
+        InTurn(
+            lngRun, [&] { objOurs.Add(objA.Sync(lngOurs)); }, fnPeer);
         std::fflush(stdout);
     }
     objOurs.Print(qPrintable(QStringLiteral("first sync, upload (%1 requests)").arg(lngOurs)), 0);
@@ -520,11 +529,8 @@ void DownloadRuns(const QString &strURL, const Login &objLogin, int lngContacts,
             objPeer.Add(Since(objPeerTimer));
             lngPeer = objPeerClient.Requests();
         };
-        if (lngRun % 2)
-            fnPeer();
-        objOurs.Add(objA.Sync(lngOurs));
-        if (lngRun % 2 == 0)
-            fnPeer();
+        InTurn(
+            lngRun, [&] { objOurs.Add(objA.Sync(lngOurs)); }, fnPeer);
         // Above 10,000 cards once: minutes a time on Radicale.
         if (lngRun == 0 || lngContacts <= 10000) {
             Peer objListing(strURL, objLogin);
@@ -631,11 +637,8 @@ void PutRuns(const QString &strURL, const Login &objLogin, int lngContacts, int 
             }
             objPeer.Add(Since(objTimer) / lngNew);
         };
-        if (lngRun % 2)
-            fnPeer();
-        objOurs.Add(objA.Sync(lngOurs) / lngNew);
-        if (lngRun % 2 == 0)
-            fnPeer();
+        InTurn(
+            lngRun, [&] { objOurs.Add(objA.Sync(lngOurs) / lngNew); }, fnPeer);
         std::fflush(stdout);
     }
     objOurs.Print(qPrintable(QStringLiteral("20 new contacts synced up, a contact (%1 requests)").arg(lngOurs)), 0);
