@@ -57,10 +57,7 @@ private slots:
         const QString strURL = SetUp(QStringLiteral("cli"), true);
         const QByteArray bytCard = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:web-1\r\nFN:Web Person\r\n"
                                    "TEL;TYPE=CELL:+447700900555\r\nEND:VCARD\r\n";
-        QCOMPARE(QSDavRequest::Run("PUT", QUrl(strURL + QStringLiteral("web-1.vcf")),
-                                   {{"Authorization", Auth()}, {"Content-Type", "text/vcard"}}, bytCard, {})
-                     .lngStatus,
-                 201);
+        QCOMPARE(PutCard(strURL + QStringLiteral("web-1.vcf"), bytCard), 201);
         const auto objRun = StartSync();
         QCOMPARE(objRun->exitCode(), CommandLineSync::ExitSynced);
         QVERIFY(ReadAll(m_strPhoneBook).contains("Web Person"));
@@ -117,10 +114,7 @@ private slots:
         const QString strURL = SetUp(QStringLiteral("window"), true);
         const QByteArray bytCard = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:web-2\r\nFN:Desk Two\r\n"
                                    "TEL;TYPE=CELL:+447700900556\r\nEND:VCARD\r\n";
-        QCOMPARE(QSDavRequest::Run("PUT", QUrl(strURL + QStringLiteral("web-2.vcf")),
-                                   {{"Authorization", Auth()}, {"Content-Type", "text/vcard"}}, bytCard, {})
-                     .lngStatus,
-                 201);
+        QCOMPARE(PutCard(strURL + QStringLiteral("web-2.vcf"), bytCard), 201);
 
         QProcess objProgram;
         QProcessEnvironment objEnvironment = QProcessEnvironment::systemEnvironment();
@@ -177,9 +171,14 @@ private:
         QSDavCollectionInfo objInfo;
         return objClient.Probe(objInfo) ? objInfo.lngCards : -1;
     }
-    QByteArray Auth() const
+    // Written as another client writes it: plain HTTP, no sync.
+    int PutCard(const QString &strCardURL, const QByteArray &bytCard) const
     {
-        return "Basic " + (m_objServer.User() + QLatin1Char(':') + m_objServer.Password()).toUtf8().toBase64();
+        const QByteArray bytAuth =
+            "Basic " + (m_objServer.User() + QLatin1Char(':') + m_objServer.Password()).toUtf8().toBase64();
+        return QSDavRequest::Run("PUT", QUrl(strCardURL), {{"Authorization", bytAuth}, {"Content-Type", "text/vcard"}},
+                                 bytCard, {})
+            .lngStatus;
     }
     std::unique_ptr<QProcess> StartSync(bool blnWait = true)
     {
